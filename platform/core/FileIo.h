@@ -1,0 +1,53 @@
+// File access for the data files: whole-file reads and crash-safe saves,
+// plus the copy, delete and rename calls the backups use.
+//
+// Every failure throws CFileException; the callers (the document class)
+// turn it into the "A File cannot be opened." path.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class CFileException : public std::runtime_error {
+public:
+    enum Cause { none, fileNotFound, accessDenied, diskFull, endOfFile, badFormat, generic };
+    CFileException(Cause cause, const std::string& path, const std::string& what)
+        : std::runtime_error(what + ": " + path), m_cause(cause), m_strFileName(path) {}
+    Cause m_cause;
+    std::string m_strFileName;
+};
+
+namespace fileio {
+
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+// Creates one folder level; true when it exists afterwards.
+bool CreateDirectory(const std::string& path);
+
+// Length in bytes; -1 when the file cannot be opened.
+int64_t FileLength(const std::string& path);
+
+// Reads a whole file. Throws CFileException when it cannot be opened or read.
+std::vector<uint8_t> ReadAll(const std::string& path);
+
+// Writes a whole file crash-safely: the bytes go to a temporary file in the
+// same folder, which is flushed to disk and renamed over the target, so the
+// target is always either the old file or the new one, whole.
+// Throws CFileException on any failure; the target is then unchanged.
+void WriteAllAtomic(const std::string& path, const uint8_t* data, size_t size);
+inline void WriteAllAtomic(const std::string& path, const std::vector<uint8_t>& data)
+{
+    WriteAllAtomic(path, data.data(), data.size());
+}
+
+// CopyFile: copies source over target (crash-safe like a save). With
+// failIfExists an existing target is left alone and false returned.
+bool CopyFile(const std::string& source, const std::string& target, bool failIfExists);
+// Removes a file; false when it did not exist or could not be removed.
+bool DeleteFile(const std::string& path);
+// Renames; fails (false) when the target exists, like the run-time library's rename on the original platform.
+bool RenameFile(const std::string& from, const std::string& to);
+
+}  // namespace fileio

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "CString.h"
+#include "FileIo.h"
+#include "Messages.h"
+#include "TestEnvironment.h"
+
+TEST(CStringTest, SubstringsClampLikeTheFramework)
+{
+    CString s("protocol.nvf");
+    EXPECT_EQ(s.Right(4), ".nvf");
+    EXPECT_EQ(s.Right(40), "protocol.nvf");
+    EXPECT_EQ(s.Left(-1), "");
+    EXPECT_EQ(s.Mid(20), "");
+    EXPECT_EQ(s.Mid(9, 99), "nvf");
+    EXPECT_EQ(s.Find('.'), 8);
+    EXPECT_EQ(s.Find("zz"), -1);
+    EXPECT_EQ(CString::Formatted("%10d", -42), "       -42");
+}
+
+TEST(CStringTest, EveryByteValueRoundTrips)
+{
+    std::string bytes;
+    for (int b = 1; b < 256; ++b) bytes += static_cast<char>(b);
+    CString s(bytes);
+    EXPECT_EQ(s.GetLength(), 255);
+    EXPECT_EQ(s.str(), bytes);
+}
+
+TEST(FileIoTest, AtomicSaveReplacesWholeAndLeavesNoTemporary)
+{
+    testsupport::TempDataFolder dir;
+    std::string path = dir.Root() + "/f.bin";
+    fileio::WriteAllAtomic(path, std::vector<uint8_t>{1, 2, 3});
+    fileio::WriteAllAtomic(path, std::vector<uint8_t>{4, 5});
+    EXPECT_EQ(fileio::ReadAll(path), (std::vector<uint8_t>{4, 5}));
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.Root())) { (void)e; ++entries; }
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(FileIoTest, FailedSaveThrowsAndLeavesNothing)
+{
+    testsupport::TempDataFolder dir;
+    EXPECT_THROW(fileio::WriteAllAtomic(dir.Root() + "/missing/f.bin", std::vector<uint8_t>{1}), CFileException);
+    EXPECT_THROW(fileio::ReadAll(dir.Root() + "/nothing"), CFileException);
+    EXPECT_EQ(fileio::FileLength(dir.Root() + "/nothing"), -1);
+}
+
+TEST(FileIoTest, RenameRefusesAnExistingTarget)
+{
+    testsupport::TempDataFolder dir;
+    std::string a = dir.Root() + "/a", b = dir.Root() + "/b";
+    fileio::WriteAllAtomic(a, std::vector<uint8_t>{1});
+    fileio::WriteAllAtomic(b, std::vector<uint8_t>{2});
+    EXPECT_FALSE(fileio::RenameFile(a, b));
+    EXPECT_TRUE(fileio::DeleteFile(b));
+    EXPECT_TRUE(fileio::RenameFile(a, b));
+    EXPECT_FALSE(fileio::FileExists(a));
+}
+
+TEST(MessagesTest, ShowsStringTableTextsAndRecordsThem)
+{
+    testsupport::RecordedMessages messages;
+    messages.QueueAnswer(IDNO);
+    EXPECT_EQ(AfxMessageBox(61626, MB_YESNO), IDNO);
+    EXPECT_EQ(AfxMessageBox(61598), IDOK);
+    ASSERT_EQ(messages.ids.size(), 2u);
+    EXPECT_EQ(messages.texts[0], "Is the data saved?");
+    EXPECT_EQ(messages.texts[1], "A File cannot be opened.");
+    EXPECT_EQ(LoadStringResource(1), "");
+}
+
+TEST(MessagesTest, FatalPathReachesTheHandler)
+{
+    EXPECT_THROW(FatalExit(3), testsupport::FatalExitCalled);
+}

@@ -1,0 +1,57 @@
+#include "TestEnvironment.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace testsupport {
+
+void InstallTestEnvironment()
+{
+    SetFatalHandler([](int code) { throw FatalExitCalled{code}; });
+}
+
+RecordedMessages::RecordedMessages() : m_previous(SetMessageSink(this)) {}
+
+RecordedMessages::~RecordedMessages()
+{
+    SetMessageSink(m_previous);
+}
+
+int RecordedMessages::Show(const CString& text, unsigned type, unsigned stringId)
+{
+    ids.push_back(stringId);
+    texts.push_back(text.str());
+    if (!m_answers.empty()) {
+        int answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    }
+    unsigned buttons = type & 0xF;
+    return (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) ? IDYES : IDOK;
+}
+
+TempDataFolder::TempDataFolder()
+{
+    std::string tmpl = (std::filesystem::temp_directory_path() / "nuvolex-test-XXXXXX").string();
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed");
+    m_root = name.data();
+    const char* previous = std::getenv("ALLUSERSPROFILE");
+    m_hadProfile = previous != nullptr;
+    if (previous) m_previousProfile = previous;
+    setenv("ALLUSERSPROFILE", m_root.c_str(), 1);
+}
+
+TempDataFolder::~TempDataFolder()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(m_root, ec);
+    if (m_hadProfile)
+        setenv("ALLUSERSPROFILE", m_previousProfile.c_str(), 1);
+    else
+        unsetenv("ALLUSERSPROFILE");
+}
+
+}  // namespace testsupport
