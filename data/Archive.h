@@ -54,6 +54,7 @@ public:
     void Reserve(size_t n) { m_bytes.reserve(n); }
 
 private:
+    void LengthPrefix(size_t n);
     std::vector<uint8_t> m_bytes;
 };
 
@@ -69,6 +70,9 @@ public:
     int32_t Int32();
     std::string ScrambledString();
     int32_t ScrambledNumber();
+    // Pass over a field with the same checks, keeping nothing.
+    void SkipString();
+    void SkipInt32() { Take(4); }
 
     size_t Remaining() const { return m_size - m_pos; }
     bool AtEnd() const { return m_pos == m_size; }
@@ -76,6 +80,9 @@ public:
 private:
     const uint8_t* Take(size_t n);
     uint32_t Length();
+    // The bytes of the next string: its single-byte text, or its 16-bit
+    // units (wide set) counted in `units`.
+    const uint8_t* StringBytes(uint32_t& units, bool& wide);
 
     const uint8_t* m_data;
     size_t m_size;
