@@ -13,8 +13,7 @@
 
 #include "FieldTable.h"
 
-template <class Record>
-class FieldSequence {
+template <class Record> class FieldSequence {
 public:
     using Table = fieldtable::FieldTable<Record>;
 
@@ -23,7 +22,8 @@ public:
     // Appends the words first..last-1 in order.
     FieldSequence& Range(int first, int last)
     {
-        for (int w = first; w < last; ++w) Word(w);
+        for (int w = first; w < last; ++w)
+            Word(w);
         return *this;
     }
     FieldSequence& Word(int word)
@@ -43,18 +43,18 @@ public:
 
     // Calls visit(word, FieldRef) for each word in sequence order. A pass that
     // only reads the fields may hand in a const record.
-    template <class Visit>
-    void Visit(const Record& record, Visit&& visit) const
+    template <class Fn> void Visit(const Record& record, Fn&& visit) const
     {
         Record& target = const_cast<Record&>(record);
-        for (const Entry& e : m_entries) visit(e.word, e.run->at(target, e.index));
+        for (const Entry& e : m_entries)
+            visit(e.word, e.run->at(target, e.index));
     }
 
     // Calls visit(word, kind) for each word, touching no record.
-    template <class Visit>
-    void VisitKinds(Visit&& visit) const
+    template <class Fn> void VisitKinds(Fn&& visit) const
     {
-        for (const Entry& e : m_entries) visit(e.word, e.run->kind);
+        for (const Entry& e : m_entries)
+            visit(e.word, e.run->kind);
     }
 
 private:

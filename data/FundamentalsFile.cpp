@@ -10,9 +10,9 @@ namespace fundamentalsfile {
 namespace {
 
 const char kVersionPrefix[] = "File Version 0.35";
-constexpr int kVersionPrefixLength = sizeof kVersionPrefix - 1;  // 17
+constexpr int kVersionPrefixLength = sizeof kVersionPrefix - 1; // 17
 constexpr int kDefaultCalibrationWord = 2;
-constexpr int kSwappedFrom = 3, kSwappedTo = 26;  // records 2..24 hold words 3..25
+constexpr int kSwappedFrom = 3, kSwappedTo = 26; // records 2..24 hold words 3..25
 
 // The words of records 2..106, in record order (records 0 and 1 hold word 0
 // and the version text).
@@ -37,32 +37,49 @@ std::string VersionOfRecord(const std::string& record)
     return lineFeed == std::string::npos ? record : record.substr(0, lineFeed);
 }
 
-}  // namespace
+} // namespace
 
 bool IsAcceptedVersion(const CString& version)
 {
     return version.Left(kVersionPrefixLength) == kVersionPrefix;
 }
 
+namespace {
+
+// Reads records 0 and 1, and checks that the file holds every later record
+// when the version is accepted.
+Outcome ReadHead(archive::Reader& in, int32_t& first, CString& version)
+{
+    first = in.ScrambledNumber();
+    version = CString(VersionOfRecord(in.ScrambledString()));
+    if (!IsAcceptedVersion(version)) return Outcome::VersionRefused;
+    archive::Reader check = in;
+    for (int i = 0; i < LaterRecords().Count(); ++i)
+        check.SkipString();
+    return Outcome::Read;
+}
+
+} // namespace
+
+Outcome Check(const std::vector<uint8_t>& bytes, CString& version)
+{
+    archive::Reader in(bytes);
+    int32_t first = 0;
+    return ReadHead(in, first, version);
+}
+
 Outcome Read(const std::vector<uint8_t>& bytes, CSystemData& record)
 {
     CFundamentalParams& f = record.m_fundamentals;
     archive::Reader in(bytes);
-    int32_t first = in.ScrambledNumber();
-    CString version(VersionOfRecord(in.ScrambledString()));
-    if (!IsAcceptedVersion(version)) {
-        f.m_nFundamentalsNumber = first;
-        f.m_strFileVersion = version;
-        return Outcome::VersionRefused;
-    }
-    const FieldSequence<CFundamentalParams>& later = LaterRecords();
-    archive::Reader check = in;
-    for (int i = 0; i < later.Count(); ++i) check.SkipString();
-
+    int32_t first = 0;
+    CString version;
+    Outcome outcome = ReadHead(in, first, version);
     f.m_nFundamentalsNumber = first;
-    later.Visit(f, [&](int, fieldtable::FieldRef field) { field.Int() = in.ScrambledNumber(); });
     f.m_strFileVersion = version;
-    return Outcome::Read;
+    if (outcome == Outcome::Read)
+        LaterRecords().Visit(f, [&](int, fieldtable::FieldRef field) { field.Int() = in.ScrambledNumber(); });
+    return outcome;
 }
 
 void Write(const CSystemData& record, archive::Writer& out)
@@ -70,7 +87,8 @@ void Write(const CSystemData& record, archive::Writer& out)
     const CFundamentalParams& f = record.m_fundamentals;
     WriteRecord(out, archive::NumberText(f.m_nFundamentalsNumber));
     WriteRecord(out, f.m_strFileVersion.str());
-    LaterRecords().Visit(f, [&](int, fieldtable::FieldRef field) { WriteRecord(out, archive::NumberText(field.Int())); });
+    LaterRecords().Visit(f,
+                         [&](int, fieldtable::FieldRef field) { WriteRecord(out, archive::NumberText(field.Int())); });
 }
 
-}  // namespace fundamentalsfile
+} // namespace fundamentalsfile

@@ -18,8 +18,8 @@ namespace fundamentalsfile {
 bool IsAcceptedVersion(const CString& version);
 
 enum class Outcome {
-    Read,            // every parameter was taken into the record
-    VersionRefused,  // only word 0 and the version text were taken
+    Read,           // every parameter was taken into the record
+    VersionRefused, // only word 0 and the version text were taken
 };
 
 // Checks the whole file first, so a truncated file or an impossible length
@@ -27,6 +27,10 @@ enum class Outcome {
 // without its line feed.
 Outcome Read(const std::vector<uint8_t>& bytes, CSystemData& record);
 
+// The same checks, taking nothing into a record; `version` receives the
+// version text Read would take. Throws archive::ReadError like Read.
+Outcome Check(const std::vector<uint8_t>& bytes, CString& version);
+
 void Write(const CSystemData& record, archive::Writer& out);
 
-}  // namespace fundamentalsfile
+} // namespace fundamentalsfile

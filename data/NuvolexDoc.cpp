@@ -20,7 +20,37 @@ std::string PathOf(const char* name)
     return datafolder::DataFilePath(name);
 }
 
-}  // namespace
+// The bytes of a file in the data folder; false when it is missing. A file
+// that is there but cannot be read ends the program.
+bool ReadDataFolderFile(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    if (!fileio::FileExists(path)) return false;
+    try {
+        bytes = fileio::ReadAll(path);
+    } catch (const CFileException&) {
+        datafolder::FileErrorExit();
+    }
+    return true;
+}
+
+void ShowVersionRefused(CNUVOLEXDoc::FileFormat format)
+{
+    switch (format) {
+    case CNUVOLEXDoc::FileFormat::Protocol:
+        AfxMessageBox(kProtocolVersionOld);
+        break;
+    case CNUVOLEXDoc::FileFormat::Registration:
+        AfxMessageBox(kRegistrationVersionOld);
+        break;
+    case CNUVOLEXDoc::FileFormat::Fundamentals:
+        AfxMessageBox(kFundamentalsVersionOld);
+        break;
+    case CNUVOLEXDoc::FileFormat::None:
+        break;
+    }
+}
+
+} // namespace
 
 CNUVOLEXDoc::FileFormat CNUVOLEXDoc::FormatOf(const CString& path)
 {
@@ -34,46 +64,77 @@ CNUVOLEXDoc::FileFormat CNUVOLEXDoc::FormatOf(const CString& path)
 bool CNUVOLEXDoc::SerializeRecord(const CString& path, archive::Writer& out, const CSystemData& record)
 {
     switch (FormatOf(path)) {
-    case FileFormat::Protocol: protocolfile::Write(record, out); return true;
+    case FileFormat::Protocol:
+        protocolfile::Write(record, out);
+        return true;
     case FileFormat::Registration:
         if (record.m_registration.m_strFileVersion != registrationfile::kCurrentVersion) return false;
         registrationfile::Write(record, out);
         return true;
-    case FileFormat::Fundamentals: fundamentalsfile::Write(record, out); return true;
-    case FileFormat::None: break;
+    case FileFormat::Fundamentals:
+        fundamentalsfile::Write(record, out);
+        return true;
+    case FileFormat::None:
+        break;
     }
     return false;
 }
 
 bool CNUVOLEXDoc::SerializeRecord(const CString& path, const std::vector<uint8_t>& bytes, CSystemData& record)
 {
-    switch (FormatOf(path)) {
+    FileFormat format = FormatOf(path);
+    bool read = false;
+    switch (format) {
     case FileFormat::Protocol:
-        if (protocolfile::Read(bytes, record) == protocolfile::Outcome::Read) return true;
-        AfxMessageBox(kProtocolVersionOld);
-        return false;
+        read = protocolfile::Read(bytes, record) == protocolfile::Outcome::Read;
+        break;
     case FileFormat::Registration:
-        if (registrationfile::Read(bytes, record) == registrationfile::Outcome::Read) return true;
-        AfxMessageBox(kRegistrationVersionOld);
-        return false;
+        read = registrationfile::Read(bytes, record) == registrationfile::Outcome::Read;
+        break;
     case FileFormat::Fundamentals:
-        if (fundamentalsfile::Read(bytes, record) == fundamentalsfile::Outcome::Read) return true;
-        AfxMessageBox(kFundamentalsVersionOld);
+        read = fundamentalsfile::Read(bytes, record) == fundamentalsfile::Outcome::Read;
+        break;
+    case FileFormat::None:
         return false;
-    case FileFormat::None: break;
     }
-    return false;
+    if (!read) ShowVersionRefused(format);
+    return read;
 }
 
 void CNUVOLEXDoc::LoadDataFile(const char* name, CSystemData& record)
 {
     std::string path = PathOf(name);
-    if (!fileio::FileExists(path)) return;
+    std::vector<uint8_t> bytes;
+    if (!ReadDataFolderFile(path, bytes)) return;
     try {
-        SerializeRecord(CString(path), fileio::ReadAll(path), record);
-    } catch (const CFileException&) {
+        SerializeRecord(CString(path), bytes, record);
+    } catch (const archive::ReadError&) {
         datafolder::FileErrorExit();
     }
+}
+
+void CNUVOLEXDoc::CheckDataFile(const char* name, CString& version)
+{
+    std::string path = PathOf(name);
+    std::vector<uint8_t> bytes;
+    if (!ReadDataFolderFile(path, bytes)) return;
+    try {
+        FileFormat format = FormatOf(CString(path));
+        bool read = format == FileFormat::Registration
+                        ? registrationfile::Check(bytes, version) == registrationfile::Outcome::Read
+                        : fundamentalsfile::Check(bytes, version) == fundamentalsfile::Outcome::Read;
+        if (!read) ShowVersionRefused(format);
+    } catch (const archive::ReadError&) {
+        datafolder::FileErrorExit();
+    }
+}
+
+CNUVOLEXDoc::SystemFileVersions CNUVOLEXDoc::ReadSystemFileVersions()
+{
+    SystemFileVersions versions;
+    CheckDataFile(datafolder::kRegistrationFile, versions.registration);
+    CheckDataFile(datafolder::kFundamentalsFile, versions.fundamentals);
+    return versions;
 }
 
 void CNUVOLEXDoc::SaveDataFile(const char* name, const CSystemData& record)
@@ -103,7 +164,7 @@ void CNUVOLEXDoc::LoadProtocolFile(CSystemData& record)
 bool CNUVOLEXDoc::LoadRecordFromFile(const CString& path, CSystemData& record)
 {
     if (path.IsEmpty()) return false;
-    datafolder::LocateDataFolder();
+    datafolder::LocateDataFolder();  // an unusable data folder ends the program, as for every file access
     // Only parameter files: a registration or fundamentals file opened here
     // would replace the registered users or the pump constants.
     if (FormatOf(path) == FileFormat::Protocol) {
@@ -129,7 +190,7 @@ void CNUVOLEXDoc::SaveProtocolFile(const CSystemData& record)
 bool CNUVOLEXDoc::SaveRecordToFile(const CString& path, const CSystemData& record)
 {
     if (path.IsEmpty()) return false;
-    datafolder::LocateDataFolder();
+    datafolder::LocateDataFolder();  // an unusable data folder ends the program, as for every file access
     archive::Writer out;
     if (SerializeRecord(path, out, record)) {
         try {
@@ -151,7 +212,8 @@ int64_t CNUVOLEXDoc::GetRegistrationFileLength()
 bool CNUVOLEXDoc::RegistrationFileReadsCleanly()
 {
     try {
-        return registrationfile::Check(fileio::ReadAll(PathOf(datafolder::kRegistrationFile))) ==
+        CString version;
+        return registrationfile::Check(fileio::ReadAll(PathOf(datafolder::kRegistrationFile)), version) ==
                registrationfile::Outcome::Read;
     } catch (const CFileException&) {
         return false;

@@ -48,6 +48,17 @@ public:
     // unchanged. An empty path does nothing (false).
     bool SaveRecordToFile(const CString& path, const CSystemData& record);
 
+    // The version texts that loading the system files into a record that was
+    // not reset would leave in it: "" for a missing file, the current version
+    // for an accepted older registration file, a refused version's own text.
+    // Shows the same messages and ends the program on the same errors as
+    // LoadSystemFiles, without building a record.
+    struct SystemFileVersions {
+        CString registration;
+        CString fundamentals;
+    };
+    SystemFileVersions ReadSystemFileVersions();
+
     // Length of micropump.sys in bytes; 0 when missing or unreadable.
     int64_t GetRegistrationFileLength();
     // Whether micropump.sys is whole and of an accepted version. Shows
@@ -56,15 +67,15 @@ public:
 
     // Backups. Errors are ignored. A restore never removes the live file
     // unless a backup replaces it.
-    void BackupRegistrationFile();       // micropump.sys -> micropump.$ys
-    void RemoveRegistrationBackup();     // delete micropump.$ys
+    void BackupRegistrationFile();   // micropump.sys -> micropump.$ys
+    void RemoveRegistrationBackup(); // delete micropump.$ys
     // Renames micropump.$ys over micropump.sys when both exist.
     void RestoreRegistrationFile();
     // Copies micropump.$ys over micropump.sys whenever the backup exists,
     // also when micropump.sys is missing.
     void RestoreRegistrationFileCopy();
-    void BackupProtocolFile();    // protocol.nvf -> protocol.$pf
-    void RemoveProtocolBackup();  // delete protocol.$pf
+    void BackupProtocolFile();   // protocol.nvf -> protocol.$pf
+    void RemoveProtocolBackup(); // delete protocol.$pf
     // Renames protocol.$pf over protocol.nvf when both exist.
     void RestoreProtocolFile();
 
@@ -83,5 +94,6 @@ public:
 
 private:
     void LoadDataFile(const char* name, CSystemData& record);
+    void CheckDataFile(const char* name, CString& version);
     void SaveDataFile(const char* name, const CSystemData& record);
 };

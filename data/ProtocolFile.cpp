@@ -14,17 +14,17 @@ namespace {
 constexpr int kHeaderMinAnimalWeight = 23;
 constexpr int kHeaderGroupTopRow = 28;
 constexpr int kGroupAnimalTopRow = 8;
-constexpr int kPumpRepeatFrom = 80, kPumpRepeatTo = 91;  // m_nRepeatEnabled, m_nStepRepeatCode[10]
+constexpr int kPumpRepeatFrom = 80, kPumpRepeatTo = 91; // m_nRepeatEnabled, m_nStepRepeatCode[10]
 constexpr int kAnimalRefillDate = 33, kAnimalRefillVolume = 63, kAnimalRefillRemark = 93, kAnimalAfterLog = 123;
 
 struct Version {
     const char* text;
-    int groups;          // groups in the file, and animals per group
-    bool minWeight;      // header m_nMinAnimalWeight
-    bool topRows;        // header m_nGroupTopRow and group m_nAnimalTopRow
-    bool repeats;        // pump m_nRepeatEnabled and m_nStepRepeatCode
-    bool wholeUlVolume;  // pump m_nCurrentVolume in whole ul (x100 on reading)
-    bool rateIndexes;    // pump RCV and dead-volume rates as indexes ((v + 1) x 10 on reading)
+    int groups;         // groups in the file, and animals per group
+    bool minWeight;     // header m_nMinAnimalWeight
+    bool topRows;       // header m_nGroupTopRow and group m_nAnimalTopRow
+    bool repeats;       // pump m_nRepeatEnabled and m_nStepRepeatCode
+    bool wholeUlVolume; // pump m_nCurrentVolume in whole ul (x100 on reading)
+    bool rateIndexes;   // pump RCV and dead-volume rates as indexes ((v + 1) x 10 on reading)
 };
 
 const Version kVersions[] = {
@@ -49,11 +49,11 @@ struct Layout {
     explicit Layout(const Version& v);
 
     const Version& version;
-    FieldSequence<CProtocolHeader> header;  // after the version text
+    FieldSequence<CProtocolHeader> header; // after the version text
     FieldSequence<CGroupRecord> group;
     FieldSequence<CAnimalRecord> animal;
     FieldSequence<CPumpSettingRecord> pump;
-    size_t fixedBytes = 0;  // bytes of a current file without the texts' own bytes
+    size_t fixedBytes = 0; // bytes of a current file without the texts' own bytes
 };
 
 Layout::Layout(const Version& v)
@@ -90,10 +90,9 @@ Layout::Layout(const Version& v)
 const Layout& LayoutOf(int index)
 {
     static const Layout layouts[kVersionCount] = {
-        Layout(kVersions[0]), Layout(kVersions[1]),  Layout(kVersions[2]),  Layout(kVersions[3]),
-        Layout(kVersions[4]), Layout(kVersions[5]),  Layout(kVersions[6]),  Layout(kVersions[7]),
-        Layout(kVersions[8]), Layout(kVersions[9]),  Layout(kVersions[10]), Layout(kVersions[11]),
-        Layout(kVersions[12]),
+        Layout(kVersions[0]),  Layout(kVersions[1]),  Layout(kVersions[2]),  Layout(kVersions[3]), Layout(kVersions[4]),
+        Layout(kVersions[5]),  Layout(kVersions[6]),  Layout(kVersions[7]),  Layout(kVersions[8]), Layout(kVersions[9]),
+        Layout(kVersions[10]), Layout(kVersions[11]), Layout(kVersions[12]),
     };
     return layouts[index];
 }
@@ -110,12 +109,12 @@ int VersionIndex(const std::string& text)
 // the animals of those groups (group-major, animals 0..G-1), the working
 // record, then the per-animal pump-setting records in the animals' order.
 // `part` points into `record`, or is null when `record` is.
-template <class Record, class Fields>
-void ForEachPart(const Layout& l, Record* record, Fields&& fields)
+template <class Record, class Fields> void ForEachPart(const Layout& l, Record* record, Fields&& fields)
 {
     const int G = l.version.groups;
     fields(l.header, record ? &record->m_header : nullptr);
-    for (int g = 0; g < G; ++g) fields(l.group, record ? &record->m_groups[g] : nullptr);
+    for (int g = 0; g < G; ++g)
+        fields(l.group, record ? &record->m_groups[g] : nullptr);
     for (int g = 0; g < G; ++g)
         for (int a = 0; a < G; ++a)
             fields(l.animal, record ? &record->m_animals[CSystemData::AnimalIndex(g, a)] : nullptr);
@@ -136,8 +135,8 @@ void ClampCounts(CProtocolHeader& h)
     constexpr uint32_t kMax = 50;
     h.m_nGroupCount = static_cast<int32_t>(ClampUnsigned(h.m_nGroupCount, kMax));
     h.m_nAnimalsPerGroup = static_cast<int32_t>(ClampUnsigned(h.m_nAnimalsPerGroup, kMax));
-    h.m_nTotalAnimals = static_cast<int32_t>(
-        ClampUnsigned(h.m_nTotalAnimals, static_cast<uint32_t>(h.m_nGroupCount) * static_cast<uint32_t>(h.m_nAnimalsPerGroup)));
+    h.m_nTotalAnimals = static_cast<int32_t>(ClampUnsigned(
+        h.m_nTotalAnimals, static_cast<uint32_t>(h.m_nGroupCount) * static_cast<uint32_t>(h.m_nAnimalsPerGroup)));
 }
 
 // Values an older version stores in other units.
@@ -151,7 +150,7 @@ void ConvertUnits(const Version& v, CPumpSettingRecord& p)
     }
 }
 
-}  // namespace
+} // namespace
 
 bool IsAcceptedVersion(const CString& version)
 {
@@ -192,7 +191,8 @@ Outcome Read(const std::vector<uint8_t>& bytes, CSystemData& record)
     const int G = l.version.groups;
     ConvertUnits(l.version, record.m_working);
     for (int g = 0; g < G; ++g)
-        for (int a = 0; a < G; ++a) ConvertUnits(l.version, record.m_pumpSettings[CSystemData::AnimalIndex(g, a)]);
+        for (int a = 0; a < G; ++a)
+            ConvertUnits(l.version, record.m_pumpSettings[CSystemData::AnimalIndex(g, a)]);
     record.m_header.m_strFileVersion = kCurrentVersion;
     return Outcome::Read;
 }
@@ -212,4 +212,4 @@ void Write(const CSystemData& record, archive::Writer& out)
     });
 }
 
-}  // namespace protocolfile
+} // namespace protocolfile

@@ -15,13 +15,13 @@ class CSystemData;
 
 namespace protocolfile {
 
-extern const char kCurrentVersion[];  // "File Version 0.52A"
+extern const char kCurrentVersion[]; // "File Version 0.52A"
 
 bool IsAcceptedVersion(const CString& version);
 
 enum class Outcome {
-    Read,            // the protocol blocks were taken into the record
-    VersionRefused,  // only the header's version text was taken
+    Read,           // the protocol blocks were taken into the record
+    VersionRefused, // only the header's version text was taken
 };
 
 // Checks the whole file against the layout of its version first, so a
@@ -35,4 +35,4 @@ Outcome Read(const std::vector<uint8_t>& bytes, CSystemData& record);
 // records whatever the header's counts.
 void Write(const CSystemData& record, archive::Writer& out);
 
-}  // namespace protocolfile
+} // namespace protocolfile

@@ -17,7 +17,7 @@ namespace {
 constexpr int kSetupStatus = 1;
 constexpr int kRecoveryMarker = 2;
 constexpr int kInstitution = 3;
-constexpr int kOperatorSlotsFrom = 8;  // name, ID, password per slot
+constexpr int kOperatorSlotsFrom = 8; // name, ID, password per slot
 constexpr int kLoginId = 38;
 constexpr int kStudyFile = 248, kStudyName = 348, kStudyNumber = 448, kStudyCompound = 548, kStudyGroupId = 648;
 
@@ -30,14 +30,14 @@ bool IsPasswordWord(int word)
 
 struct Layout {
     const char* version;
-    bool marker;   // the recovery marker is stored
-    int slots;     // operator slots stored
-    int groupIds;  // group IDs stored per study
-    bool part2;    // the system block follows
+    bool marker;  // the recovery marker is stored
+    int slots;    // operator slots stored
+    int groupIds; // group IDs stored per study
+    bool part2;   // the system block follows
 };
 
 const Layout kLayouts[] = {
-    {"File Version 0.35A", true, 10, 50, true}, {"File Version 0.35", true, 10, 20, false},
+    {"File Version 0.35A", true, 10, 50, true},  {"File Version 0.35", true, 10, 20, false},
     {"File Version 0.34", false, 10, 20, false}, {"File Version 0.34A", false, 10, 50, false},
     {"File Version 0.33", false, 10, 50, false}, {"File Version 0.32", false, 10, 40, false},
     {"File Version 0.22", false, 5, 12, false},
@@ -96,7 +96,8 @@ void SkipBody(archive::Reader& in, int index)
 {
     const Sequences& s = AllSequences();
     int strings = s.registration[index].Count() + (kLayouts[index].part2 ? s.systemBlock.Count() : 0);
-    for (int i = 0; i < strings; ++i) in.SkipString();
+    for (int i = 0; i < strings; ++i)
+        in.SkipString();
 }
 
 void ReadField(archive::Reader& in, fieldtable::FieldRef field)
@@ -115,20 +116,24 @@ void WriteField(archive::Writer& out, fieldtable::FieldRef field)
         out.ScrambledNumber(field.Int());
 }
 
-}  // namespace
+} // namespace
 
 bool IsAcceptedVersion(const CString& version)
 {
     return LayoutIndex(version.str()) >= 0;
 }
 
-Outcome Check(const std::vector<uint8_t>& bytes)
+Outcome Check(const std::vector<uint8_t>& bytes, CString& version)
 {
     archive::Reader in(bytes);
-    std::string version;
-    int index = ReadVersion(in, version);
-    if (index < 0) return Outcome::VersionRefused;
+    std::string text;
+    int index = ReadVersion(in, text);
+    if (index < 0) {
+        version = CString(std::move(text));
+        return Outcome::VersionRefused;
+    }
     SkipBody(in, index);
+    version = kCurrentVersion;
     return Outcome::Read;
 }
 
@@ -165,4 +170,4 @@ void Write(const CSystemData& record, archive::Writer& out)
     s.systemBlock.Visit(record, [&](int, fieldtable::FieldRef f) { WriteField(out, f); });
 }
 
-}  // namespace registrationfile
+} // namespace registrationfile

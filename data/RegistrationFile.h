@@ -13,13 +13,13 @@ class CSystemData;
 
 namespace registrationfile {
 
-extern const char kCurrentVersion[];  // "File Version 0.35A"
+extern const char kCurrentVersion[]; // "File Version 0.35A"
 
 bool IsAcceptedVersion(const CString& version);
 
 enum class Outcome {
-    Read,            // the whole file was taken into the record
-    VersionRefused,  // only the version text was taken
+    Read,           // the whole file was taken into the record
+    VersionRefused, // only the version text was taken
 };
 
 // Checks the whole file against the layout of its version first, so a
@@ -29,11 +29,12 @@ enum class Outcome {
 // version.
 Outcome Read(const std::vector<uint8_t>& bytes, CSystemData& record);
 
-// The same checks, taking nothing: Read when the file is whole and of an
-// accepted version. Throws archive::ReadError like Read.
-Outcome Check(const std::vector<uint8_t>& bytes);
+// The same checks, taking nothing into a record: Read when the file is whole
+// and of an accepted version. `version` receives what Read would leave in the
+// registration version. Throws archive::ReadError like Read.
+Outcome Check(const std::vector<uint8_t>& bytes, CString& version);
 
 // The current layout. Passwords are written in their stored (hash) form.
 void Write(const CSystemData& record, archive::Writer& out);
 
-}  // namespace registrationfile
+} // namespace registrationfile

@@ -39,7 +39,8 @@ ArchiveBytes& ArchiveBytes::str(std::string_view bytes)
         m_bytes.insert(m_bytes.end(), {0xFF, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8)});
     } else {
         m_bytes.insert(m_bytes.end(), {0xFF, 0xFF, 0xFF});
-        for (int i = 0; i < 4; ++i) m_bytes.push_back(static_cast<uint8_t>(n >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            m_bytes.push_back(static_cast<uint8_t>(n >> (8 * i)));
     }
     return raw(bytes);
 }
@@ -62,7 +63,8 @@ ArchiveBytes& ArchiveBytes::fnum(int32_t value)
 ArchiveBytes& ArchiveBytes::i32(int32_t value)
 {
     uint32_t v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) m_bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        m_bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
     return *this;
 }
 
@@ -115,8 +117,8 @@ int32_t ArchiveDecoder::readI32()
 
 namespace {
 
-const char* const kSysVersions[] = {"File Version 0.35A", "File Version 0.35",  "File Version 0.34",
-                                    "File Version 0.34A", "File Version 0.33",  "File Version 0.32",
+const char* const kSysVersions[] = {"File Version 0.35A", "File Version 0.35", "File Version 0.34",
+                                    "File Version 0.34A", "File Version 0.33", "File Version 0.32",
                                     "File Version 0.22"};
 
 bool SysAccepted(const std::string& v)
@@ -133,7 +135,7 @@ int SysGroupIds(const std::string& v)
     return 50;
 }
 
-}  // namespace
+} // namespace
 
 SysFixture::Field& SysFixture::Field::operator=(std::string value)
 {
@@ -151,7 +153,8 @@ SysFixture::Field& SysFixture::Field::operator=(int32_t value)
 
 SysFixture::SysFixture(std::string version) : m_version(std::move(version)), m_fields(kStrings)
 {
-    for (int i = 0; i < kStrings; ++i) m_fields[static_cast<size_t>(i)].isNumber = IsNumberIndex(i);
+    for (int i = 0; i < kStrings; ++i)
+        m_fields[static_cast<size_t>(i)].isNumber = IsNumberIndex(i);
     m_fields[0] = m_version;
 }
 
@@ -210,7 +213,8 @@ bool SysFixture::Holds(const std::string& v, int i)
 int SysFixture::StringCount(const std::string& v)
 {
     int n = 0;
-    for (int i = 0; i < kStrings; ++i) n += Holds(v, i) ? 1 : 0;
+    for (int i = 0; i < kStrings; ++i)
+        n += Holds(v, i) ? 1 : 0;
     return n;
 }
 
@@ -234,7 +238,7 @@ std::vector<uint8_t> SysFixture::bytes() const
 namespace {
 
 const char* const kNvfVersions[] = {
-    "File Version 0.52A", "File Version 0.52", "File Version 0.51", "File Version 0.51A", "File Version 0.50",
+    "File Version 0.52A", "File Version 0.52", "File Version 0.51",  "File Version 0.51A", "File Version 0.50",
     "File Version 0.50A", "File Version 0.35", "File Version 0.35A", "File Version 0.34",  "File Version 0.34A",
     "File Version 0.33",  "File Version 0.32", "File Version 0.22"};
 
@@ -252,22 +256,25 @@ constexpr int kRecordsOf[] = {1, 50, 2500, 2501};
 std::vector<int> AnimalFileOrder()
 {
     std::vector<int> order;
-    for (int w = 0; w <= 32; ++w) order.push_back(w);
+    for (int w = 0; w <= 32; ++w)
+        order.push_back(w);
     for (int i = 0; i < 30; ++i) {
         order.push_back(33 + i);
         order.push_back(63 + i);
         order.push_back(93 + i);
     }
-    for (int w = 123; w <= 145; ++w) order.push_back(w);
+    for (int w = 123; w <= 145; ++w)
+        order.push_back(w);
     return order;
 }
 
-}  // namespace
+} // namespace
 
 NvfFixture::NvfFixture(std::string version) : m_version(std::move(version))
 {
     size_t total = 0;
-    for (int b = 0; b < 4; ++b) total += static_cast<size_t>(kWordsOf[b]) * kRecordsOf[b];
+    for (int b = 0; b < 4; ++b)
+        total += static_cast<size_t>(kWordsOf[b]) * kRecordsOf[b];
     m_ints.assign(total, 0);
     m_texts[slot(kHeader, 0, 0)] = m_version;
 }
@@ -277,7 +284,8 @@ size_t NvfFixture::slot(Block block, int index, int word) const
     if (index < 0 || index >= kRecordsOf[block] || word < 0 || word >= kWordsOf[block])
         throw std::out_of_range("NvfFixture: no such word");
     size_t base = 0;
-    for (int b = 0; b < block; ++b) base += static_cast<size_t>(kWordsOf[b]) * kRecordsOf[b];
+    for (int b = 0; b < block; ++b)
+        base += static_cast<size_t>(kWordsOf[b]) * kRecordsOf[b];
     return base + static_cast<size_t>(index) * kWordsOf[block] + static_cast<size_t>(word);
 }
 
@@ -304,10 +312,14 @@ void NvfFixture::Record::setRefill(int entry, const RefillEntry& e)
 bool NvfFixture::IsText(Block block, int w)
 {
     switch (block) {
-    case kHeader: return (w >= 0 && w <= 8) || w == 11 || w == 12 || w == 14 || w == 17 || w == 21;
-    case kGroup: return w == 0 || w == 5;
-    case kAnimal: return w == 0 || (w >= 93 && w <= 122) || w == 145;
-    case kPump: return w == 1 || (w >= 94 && w <= 96);
+    case kHeader:
+        return (w >= 0 && w <= 8) || w == 11 || w == 12 || w == 14 || w == 17 || w == 21;
+    case kGroup:
+        return w == 0 || w == 5;
+    case kAnimal:
+        return w == 0 || (w >= 93 && w <= 122) || w == 145;
+    case kPump:
+        return w == 1 || (w >= 94 && w <= 96);
     }
     return false;
 }
@@ -336,7 +348,8 @@ NvfFixture& NvfFixture::fillPattern()
             }
         }
     }
-    for (int w = 18; w <= 20; ++w) header(w) = 0;
+    for (int w = 18; w <= 20; ++w)
+        header(w) = 0;
     return *this;
 }
 
@@ -357,10 +370,14 @@ bool NvfFixture::Holds(const std::string& v, Block block, int w)
                      v == "File Version 0.34A";
     bool before050 = before035 || v == "File Version 0.35" || v == "File Version 0.35A";
     switch (block) {
-    case kHeader: return !(w == 23 && before035) && !(w == 28 && v022);
-    case kGroup: return !(w == 8 && v022);
-    case kAnimal: return true;
-    case kPump: return !(w >= 80 && w <= 90 && before050);
+    case kHeader:
+        return !(w == 23 && before035) && !(w == 28 && v022);
+    case kGroup:
+        return !(w == 8 && v022);
+    case kAnimal:
+        return true;
+    case kPump:
+        return !(w >= 80 && w <= 90 && before050);
     }
     return true;
 }
@@ -379,17 +396,22 @@ std::vector<uint8_t> NvfFixture::bytes() const
             out.i32(m_ints[s]);
         }
     };
-    for (int w = 0; w < kHeaderWords; ++w) emit(kHeader, 0, w);
+    for (int w = 0; w < kHeaderWords; ++w)
+        emit(kHeader, 0, w);
     for (int g = 0; g < G; ++g)
-        for (int w = 0; w < kGroupWords; ++w) emit(kGroup, g, w);
+        for (int w = 0; w < kGroupWords; ++w)
+            emit(kGroup, g, w);
     static const std::vector<int> animalOrder = AnimalFileOrder();
     for (int g = 0; g < G; ++g)
         for (int a = 0; a < G; ++a)
-            for (int w : animalOrder) emit(kAnimal, g * 50 + a, w);
-    for (int w = 0; w < kPumpWords; ++w) emit(kPump, 0, w);
+            for (int w : animalOrder)
+                emit(kAnimal, g * 50 + a, w);
+    for (int w = 0; w < kPumpWords; ++w)
+        emit(kPump, 0, w);
     for (int g = 0; g < G; ++g)
         for (int a = 0; a < G; ++a)
-            for (int w = 0; w < kPumpWords; ++w) emit(kPump, 1 + g * 50 + a, w);
+            for (int w = 0; w < kPumpWords; ++w)
+                emit(kPump, 1 + g * 50 + a, w);
     return out.bytes();
 }
 
@@ -420,4 +442,4 @@ std::vector<uint8_t> FdfFixture::bytes(int records) const
     return out.bytes();
 }
 
-}  // namespace testsupport
+} // namespace testsupport

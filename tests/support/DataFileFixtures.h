@@ -23,12 +23,12 @@ std::string Number10(int32_t value);
 // Appends encoded fields.
 class ArchiveBytes {
 public:
-    ArchiveBytes& str(std::string_view bytes);  // length prefix, then the bytes
-    ArchiveBytes& scr(std::string_view plain);  // a scrambled string
-    ArchiveBytes& num(int32_t value);           // scr("%10d")
-    ArchiveBytes& fnum(int32_t value);          // scr("%10d\n")
-    ArchiveBytes& i32(int32_t value);           // 4 bytes little-endian
-    ArchiveBytes& raw(std::string_view bytes);  // bytes as they stand
+    ArchiveBytes& str(std::string_view bytes); // length prefix, then the bytes
+    ArchiveBytes& scr(std::string_view plain); // a scrambled string
+    ArchiveBytes& num(int32_t value);          // scr("%10d")
+    ArchiveBytes& fnum(int32_t value);         // scr("%10d\n")
+    ArchiveBytes& i32(int32_t value);          // 4 bytes little-endian
+    ArchiveBytes& raw(std::string_view bytes); // bytes as they stand
 
     const std::vector<uint8_t>& bytes() const { return m_bytes; }
 
@@ -41,8 +41,8 @@ class ArchiveDecoder {
 public:
     explicit ArchiveDecoder(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
     std::string readStr();
-    std::string readScr() { return Scrambled(readStr()); }  // descrambled
-    int32_t readNum();                                      // descrambled, blanks skipped
+    std::string readScr() { return Scrambled(readStr()); } // descrambled
+    int32_t readNum();                                     // descrambled, blanks skipped
     int32_t readI32();
     size_t remaining() const { return m_bytes.size() - m_pos; }
 
@@ -89,9 +89,9 @@ public:
     explicit SysFixture(std::string version);
 
     Field& at(int stringIndex);
-    Slot slot(int i);  // operator slot 0..9
+    Slot slot(int i); // operator slot 0..9
     Study study(int i);
-    Field& systemEntry(int entry);  // entries 1..31 of the system block
+    Field& systemEntry(int entry); // entries 1..31 of the system block
 
     // Every field a distinct value: texts "s<index>", numbers 7 * index + 3.
     SysFixture& fillPattern();
@@ -130,7 +130,7 @@ public:
         Record(NvfFixture& owner, Block block, int index) : m_owner(owner), m_block(block), m_index(index) {}
         int32_t& i(int word);
         std::string& text(int word);
-        void setRefill(int entry, const RefillEntry& e);  // animals only
+        void setRefill(int entry, const RefillEntry& e); // animals only
 
     private:
         NvfFixture& m_owner;
@@ -185,4 +185,4 @@ private:
     std::array<int32_t, 107> m_values;
 };
 
-}  // namespace testsupport
+} // namespace testsupport
