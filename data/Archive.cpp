@@ -106,14 +106,6 @@ void Writer::String(const std::string& text)
     m_bytes.insert(m_bytes.end(), text.begin(), text.end());
 }
 
-void Writer::Int32(int32_t value)
-{
-    uint32_t v = static_cast<uint32_t>(value);
-    uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                    static_cast<uint8_t>(v >> 24)};
-    m_bytes.insert(m_bytes.end(), b, b + 4);
-}
-
 void Writer::ScrambledString(const std::string& text)
 {
     String(text);
@@ -125,12 +117,9 @@ void Writer::ScrambledNumber(int32_t value)
     ScrambledString(NumberText(value));
 }
 
-const uint8_t* Reader::Take(size_t n)
+void Reader::ThrowShort()
 {
-    if (n > m_size - m_pos) throw ReadError("file ends inside a field");
-    const uint8_t* p = m_data + m_pos;
-    m_pos += n;
-    return p;
+    throw ReadError("file ends inside a field");
 }
 
 uint32_t Reader::Length()
@@ -156,7 +145,7 @@ const uint8_t* Reader::StringBytes(uint32_t& units, bool& wide)
     if (!wide) return Take(units);
     units = Length();
     if (units == 0xFFFFFFFEu) throw ReadError("malformed string length");
-    if (units > Remaining() / 2) throw ReadError("file ends inside a field");
+    if (units > Remaining() / 2) ThrowShort();
     return Take(static_cast<size_t>(units) * 2);
 }
 
@@ -179,14 +168,6 @@ void Reader::SkipString()
     uint32_t n = 0;
     bool wide = false;
     StringBytes(n, wide);
-}
-
-int32_t Reader::Int32()
-{
-    const uint8_t* d = Take(4);
-    uint32_t v = static_cast<uint32_t>(d[0]) | (static_cast<uint32_t>(d[1]) << 8) | (static_cast<uint32_t>(d[2]) << 16) |
-                 (static_cast<uint32_t>(d[3]) << 24);
-    return static_cast<int32_t>(v);
 }
 
 std::string Reader::ScrambledString()

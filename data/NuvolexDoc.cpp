@@ -164,7 +164,7 @@ void CNUVOLEXDoc::LoadProtocolFile(CSystemData& record)
 bool CNUVOLEXDoc::LoadRecordFromFile(const CString& path, CSystemData& record)
 {
     if (path.IsEmpty()) return false;
-    datafolder::LocateDataFolder();  // an unusable data folder ends the program, as for every file access
+    datafolder::LocateDataFolder(); // an unusable data folder ends the program, as for every file access
     // Only parameter files: a registration or fundamentals file opened here
     // would replace the registered users or the pump constants.
     if (FormatOf(path) == FileFormat::Protocol) {
@@ -190,7 +190,7 @@ void CNUVOLEXDoc::SaveProtocolFile(const CSystemData& record)
 bool CNUVOLEXDoc::SaveRecordToFile(const CString& path, const CSystemData& record)
 {
     if (path.IsEmpty()) return false;
-    datafolder::LocateDataFolder();  // an unusable data folder ends the program, as for every file access
+    datafolder::LocateDataFolder(); // an unusable data folder ends the program, as for every file access
     archive::Writer out;
     if (SerializeRecord(path, out, record)) {
         try {

@@ -56,9 +56,18 @@ struct Layout {
     size_t fixedBytes = 0; // bytes of a current file without the texts' own bytes
 };
 
+// A record of each kind, to locate the fields inside the records.
+template <class R> const R* Prototype()
+{
+    static const R record{};
+    return &record;
+}
+
 Layout::Layout(const Version& v)
-    : version(v), header(CProtocolHeader::Fields()), group(CGroupRecord::Fields()), animal(CAnimalRecord::Fields()),
-      pump(CPumpSettingRecord::Fields())
+    : version(v), header(CProtocolHeader::Fields(), Prototype<CProtocolHeader>()),
+      group(CGroupRecord::Fields(), Prototype<CGroupRecord>()),
+      animal(CAnimalRecord::Fields(), Prototype<CAnimalRecord>()),
+      pump(CPumpSettingRecord::Fields(), Prototype<CPumpSettingRecord>())
 {
     header.Range(1, kHeaderMinAnimalWeight);
     if (v.minWeight) header.Word(kHeaderMinAnimalWeight);
@@ -80,7 +89,7 @@ Layout::Layout(const Version& v)
 
     auto bytesOf = [](const auto& seq) {
         size_t n = 0;
-        seq.VisitKinds([&](int, fieldtable::Kind k) { n += k == fieldtable::Kind::Text ? 1 : 4; });
+        seq.VisitKindRuns([&](fieldtable::Kind k, int count) { n += (k == fieldtable::Kind::Text ? 1 : 4) * count; });
         return n;
     };
     fixedBytes = 1 + bytesOf(header) + CSystemData::kGroups * bytesOf(group) +
@@ -170,11 +179,12 @@ Outcome Read(const std::vector<uint8_t>& bytes, CSystemData& record)
 
     archive::Reader check = in;
     ForEachPart(l, static_cast<CSystemData*>(nullptr), [&](const auto& seq, const auto*) {
-        seq.VisitKinds([&](int, fieldtable::Kind k) {
-            if (k == fieldtable::Kind::Text)
-                check.SkipString();
+        seq.VisitKindRuns([&](fieldtable::Kind k, int count) {
+            if (k == fieldtable::Kind::Integer)
+                check.SkipInt32(static_cast<size_t>(count));
             else
-                check.SkipInt32();
+                for (int i = 0; i < count; ++i)
+                    check.SkipString();
         });
     });
 

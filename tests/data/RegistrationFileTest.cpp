@@ -309,3 +309,18 @@ TEST_F(RegistrationFile, PasswordsAreStoredAsHashes)
     doc.LoadSystemFiles(*third);
     EXPECT_EQ(third->m_registration.m_strDirectorPassword, storedHash); // a hash is kept as it is
 }
+
+TEST_F(RegistrationFile, WrittenFileEqualsTheFixtureOfTheCurrentVersion)
+{
+    SysFixture f("File Version 0.35A");
+    f.fillPattern();
+    f.at(7) = ""; // passwords are written as hashes; none here
+    for (int i = 0; i < 10; ++i)
+        f.slot(i).password = "";
+    folder.Put("micropump.sys", f.bytes());
+    data->ResetToDefaults();
+    doc.LoadSystemFiles(*data);
+    folder.Put("micropump.sys", {});
+    doc.SaveRegistrationFile(*data);
+    EXPECT_TRUE(folder.Get("micropump.sys") == f.bytes());
+}
