@@ -223,6 +223,7 @@ TEST_F(PumpLinkTest, EchoMustMatchTheFrameAndMayOnlyBeFollowedByZeros)
         {"echo and a 01", {SimFaultKind::Long, 0x01}, 3, 1},
         {"corrupted sum byte", {SimFaultKind::CorruptByte, 1}, 2, 1},
         {"corrupted first byte", {SimFaultKind::CorruptByte, 0}, 2, 1},
+        {"a stray byte before the echo", {SimFaultKind::StrayBytes, 1}, 3, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -162,3 +162,20 @@ TEST_F(SimulatorTest, UnplugRemovesThePortAndReplugRestoresIt)
     port = serial::Open("COM5");
     EXPECT_NE(port, serial::kInvalidHandle);
 }
+
+TEST_F(SimulatorTest, DelayedAndSplitRepliesKeepTheirTiming)
+{
+    using namespace std::chrono;
+    sim.Inject({testsupport::SimFaultKind::Delay, 0, 50});
+    auto sent = steady_clock::now();
+    Send({0x42, 0x42});
+    EXPECT_EQ(Receive(2), (std::vector<uint8_t>{0x42, 0x42}));
+    EXPECT_GE(steady_clock::now() - sent, milliseconds(50));
+
+    sim.Inject({testsupport::SimFaultKind::Split, 5, 40});
+    sent = steady_clock::now();
+    Send({0xE2, 0xE2});
+    EXPECT_EQ(Receive(5).size(), 5u);
+    EXPECT_EQ(Receive(7).size(), 7u);
+    EXPECT_GE(steady_clock::now() - sent, milliseconds(40));
+}
