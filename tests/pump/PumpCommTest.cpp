@@ -166,8 +166,11 @@ TEST_F(PumpLinkTest, AReplyCompleteAtTheLastPollStillPasses)
         CPumpComm link(owner);
         link.m_nStartMode = 0x87;
         SendAndAwaitFrame(link, {code});
-        for (int poll = 1; poll < limit; ++poll)
+        link.m_bReplyError = 1; // left from an earlier command: every poll starts clean
+        for (int poll = 1; poll < limit; ++poll) {
             ASSERT_EQ(link.PollReply(), 0);
+            ASSERT_EQ(link.m_bReplyError, 0);
+        }
         sim.Release();
         ASSERT_TRUE(WaitQueued(link, code == 0xE2 ? 12 : 3));
         EXPECT_EQ(link.PollReply(), 1);
@@ -335,6 +338,20 @@ TEST_F(PumpLinkTest, APortThatCannotBeOpenedShowsCaseOneUnlessQuiet)
         }
     }
     EXPECT_TRUE(messages.ids.empty());
+}
+
+TEST_F(PumpLinkTest, ThePortIndexChoosesCom1ToCom8)
+{
+    for (int index : {0, 7}) {
+        testsupport::PumpSimulator other(portFolder, index + 1);
+        other.Start();
+        StoreLinkSettings(index, 0x4E);
+        CPumpComm link(owner);
+        ASSERT_EQ(RunCommand(link, {0x42}, 2), 1);
+        EXPECT_EQ(link.m_bReplyError, 0);
+        EXPECT_EQ(other.Frames().size(), 1u) << index;
+    }
+    EXPECT_TRUE(sim.Frames().empty());
 }
 
 TEST_F(PumpLinkTest, AFailedSendClearsTheFlagsAndTheOwnersClaim)
