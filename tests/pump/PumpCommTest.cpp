@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "DataFolder.h"
+#include "FileIo.h"
+
 #include "PumpLinkFixture.h"
 
 using testsupport::SimFault;
@@ -352,6 +355,15 @@ TEST_F(PumpLinkTest, ThePortIndexChoosesCom1ToCom8)
         EXPECT_EQ(other.Frames().size(), 1u) << index;
     }
     EXPECT_TRUE(sim.Frames().empty());
+}
+
+TEST_F(PumpLinkTest, WithoutARegistrationFileThePortIsTheDefaultCom3)
+{
+    ASSERT_TRUE(fileio::DeleteFile(datafolder::DataFilePath("micropump.sys")));
+    CPumpComm link(owner);
+    ASSERT_EQ(RunCommand(link, {0x42}, 2), 1);
+    EXPECT_EQ(link.m_bReplyError, 0);
+    EXPECT_EQ(sim.Frames().size(), 1u);
 }
 
 TEST_F(PumpLinkTest, AFailedSendClearsTheFlagsAndTheOwnersClaim)
