@@ -1,0 +1,18 @@
+// The values the pump link reads from the data files at the moment it needs
+// them: nothing is kept in memory between operations, so each call loads the
+// files afresh.
+#pragma once
+
+#include <cstdint>
+
+namespace linkdata {
+
+// The port index (0..7 for "COM1".."COM8") as the User Registration File
+// holds it now; the defaults' index when the file is missing.
+int StoredComPort();
+
+// The pump memory address that the working pump-setting record of the
+// working protocol file gives the 0xE4 read.
+uint32_t WorkingReadAddress();
+
+} // namespace linkdata
