@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "CString.h"
+#include "PackedDateTime.h"
 
 class CSystemData {
 public:
@@ -20,6 +21,31 @@ public:
     // ===================================================================
     // Packed dates and durations (DateTime.cpp)
     // ===================================================================
+    // Durations are unsigned counts of tenths of an hour (10 an hour, 240 a
+    // day). Typed dates read "yy/mm/dd hh:mm" with two-digit years 06 to 48.
+    // Local time follows the TZ rules of the process; "now" is
+    // clock_seam::Now().
+
+    // The packed value of a typed "yy/mm/dd hh:mm", 0 when it is no valid
+    // date. Hour 24 and minute 60 are accepted as typed.
+    static PackedDateTime ParseDateTime(const CString& text);
+    // The current local date and time, seconds dropped.
+    static PackedDateTime PackedNow();
+    // "yy/mm/dd hh:mm", "yyyy/mm/dd hh:mm" and "yyyy/mm/dd"; "" for 0.
+    static CString FormatPackedDateTime(PackedDateTime value);
+    static CString FormatPackedDateTimeLong(PackedDateTime value);
+    static CString FormatPackedDateLong(PackedDateTime value);
+    // " d(day)  hh:mm".
+    static CString FormatDurationDays(std::uint32_t tenthsOfHours);
+    // "yy/mm/dd hh:mm" of start + duration in local time; "" for start 0.
+    static CString FormatDateTimePlusDuration(PackedDateTime start, std::uint32_t tenthsOfHours);
+    // The same for the time that amount (ul) takes at rate (0.1 ul/hr);
+    // rates of 10 or less count as 10.
+    static CString FormatEndDateTime(PackedDateTime start, std::uint32_t amount, std::uint32_t rate);
+    // first when it reads as an earlier instant than second, else "".
+    static CString EarlierDateText(const CString& first, const CString& second);
+    // Whether the text reads as an instant after now.
+    static bool IsFutureDateTime(const CString& text);
 
 
 
@@ -28,6 +54,61 @@ public:
     // ===================================================================
     // Number parsing and unit conversions (Units.cpp)
     // ===================================================================
+    // Quantities are unsigned 32-bit integers in fixed units: flow rate in
+    // 0.1 ul/hr, concentration in 0.1 ug/ml, dose in 0.01 ug/kg/hr, weight
+    // in grams, durations in tenths of an hour. Unit codes:
+    //   flow 0 ul/hr, 1 ul/day; dose 0 ug/kg/hr, 1 mg/kg/hr, 2 ug/kg/day,
+    //   3 mg/kg/day; concentration 0 ug/ml, 1 mg/ml, 2 g/ml;
+    //   time 0 hours, 1 days, 2 weeks. Other codes act as code 0.
+    // A dose "in a unit" is in hundredths of that unit, a concentration "in
+    // a unit" in tenths of it.
+
+    // The number of the text x 10^decimals: digits kept, every other
+    // character skipped, the fraction truncated to `decimals` digits.
+    static std::uint32_t ParseScaledDecimal(const CString& text, int decimals);
+    // The same, keeping a "-" met before the decimal point (atoi rules then
+    // decide: a leading "-" negates, a later one ends the number).
+    static std::int32_t ParseSignedScaledDecimal(const CString& text, int decimals);
+    // ParseScaledDecimal of the text before its first "(".
+    static std::uint32_t ParseScaledDecimalToParen(const CString& text, int decimals);
+    // As ParseScaledDecimalToParen; `valid` tells whether the number fits
+    // (below 4 090 000 000). Without it the result means nothing.
+    static std::uint32_t ParseScaledDecimalChecked(bool& valid, const CString& text, int decimals);
+    // Tenths, forced into 10..300.
+    static std::uint32_t ParseClamped10To300(const CString& text);
+    static std::uint32_t ParseConcentration(const CString& text, std::uint32_t concentrationUnit);
+    static std::uint32_t ParseDose(const CString& text, std::uint32_t doseUnit);
+    static std::uint32_t ParseFlow(const CString& text, std::uint32_t flowUnit);
+    static std::uint32_t ParseHoursByUnit(const CString& text, std::uint32_t timeUnit);
+    static std::uint32_t DoseTextToFlow(const CString& text, std::uint32_t doseUnit,
+                                        std::uint32_t concentration, std::uint32_t weight);
+
+    // flow = dose x weight / concentration, rounded half up.
+    static std::uint32_t DoseToFlow(std::uint32_t dose, std::uint32_t doseUnit,
+                                    std::uint32_t concentration, std::uint32_t weight);
+    static std::uint32_t FlowToDose(std::uint32_t flow, std::uint32_t doseUnit,
+                                    std::uint32_t concentration, std::uint32_t weight);
+    // A dose in 0.01 ug/kg/hr expressed in `doseUnit`.
+    static std::uint32_t ConvertDoseUnit(std::uint32_t dose, std::uint32_t doseUnit);
+    // dose x weight / flow in tenths of `concentrationUnit`; 0 for a weight
+    // or a flow of 0.
+    static std::uint32_t DoseFlowToConcentration(std::uint32_t flow, std::uint32_t concentrationUnit,
+                                                 std::uint32_t dose, std::uint32_t weight);
+    static std::uint32_t FlowPerDayToPerHour(std::uint32_t flow, std::uint32_t flowUnit);
+    // The largest dose a dose field accepts (1 700 000 ug/kg/hr) in `doseUnit`.
+    static std::uint32_t DoseUpperLimit(std::uint32_t doseUnit);
+
+    static CString FormatFlowRate(std::uint32_t flow);
+    static CString FormatTenths(std::uint32_t value);
+    static CString FormatFlowByUnit(std::uint32_t flow, std::uint32_t flowUnit);
+    static CString FormatConcentration(std::uint32_t concentration, std::uint32_t concentrationUnit);
+    static CString FormatDose(std::uint32_t dose, std::uint32_t doseUnit);
+    static CString FormatDoseFromFlow(std::uint32_t flow, std::uint32_t doseUnit,
+                                      std::uint32_t concentration, std::uint32_t weight);
+    static CString FormatHoursByUnit(std::uint32_t tenthsOfHours, std::uint32_t timeUnit);
+    // Rounded down to one decimal, so that the shown number never exceeds
+    // the value (1.0 hour shows as 0.9): screens use it as a cap.
+    static CString FormatHoursByUnitDown(std::uint32_t tenthsOfHours, std::uint32_t timeUnit);
 
 
 
