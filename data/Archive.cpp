@@ -1,0 +1,179 @@
+#include "Archive.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace archive {
+
+namespace {
+
+constexpr ScrambleKey kBuiltInKey = {0x5A, 0x3C, 0x96, 0xA5, 0x69};
+
+ScrambleKey KeyFromSetting()
+{
+    const char* setting = std::getenv("NUVOLEX_FIELD_KEY");
+    if (!setting || std::strlen(setting) != 10) return kBuiltInKey;
+    ScrambleKey key{};
+    for (int i = 0; i < 5; ++i) {
+        char pair[3] = {setting[2 * i], setting[2 * i + 1], 0};
+        char* end = nullptr;
+        unsigned long v = std::strtoul(pair, &end, 16);
+        if (end != pair + 2) return kBuiltInKey;
+        key[static_cast<size_t>(i)] = static_cast<uint8_t>(v);
+    }
+    return key;
+}
+
+}  // namespace
+
+const ScrambleKey& BuiltInScrambleKey()
+{
+    return kBuiltInKey;
+}
+
+const ScrambleKey& FieldScrambleKey()
+{
+    static const ScrambleKey key = KeyFromSetting();
+    return key;
+}
+
+void ScrambleField(std::string& text)
+{
+    const ScrambleKey& key = FieldScrambleKey();
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint8_t b = static_cast<uint8_t>(text[i]);
+        uint8_t x = static_cast<uint8_t>(b ^ key[i % 5]);
+        if (x != 0) text[i] = static_cast<char>(x);
+    }
+}
+
+std::string NumberText(int32_t value)
+{
+    char buf[16];
+    int n = std::snprintf(buf, sizeof buf, "%10d", value);
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+int32_t ParseNumber(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
+                               text[i] == '\v' || text[i] == '\f'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    uint32_t value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+        ++i;
+    }
+    if (negative) value = 0u - value;
+    return static_cast<int32_t>(value);
+}
+
+void Writer::String(const std::string& text)
+{
+    size_t n = text.size();
+    if (n < 255) {
+        m_bytes.push_back(static_cast<uint8_t>(n));
+    } else if (n <= 65533) {
+        m_bytes.push_back(0xFF);
+        m_bytes.push_back(static_cast<uint8_t>(n & 0xFF));
+        m_bytes.push_back(static_cast<uint8_t>(n >> 8));
+    } else {
+        const uint8_t prefix[3] = {0xFF, 0xFF, 0xFF};
+        m_bytes.insert(m_bytes.end(), prefix, prefix + 3);
+        uint32_t v = static_cast<uint32_t>(n);
+        for (int i = 0; i < 4; ++i) m_bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    m_bytes.insert(m_bytes.end(), text.begin(), text.end());
+}
+
+void Writer::Int32(int32_t value)
+{
+    uint32_t v = static_cast<uint32_t>(value);
+    uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                    static_cast<uint8_t>(v >> 24)};
+    m_bytes.insert(m_bytes.end(), b, b + 4);
+}
+
+void Writer::ScrambledString(const std::string& text)
+{
+    std::string s = text;
+    ScrambleField(s);
+    String(s);
+}
+
+void Writer::ScrambledNumber(int32_t value)
+{
+    ScrambledString(NumberText(value));
+}
+
+const uint8_t* Reader::Take(size_t n)
+{
+    if (n > m_size - m_pos) throw ReadError("file ends inside a field");
+    const uint8_t* p = m_data + m_pos;
+    m_pos += n;
+    return p;
+}
+
+uint32_t Reader::Length()
+{
+    uint8_t first = *Take(1);
+    if (first < 0xFF) return first;
+    const uint8_t* w = Take(2);
+    uint32_t word = static_cast<uint32_t>(w[0]) | (static_cast<uint32_t>(w[1]) << 8);
+    if (word < 0xFFFE) return word;
+    if (word == 0xFFFF) {
+        const uint8_t* d = Take(4);
+        return static_cast<uint32_t>(d[0]) | (static_cast<uint32_t>(d[1]) << 8) | (static_cast<uint32_t>(d[2]) << 16) |
+               (static_cast<uint32_t>(d[3]) << 24);
+    }
+    // 0xFFFE announces 16-bit characters; the caller reads the length again.
+    return 0xFFFFFFFEu;
+}
+
+std::string Reader::String()
+{
+    uint32_t n = Length();
+    if (n == 0xFFFFFFFEu) {
+        n = Length();
+        if (n == 0xFFFFFFFEu) throw ReadError("malformed string length");
+        if (n > Remaining() / 2) throw ReadError("file ends inside a field");
+        const uint8_t* p = Take(static_cast<size_t>(n) * 2);
+        std::string out(n, '?');
+        for (uint32_t i = 0; i < n; ++i) {
+            uint16_t unit = static_cast<uint16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+            if (unit <= 0xFF) out[i] = static_cast<char>(unit);
+        }
+        return out;
+    }
+    const uint8_t* p = Take(n);
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+int32_t Reader::Int32()
+{
+    const uint8_t* d = Take(4);
+    uint32_t v = static_cast<uint32_t>(d[0]) | (static_cast<uint32_t>(d[1]) << 8) | (static_cast<uint32_t>(d[2]) << 16) |
+                 (static_cast<uint32_t>(d[3]) << 24);
+    return static_cast<int32_t>(v);
+}
+
+std::string Reader::ScrambledString()
+{
+    std::string s = String();
+    ScrambleField(s);
+    return s;
+}
+
+int32_t Reader::ScrambledNumber()
+{
+    return ParseNumber(ScrambledString());
+}
+
+}  // namespace archive

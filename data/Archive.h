@@ -1,0 +1,85 @@
+// The byte encodings shared by the three data files: length-prefixed
+// single-byte strings, 32-bit little-endian integers, and the field
+// scrambling of the User Registration File and the Fundamental Parameters
+// File (numbers there are "%10d" text).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CString.h"
+#include "FileIo.h"
+
+namespace archive {
+
+// The five key bytes of the field scrambling. The value comes from the
+// setting NUVOLEX_FIELD_KEY (ten hex digits) when it is set, otherwise the
+// built-in value. Files written with another key cannot be read back, so the
+// built-in value never changes. The scrambling hides no secret (passwords are
+// stored as hashes); it only keeps the file format.
+using ScrambleKey = std::array<uint8_t, 5>;
+const ScrambleKey& FieldScrambleKey();
+const ScrambleKey& BuiltInScrambleKey();
+
+// Applies the scrambling to `text` in place: byte i becomes b ^ key[i % 5],
+// except where that would be 0, where b stays. Its own inverse.
+void ScrambleField(std::string& text);
+
+// Number text as written ("%10d"), and as read: blanks skipped, an optional
+// sign, digits up to the first other character, accumulated modulo 2^32;
+// no digits reads as 0.
+std::string NumberText(int32_t value);
+int32_t ParseNumber(const std::string& text);
+
+// Thrown when a file ends before a field is complete or a length cannot
+// fit the bytes that remain.
+class ReadError : public CFileException {
+public:
+    explicit ReadError(const std::string& what) : CFileException(CFileException::endOfFile, "", what) {}
+};
+
+class Writer {
+public:
+    void String(const std::string& text);
+    void String(const CString& text) { String(text.str()); }
+    void Int32(int32_t value);
+    void ScrambledString(const std::string& text);
+    void ScrambledString(const CString& text) { ScrambledString(text.str()); }
+    void ScrambledNumber(int32_t value);
+
+    const std::vector<uint8_t>& Bytes() const { return m_bytes; }
+    std::vector<uint8_t>& Bytes() { return m_bytes; }
+    void Reserve(size_t n) { m_bytes.reserve(n); }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+class Reader {
+public:
+    Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    explicit Reader(const std::vector<uint8_t>& bytes) : Reader(bytes.data(), bytes.size()) {}
+
+    // Every length is checked against the bytes that remain before anything
+    // is allocated; a short file throws ReadError. The 16-bit character form
+    // is read with each unit up to 0xFF becoming that byte, any other '?'.
+    std::string String();
+    int32_t Int32();
+    std::string ScrambledString();
+    int32_t ScrambledNumber();
+
+    size_t Remaining() const { return m_size - m_pos; }
+    bool AtEnd() const { return m_pos == m_size; }
+
+private:
+    const uint8_t* Take(size_t n);
+    uint32_t Length();
+
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_pos = 0;
+};
+
+}  // namespace archive

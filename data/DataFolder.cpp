@@ -1,0 +1,63 @@
+#include "DataFolder.h"
+
+#include <cstdlib>
+
+#include "FileIo.h"
+#include "Messages.h"
+
+namespace datafolder {
+
+namespace {
+
+constexpr unsigned kFileCannotBeOpened = 61598;
+
+std::string Env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+}  // namespace
+
+std::string FormDataFolder()
+{
+    std::string profile = Env("ALLUSERSPROFILE");
+    if (!profile.empty()) return profile + "/Application Data/Nuvolexa/";
+    std::string dataHome = Env("XDG_DATA_HOME");
+    if (dataHome.empty()) {
+        std::string home = Env("HOME");
+        if (home.empty()) return std::string();
+        dataHome = home + "/.local/share";
+    }
+    return dataHome + "/Nuvolexa/";
+}
+
+std::string LocateDataFolder()
+{
+    std::string folder = FormDataFolder();
+    if (folder.empty() || folder.size() >= kMaxFolderPathLength) {
+        AfxMessageBox(kFileCannotBeOpened);
+        FatalExit(1);
+    }
+    return folder;
+}
+
+std::string DataFilePath(const char* name)
+{
+    return LocateDataFolder() + "Data/" + name;
+}
+
+bool EnsureDataFolderExists()
+{
+    std::string folder = LocateDataFolder();
+    // Create every missing level of the folder path, then "Data/".
+    for (size_t pos = 1; pos < folder.size(); ++pos) {
+        if (folder[pos] == '/') {
+            std::string level = folder.substr(0, pos);
+            if (!fileio::DirectoryExists(level) && !fileio::CreateDirectory(level)) return false;
+        }
+    }
+    return fileio::CreateDirectory(folder + "Data");
+}
+
+}  // namespace datafolder

@@ -1,0 +1,29 @@
+// The data folder of the main program: every data file, backup and the
+// factory files live in its "Data/" subfolder.
+#pragma once
+
+#include <string>
+
+namespace datafolder {
+
+// The folder path as formed from the environment, with a trailing "/":
+// $ALLUSERSPROFILE + "/Application Data/Nuvolexa/", or, when that variable
+// is unset or empty, the user's data home ($XDG_DATA_HOME, else
+// ~/.local/share) + "/Nuvolexa/". Empty when neither can be formed.
+std::string FormDataFolder();
+
+// The longest usable folder path; a path this long or longer is refused.
+constexpr size_t kMaxFolderPathLength = 511;
+
+// The folder path for a file operation. A path that is empty or too long
+// shows "A File cannot be opened." and ends the program.
+std::string LocateDataFolder();
+
+// LocateDataFolder() + "Data/" + name.
+std::string DataFilePath(const char* name);
+
+// Creates the folder and its "Data/" subfolder when they are missing;
+// false when that fails.
+bool EnsureDataFolderExists();
+
+}  // namespace datafolder
