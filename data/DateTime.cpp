@@ -1,9 +1,10 @@
 // Packed dates and durations.
 #include <ctime>
+#include <string>
 #include <string_view>
 
+#include "Archive.h"
 #include "Clock.h"
-#include "NumberText.h"
 #include "SystemData.h"
 
 namespace {
@@ -68,6 +69,12 @@ bool TakePiece(std::string_view& text, char separator, std::string_view& piece)
     return true;
 }
 
+// A piece read like the C library's atoi.
+int ReadNumber(std::string_view piece)
+{
+    return archive::ParseNumber(std::string(piece));
+}
+
 int DaysInMonth(int twoDigitYear, int month)
 {
     switch (month) {
@@ -115,18 +122,18 @@ PackedDateTime CSystemData::ParseDateTime(const CString& text)
     std::string_view rest = text.str();
     std::string_view yearPiece, monthPiece, dayPiece, hourPiece;
     if (!TakePiece(rest, '/', yearPiece)) return 0;
-    int year = numbertext::Atoi(yearPiece);
+    int year = ReadNumber(yearPiece);
     if (year < kFirstTwoDigitYear || year > kLastTwoDigitYear) return 0;
     if (!TakePiece(rest, '/', monthPiece)) return 0;
-    int month = numbertext::Atoi(monthPiece);
+    int month = ReadNumber(monthPiece);
     if (month < 1 || month > 12) return 0;
     if (!TakePiece(rest, ' ', dayPiece)) return 0;
-    int day = numbertext::Atoi(dayPiece);
+    int day = ReadNumber(dayPiece);
     if (day < 1 || day > DaysInMonth(year, month)) return 0;
     if (!TakePiece(rest, ':', hourPiece)) return 0;
-    int hour = numbertext::Atoi(hourPiece);
+    int hour = ReadNumber(hourPiece);
     if (hour < 0 || hour > 24) return 0;
-    int minute = numbertext::Atoi(rest);
+    int minute = ReadNumber(rest);
     if (minute < 0 || minute > 60) return 0;
     return Pack({year - kFirstTwoDigitYear + kFirstYear, month, day, hour, minute});
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "NumberText.h"
+#include "Archive.h"
 #include "SystemData.h"
 
 namespace {
@@ -41,6 +41,12 @@ std::string KeptCharacters(std::string_view text, int decimals, bool keepMinus)
     return kept;
 }
 
+// The kept characters read like the C library's atoi, as a 32-bit pattern.
+std::uint32_t ReadKept(const std::string& kept)
+{
+    return static_cast<std::uint32_t>(archive::ParseNumber(kept));
+}
+
 std::string_view BeforeParen(const CString& text)
 {
     std::string_view s = text.str();
@@ -49,7 +55,7 @@ std::string_view BeforeParen(const CString& text)
 
 std::uint32_t ParseKept(std::string_view text, int decimals)
 {
-    return numbertext::AtoiBits(KeptCharacters(text, decimals, false));
+    return ReadKept(KeptCharacters(text, decimals, false));
 }
 
 // Truncation toward zero of a non-negative double into 32 bits; values past
@@ -118,7 +124,7 @@ std::uint32_t CSystemData::ParseScaledDecimal(const CString& text, int decimals)
 
 std::int32_t CSystemData::ParseSignedScaledDecimal(const CString& text, int decimals)
 {
-    return numbertext::Atoi(KeptCharacters(text.str(), decimals, true));
+    return archive::ParseNumber(KeptCharacters(text.str(), decimals, true));
 }
 
 std::uint32_t CSystemData::ParseScaledDecimalToParen(const CString& text, int decimals)
@@ -130,8 +136,8 @@ std::uint32_t CSystemData::ParseScaledDecimalChecked(bool& valid, const CString&
 {
     std::string kept = KeptCharacters(BeforeParen(text), decimals, false);
     // Ten digits fit 32 bits when the first three are at most 408.
-    valid = kept.size() < 10 || (kept.size() == 10 && numbertext::AtoiBits(kept.substr(0, 3)) <= 408);
-    return numbertext::AtoiBits(kept);
+    valid = kept.size() < 10 || (kept.size() == 10 && ReadKept(kept.substr(0, 3)) <= 408);
+    return ReadKept(kept);
 }
 
 std::uint32_t CSystemData::ParseClamped10To300(const CString& text)
