@@ -117,6 +117,57 @@ public:
     // ===================================================================
     // Display texts, pick-list lookups, pump IDs, status flags (DisplayTexts.cpp)
     // ===================================================================
+    // Code-to-text tables. Codes are compared unsigned: a code outside the
+    // table (a negative one included) gives the table's fallback entry.
+    static CString AutoManualText(std::uint32_t code);           // "Auto"
+    static CString ComPortText(std::uint32_t code);              // "COM1".."COM8", else "COM3"
+    static CString MinHrDayUnitText(std::uint32_t code);         // "(Min(s))"
+    static CString HrDayWeekUnitText(std::uint32_t code);        // time units, "(Hr(s))"
+    static CString DayWeekMonthUnitText(std::uint32_t code);     // "(Day(s))"
+    static CString NoneDayWeekMonthUnitText(std::uint32_t code); // "(-)"
+    static CString FlowUnitText(std::uint32_t code);             // "(ul/hr)"
+    static CString DoseUnitText(std::uint32_t code);             // "(ug/kg/hr)"
+    static CString ConcentrationUnitText(std::uint32_t code);    // "(ug/ml)"
+    static CString PickListCaption(std::uint32_t code);          // "Section Name"
+    static CString StudyCaption(std::uint32_t code);             // "Study Name"
+    static CString FlowRateModeText(std::uint32_t code);         // 1 "Variable", else "Constant"
+    static CString InfusionModeText(std::uint32_t code);         // 1 "RCV", else "Instant"
+    static CString SexText(std::uint32_t code);                  // "-", "F", "M"
+    // The seven choices of cam rotations of the pump calibration, by index
+    // 0..6: the shown text, rotations x 100, and the pump's code (four times
+    // the rotations minus one). Other indexes give the first choice.
+    static CString StepValueText(std::uint32_t index);
+    static std::uint32_t LookupScale25To500(std::uint32_t index);
+    static std::uint32_t LookupCode1To19(std::uint32_t index);
+    // The index of a cam-rotation code 1, 3, 7, 11, 15 or 19; 0 for others.
+    static std::uint32_t CodeToIndex1To19(std::uint32_t code);
+
+    // Pump IDs: year digits (06..42), month digits (1..12), re-use digits
+    // (0..39 first use, 40..79 re-used once, 80..99 twice) and a sequence of
+    // four digits, shown as "yyMssss" with month 10..12 as X, Y, Z and "-1"
+    // or "-2" for a re-used pump. "#######" stands for no valid ID.
+    static CString FormatPumpSerial(std::uint32_t id);
+    static CString FormatPumpSerialText(std::uint32_t id) { return FormatPumpSerial(id); }
+    // The ID of a pump ID text, 0 when the text is none. "-1" and "-2" both
+    // read as re-used once.
+    static std::uint32_t ParsePumpSerial(const CString& text);
+    // The ID marked as re-used (once when it was not), 0 when out of range.
+    static std::uint32_t NormalizePumpSerial(std::uint32_t id);
+
+    // The pump's state from the status byte and byte 10 of its ID reply,
+    // byte 1 of the 0xE4 read and whether the ID reply's counter is non-zero:
+    // 0 usable, 1 low battery, 2 activated before.
+    static int PumpStateFromFlags(unsigned status, unsigned byte10, unsigned e4Byte1, bool counterNonZero);
+    // Whether the pump holds a program, from the same bytes and byte 1 of
+    // the 0xE6 read: 0 none, 1 a program to overwrite, 2 busy (try later),
+    // 3 a finished run that needs an upload first.
+    static int PumpStatusFromFlags(unsigned status, unsigned byte10, unsigned e4Byte1, unsigned e6Byte1);
+    // "Low battery", "Stop demand", "Time progress" or "".
+    static CString StopReasonText(unsigned status);
+    // "%d", or "" for 0.
+    static CString NumberOrEmptyText(int n);
+    // "%d", or "---" for 0 and 255.
+    static CString NumberOrDashesText(int n);
 
 
 
@@ -125,6 +176,14 @@ public:
     // ===================================================================
     // Limits from the fundamental parameters (Limits.cpp)
     // ===================================================================
+    // The flow-rate floor in 0.1 ul/hr of a floor index: 2, 5, 10, 20, 30,
+    // 40, 50 for 0..6, 0 (no floor) beyond.
+    static std::uint32_t LookupStep2To50(std::uint32_t index);
+    static int NextNumber(int n) { return n + 1; }
+    // The two bytes of a drive code a in the pump's drive settings: the
+    // divider (base / (a + offset), one less when that equals the divider of
+    // the offset before) and the code number a + 1.
+    static void ComputeDriveDivider(std::uint32_t a, std::uint32_t& divider, std::uint32_t& codeNumber);
 
 
 
