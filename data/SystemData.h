@@ -236,9 +236,25 @@ public:
     // ===================================================================
     // Limits from the fundamental parameters (Limits.cpp)
     // ===================================================================
+    // These read the fundamental parameters of this record (indexes compared
+    // unsigned); the caller loads the data files first.
+    // The flow-rate ceiling in whole ul/hr: index + 1 below 50, else 1000.
+    std::uint32_t CountPlusOneOr1000() const;
+    // The duration ceiling in whole hours: 744, 2232, 4464, 8928, else 9 999 990.
+    std::uint32_t LimitHoursByIndex() const;
+    // The flow-rate floor in 0.1 ul/hr: LookupStep2To50 of the floor index.
+    std::uint32_t StepByIndex() const;
     // The flow-rate floor in 0.1 ul/hr of a floor index: 2, 5, 10, 20, 30,
     // 40, 50 for 0..6, 0 (no floor) beyond.
     static std::uint32_t LookupStep2To50(std::uint32_t index);
+    // Whole days from the pump's manufacturing date (yymmdd, local time) to
+    // now; 0 when the day is 00 (no date). A date after today gives a
+    // negative count read as unsigned, that is a very large number.
+    static std::uint32_t DaysSinceManufacture(const CPumpSettingRecord& record);
+    // The battery capacity left in the pump, in the unit of the nominal
+    // capacity: usable capacity less what was used and what storage drained
+    // since manufacture, never below 0.
+    double ComputeRemainingRatio(const CPumpSettingRecord& record) const;
     static int NextNumber(int n) { return n + 1; }
     // The two bytes of a drive code a in the pump's drive settings: the
     // divider (base / (a + offset), one less when that equals the divider of
