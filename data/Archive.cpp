@@ -38,14 +38,23 @@ const ScrambleKey& FieldScrambleKey()
     return key;
 }
 
-void ScrambleField(std::string& text)
+namespace {
+
+void ScrambleBytes(char* text, size_t size)
 {
     const ScrambleKey& key = FieldScrambleKey();
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = 0; i < size; ++i) {
         uint8_t b = static_cast<uint8_t>(text[i]);
         uint8_t x = static_cast<uint8_t>(b ^ key[i % 5]);
         if (x != 0) text[i] = static_cast<char>(x);
     }
+}
+
+}  // namespace
+
+void ScrambleField(std::string& text)
+{
+    ScrambleBytes(text.data(), text.size());
 }
 
 std::string NumberText(int32_t value)
@@ -75,9 +84,8 @@ int32_t ParseNumber(const std::string& text)
     return static_cast<int32_t>(value);
 }
 
-void Writer::String(const std::string& text)
+void Writer::LengthPrefix(size_t n)
 {
-    size_t n = text.size();
     if (n < 255) {
         m_bytes.push_back(static_cast<uint8_t>(n));
     } else if (n <= 65533) {
@@ -90,22 +98,18 @@ void Writer::String(const std::string& text)
         uint32_t v = static_cast<uint32_t>(n);
         for (int i = 0; i < 4; ++i) m_bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
     }
-    m_bytes.insert(m_bytes.end(), text.begin(), text.end());
 }
 
-void Writer::Int32(int32_t value)
+void Writer::String(const std::string& text)
 {
-    uint32_t v = static_cast<uint32_t>(value);
-    uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                    static_cast<uint8_t>(v >> 24)};
-    m_bytes.insert(m_bytes.end(), b, b + 4);
+    LengthPrefix(text.size());
+    m_bytes.insert(m_bytes.end(), text.begin(), text.end());
 }
 
 void Writer::ScrambledString(const std::string& text)
 {
-    std::string s = text;
-    ScrambleField(s);
-    String(s);
+    String(text);
+    ScrambleBytes(reinterpret_cast<char*>(m_bytes.data() + (m_bytes.size() - text.size())), text.size());
 }
 
 void Writer::ScrambledNumber(int32_t value)
@@ -113,12 +117,9 @@ void Writer::ScrambledNumber(int32_t value)
     ScrambledString(NumberText(value));
 }
 
-const uint8_t* Reader::Take(size_t n)
+void Reader::ThrowShort()
 {
-    if (n > m_size - m_pos) throw ReadError("file ends inside a field");
-    const uint8_t* p = m_data + m_pos;
-    m_pos += n;
-    return p;
+    throw ReadError("file ends inside a field");
 }
 
 uint32_t Reader::Length()
@@ -137,31 +138,36 @@ uint32_t Reader::Length()
     return 0xFFFFFFFEu;
 }
 
-std::string Reader::String()
+const uint8_t* Reader::StringBytes(uint32_t& units, bool& wide)
 {
-    uint32_t n = Length();
-    if (n == 0xFFFFFFFEu) {
-        n = Length();
-        if (n == 0xFFFFFFFEu) throw ReadError("malformed string length");
-        if (n > Remaining() / 2) throw ReadError("file ends inside a field");
-        const uint8_t* p = Take(static_cast<size_t>(n) * 2);
-        std::string out(n, '?');
-        for (uint32_t i = 0; i < n; ++i) {
-            uint16_t unit = static_cast<uint16_t>(p[2 * i] | (p[2 * i + 1] << 8));
-            if (unit <= 0xFF) out[i] = static_cast<char>(unit);
-        }
-        return out;
-    }
-    const uint8_t* p = Take(n);
-    return std::string(reinterpret_cast<const char*>(p), n);
+    units = Length();
+    wide = units == 0xFFFFFFFEu;
+    if (!wide) return Take(units);
+    units = Length();
+    if (units == 0xFFFFFFFEu) throw ReadError("malformed string length");
+    if (units > Remaining() / 2) ThrowShort();
+    return Take(static_cast<size_t>(units) * 2);
 }
 
-int32_t Reader::Int32()
+std::string Reader::String()
 {
-    const uint8_t* d = Take(4);
-    uint32_t v = static_cast<uint32_t>(d[0]) | (static_cast<uint32_t>(d[1]) << 8) | (static_cast<uint32_t>(d[2]) << 16) |
-                 (static_cast<uint32_t>(d[3]) << 24);
-    return static_cast<int32_t>(v);
+    uint32_t n = 0;
+    bool wide = false;
+    const uint8_t* p = StringBytes(n, wide);
+    if (!wide) return std::string(reinterpret_cast<const char*>(p), n);
+    std::string out(n, '?');
+    for (uint32_t i = 0; i < n; ++i) {
+        uint16_t unit = static_cast<uint16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+        if (unit <= 0xFF) out[i] = static_cast<char>(unit);
+    }
+    return out;
+}
+
+void Reader::SkipString()
+{
+    uint32_t n = 0;
+    bool wide = false;
+    StringBytes(n, wide);
 }
 
 std::string Reader::ScrambledString()

@@ -44,7 +44,12 @@ class Writer {
 public:
     void String(const std::string& text);
     void String(const CString& text) { String(text.str()); }
-    void Int32(int32_t value);
+    void Int32(int32_t value)
+    {
+        uint32_t v = static_cast<uint32_t>(value);
+        for (int shift = 0; shift < 32; shift += 8)
+            m_bytes.push_back(static_cast<uint8_t>(v >> shift));
+    }
     void ScrambledString(const std::string& text);
     void ScrambledString(const CString& text) { ScrambledString(text.str()); }
     void ScrambledNumber(int32_t value);
@@ -54,6 +59,7 @@ public:
     void Reserve(size_t n) { m_bytes.reserve(n); }
 
 private:
+    void LengthPrefix(size_t n);
     std::vector<uint8_t> m_bytes;
 };
 
@@ -66,20 +72,38 @@ public:
     // is allocated; a short file throws ReadError. The 16-bit character form
     // is read with each unit up to 0xFF becoming that byte, any other '?'.
     std::string String();
-    int32_t Int32();
+    int32_t Int32()
+    {
+        const uint8_t* d = Take(4);
+        return static_cast<int32_t>(static_cast<uint32_t>(d[0]) | (static_cast<uint32_t>(d[1]) << 8) |
+                                    (static_cast<uint32_t>(d[2]) << 16) | (static_cast<uint32_t>(d[3]) << 24));
+    }
     std::string ScrambledString();
     int32_t ScrambledNumber();
+    // Pass over a field with the same checks, keeping nothing.
+    void SkipString();
+    void SkipInt32(size_t count = 1) { Take(4 * count); }
 
     size_t Remaining() const { return m_size - m_pos; }
     bool AtEnd() const { return m_pos == m_size; }
 
 private:
-    const uint8_t* Take(size_t n);
+    const uint8_t* Take(size_t n)
+    {
+        if (n > m_size - m_pos) ThrowShort();
+        const uint8_t* p = m_data + m_pos;
+        m_pos += n;
+        return p;
+    }
+    [[noreturn]] static void ThrowShort();
     uint32_t Length();
+    // The bytes of the next string: its single-byte text, or its 16-bit
+    // units (wide set) counted in `units`.
+    const uint8_t* StringBytes(uint32_t& units, bool& wide);
 
     const uint8_t* m_data;
     size_t m_size;
     size_t m_pos = 0;
 };
 
-}  // namespace archive
+} // namespace archive

@@ -35,11 +35,14 @@ std::string FormDataFolder()
 std::string LocateDataFolder()
 {
     std::string folder = FormDataFolder();
-    if (folder.empty() || folder.size() >= kMaxFolderPathLength) {
-        AfxMessageBox(kFileCannotBeOpened);
-        FatalExit(1);
-    }
+    if (folder.empty() || folder.size() >= kMaxFolderPathLength) FileErrorExit();
     return folder;
+}
+
+void FileErrorExit()
+{
+    AfxMessageBox(kFileCannotBeOpened);
+    FatalExit(1);
 }
 
 std::string DataFilePath(const char* name)

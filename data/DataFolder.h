@@ -6,6 +6,13 @@
 
 namespace datafolder {
 
+// The data files and backups in the "Data/" subfolder.
+inline constexpr char kRegistrationFile[] = "micropump.sys";
+inline constexpr char kRegistrationBackup[] = "micropump.$ys";
+inline constexpr char kFundamentalsFile[] = "micropump.fdf";
+inline constexpr char kProtocolFile[] = "protocol.nvf";
+inline constexpr char kProtocolBackup[] = "protocol.$pf";
+
 // The folder path as formed from the environment, with a trailing "/":
 // $ALLUSERSPROFILE + "/Application Data/Nuvolexa/", or, when that variable
 // is unset or empty, the user's data home ($XDG_DATA_HOME, else
@@ -18,6 +25,10 @@ constexpr size_t kMaxFolderPathLength = 511;
 // The folder path for a file operation. A path that is empty or too long
 // shows "A File cannot be opened." and ends the program.
 std::string LocateDataFolder();
+
+// Shows "A File cannot be opened." and ends the program: the end of every
+// file error in the data folder.
+[[noreturn]] void FileErrorExit();
 
 // LocateDataFolder() + "Data/" + name.
 std::string DataFilePath(const char* name);

@@ -162,4 +162,12 @@ bool RenameFile(const std::string& from, const std::string& to)
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool ReplaceFile(const std::string& from, const std::string& to)
+{
+    if (!FileExists(from)) return false;
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    SyncFolder(FolderOf(to));
+    return true;
+}
+
 }  // namespace fileio

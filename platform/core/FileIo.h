@@ -49,5 +49,8 @@ bool CopyFile(const std::string& source, const std::string& target, bool failIfE
 bool DeleteFile(const std::string& path);
 // Renames; fails (false) when the target exists, like the run-time library's rename on the original platform.
 bool RenameFile(const std::string& from, const std::string& to);
+// Renames `from` over `to` in one step, replacing `to` when it exists;
+// false when `from` is missing or the rename fails (both then unchanged).
+bool ReplaceFile(const std::string& from, const std::string& to);
 
 }  // namespace fileio

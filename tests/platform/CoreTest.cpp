@@ -61,6 +61,19 @@ TEST(FileIoTest, RenameRefusesAnExistingTarget)
     EXPECT_FALSE(fileio::FileExists(a));
 }
 
+TEST(FileIoTest, ReplaceRenamesOverAnExistingTargetAndNeedsItsSource)
+{
+    testsupport::TempDataFolder dir;
+    std::string a = dir.Root() + "/a", b = dir.Root() + "/b";
+    fileio::WriteAllAtomic(a, std::vector<uint8_t>{1});
+    fileio::WriteAllAtomic(b, std::vector<uint8_t>{2});
+    EXPECT_TRUE(fileio::ReplaceFile(a, b));
+    EXPECT_FALSE(fileio::FileExists(a));
+    EXPECT_EQ(fileio::ReadAll(b), std::vector<uint8_t>{1});
+    EXPECT_FALSE(fileio::ReplaceFile(a, b));  // no source: the target stays
+    EXPECT_EQ(fileio::ReadAll(b), std::vector<uint8_t>{1});
+}
+
 TEST(MessagesTest, ShowsStringTableTextsAndRecordsThem)
 {
     testsupport::RecordedMessages messages;

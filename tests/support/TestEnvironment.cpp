@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace testsupport {
@@ -52,6 +54,30 @@ TempDataFolder::~TempDataFolder()
         setenv("ALLUSERSPROFILE", m_previousProfile.c_str(), 1);
     else
         unsetenv("ALLUSERSPROFILE");
+}
+
+std::string TempDataFolder::DataFile(const std::string& name) const
+{
+    return m_root + "/Application Data/Nuvolexa/Data/" + name;
+}
+
+void TempDataFolder::Put(const std::string& name, const std::vector<uint8_t>& bytes) const
+{
+    std::filesystem::create_directories(m_root + "/Application Data/Nuvolexa/Data");
+    std::ofstream out(DataFile(name), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + name);
+}
+
+std::vector<uint8_t> TempDataFolder::Get(const std::string& name) const
+{
+    std::ifstream in(DataFile(name), std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool TempDataFolder::Has(const std::string& name) const
+{
+    return std::filesystem::is_regular_file(DataFile(name));
 }
 
 }  // namespace testsupport

@@ -2,6 +2,7 @@
 // and a temporary data folder.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -49,6 +50,12 @@ public:
     TempDataFolder& operator=(const TempDataFolder&) = delete;
 
     const std::string& Root() const { return m_root; }
+    // Root() + "/Application Data/Nuvolexa/Data/" + name.
+    std::string DataFile(const std::string& name) const;
+    // Writes a data file (creating the folders); reads one back (empty when missing).
+    void Put(const std::string& name, const std::vector<uint8_t>& bytes) const;
+    std::vector<uint8_t> Get(const std::string& name) const;
+    bool Has(const std::string& name) const;
 
 private:
     std::string m_root;

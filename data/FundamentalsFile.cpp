@@ -1,0 +1,94 @@
+#include "FundamentalsFile.h"
+
+#include <string>
+
+#include "FieldSequence.h"
+#include "SystemData.h"
+
+namespace fundamentalsfile {
+
+namespace {
+
+const char kVersionPrefix[] = "File Version 0.35";
+constexpr int kVersionPrefixLength = sizeof kVersionPrefix - 1; // 17
+constexpr int kDefaultCalibrationWord = 2;
+constexpr int kSwappedFrom = 3, kSwappedTo = 26; // records 2..24 hold words 3..25
+
+// The words of records 2..106, in record order (records 0 and 1 hold word 0
+// and the version text).
+const FieldSequence<CFundamentalParams>& LaterRecords()
+{
+    static const FieldSequence<CFundamentalParams> order =
+        FieldSequence<CFundamentalParams>(CFundamentalParams::Fields())
+            .Range(kSwappedFrom, kSwappedTo)
+            .Word(kDefaultCalibrationWord)
+            .Range(kSwappedTo, CFundamentalParams::Fields().Count());
+    return order;
+}
+
+void WriteRecord(archive::Writer& out, const std::string& text)
+{
+    out.ScrambledString(text + "\n");
+}
+
+std::string VersionOfRecord(const std::string& record)
+{
+    size_t lineFeed = record.find('\n');
+    return lineFeed == std::string::npos ? record : record.substr(0, lineFeed);
+}
+
+} // namespace
+
+bool IsAcceptedVersion(const CString& version)
+{
+    return version.Left(kVersionPrefixLength) == kVersionPrefix;
+}
+
+namespace {
+
+// Reads records 0 and 1, and checks that the file holds every later record
+// when the version is accepted.
+Outcome ReadHead(archive::Reader& in, int32_t& first, CString& version)
+{
+    first = in.ScrambledNumber();
+    version = CString(VersionOfRecord(in.ScrambledString()));
+    if (!IsAcceptedVersion(version)) return Outcome::VersionRefused;
+    archive::Reader check = in;
+    for (int i = 0; i < LaterRecords().Count(); ++i)
+        check.SkipString();
+    return Outcome::Read;
+}
+
+} // namespace
+
+Outcome Check(const std::vector<uint8_t>& bytes, CString& version)
+{
+    archive::Reader in(bytes);
+    int32_t first = 0;
+    return ReadHead(in, first, version);
+}
+
+Outcome Read(const std::vector<uint8_t>& bytes, CSystemData& record)
+{
+    CFundamentalParams& f = record.m_fundamentals;
+    archive::Reader in(bytes);
+    int32_t first = 0;
+    CString version;
+    Outcome outcome = ReadHead(in, first, version);
+    f.m_nFundamentalsNumber = first;
+    f.m_strFileVersion = version;
+    if (outcome == Outcome::Read)
+        LaterRecords().Visit(f, [&](int, fieldtable::FieldRef field) { field.Int() = in.ScrambledNumber(); });
+    return outcome;
+}
+
+void Write(const CSystemData& record, archive::Writer& out)
+{
+    const CFundamentalParams& f = record.m_fundamentals;
+    WriteRecord(out, archive::NumberText(f.m_nFundamentalsNumber));
+    WriteRecord(out, f.m_strFileVersion.str());
+    LaterRecords().Visit(f,
+                         [&](int, fieldtable::FieldRef field) { WriteRecord(out, archive::NumberText(field.Int())); });
+}
+
+} // namespace fundamentalsfile

@@ -1,0 +1,268 @@
+#include "NuvolexDoc.h"
+
+#include "DataFolder.h"
+#include "FileIo.h"
+#include "FundamentalsFile.h"
+#include "Messages.h"
+#include "ProtocolFile.h"
+#include "RegistrationFile.h"
+#include "SystemData.h"
+
+namespace {
+
+constexpr unsigned kFileCannotBeOpened = 61598;
+constexpr unsigned kRegistrationVersionOld = 61599;
+constexpr unsigned kProtocolVersionOld = 61600;
+constexpr unsigned kFundamentalsVersionOld = 61601;
+
+std::string PathOf(const char* name)
+{
+    return datafolder::DataFilePath(name);
+}
+
+// The bytes of a file in the data folder; false when it is missing. A file
+// that is there but cannot be read ends the program.
+bool ReadDataFolderFile(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    if (!fileio::FileExists(path)) return false;
+    try {
+        bytes = fileio::ReadAll(path);
+    } catch (const CFileException&) {
+        datafolder::FileErrorExit();
+    }
+    return true;
+}
+
+void ShowVersionRefused(CNUVOLEXDoc::FileFormat format)
+{
+    switch (format) {
+    case CNUVOLEXDoc::FileFormat::Protocol:
+        AfxMessageBox(kProtocolVersionOld);
+        break;
+    case CNUVOLEXDoc::FileFormat::Registration:
+        AfxMessageBox(kRegistrationVersionOld);
+        break;
+    case CNUVOLEXDoc::FileFormat::Fundamentals:
+        AfxMessageBox(kFundamentalsVersionOld);
+        break;
+    case CNUVOLEXDoc::FileFormat::None:
+        break;
+    }
+}
+
+} // namespace
+
+CNUVOLEXDoc::FileFormat CNUVOLEXDoc::FormatOf(const CString& path)
+{
+    CString ending = path.Right(4);
+    if (ending == ".nvf") return FileFormat::Protocol;
+    if (ending == ".sys") return FileFormat::Registration;
+    if (ending == ".fdf") return FileFormat::Fundamentals;
+    return FileFormat::None;
+}
+
+bool CNUVOLEXDoc::SerializeRecord(const CString& path, archive::Writer& out, const CSystemData& record)
+{
+    switch (FormatOf(path)) {
+    case FileFormat::Protocol:
+        protocolfile::Write(record, out);
+        return true;
+    case FileFormat::Registration:
+        if (record.m_registration.m_strFileVersion != registrationfile::kCurrentVersion) return false;
+        registrationfile::Write(record, out);
+        return true;
+    case FileFormat::Fundamentals:
+        fundamentalsfile::Write(record, out);
+        return true;
+    case FileFormat::None:
+        break;
+    }
+    return false;
+}
+
+bool CNUVOLEXDoc::SerializeRecord(const CString& path, const std::vector<uint8_t>& bytes, CSystemData& record)
+{
+    FileFormat format = FormatOf(path);
+    bool read = false;
+    switch (format) {
+    case FileFormat::Protocol:
+        read = protocolfile::Read(bytes, record) == protocolfile::Outcome::Read;
+        break;
+    case FileFormat::Registration:
+        read = registrationfile::Read(bytes, record) == registrationfile::Outcome::Read;
+        break;
+    case FileFormat::Fundamentals:
+        read = fundamentalsfile::Read(bytes, record) == fundamentalsfile::Outcome::Read;
+        break;
+    case FileFormat::None:
+        return false;
+    }
+    if (!read) ShowVersionRefused(format);
+    return read;
+}
+
+void CNUVOLEXDoc::LoadDataFile(const char* name, CSystemData& record)
+{
+    std::string path = PathOf(name);
+    std::vector<uint8_t> bytes;
+    if (!ReadDataFolderFile(path, bytes)) return;
+    try {
+        SerializeRecord(CString(path), bytes, record);
+    } catch (const archive::ReadError&) {
+        datafolder::FileErrorExit();
+    }
+}
+
+void CNUVOLEXDoc::CheckDataFile(const char* name, CString& version)
+{
+    std::string path = PathOf(name);
+    std::vector<uint8_t> bytes;
+    if (!ReadDataFolderFile(path, bytes)) return;
+    try {
+        FileFormat format = FormatOf(CString(path));
+        bool read = format == FileFormat::Registration
+                        ? registrationfile::Check(bytes, version) == registrationfile::Outcome::Read
+                        : fundamentalsfile::Check(bytes, version) == fundamentalsfile::Outcome::Read;
+        if (!read) ShowVersionRefused(format);
+    } catch (const archive::ReadError&) {
+        datafolder::FileErrorExit();
+    }
+}
+
+CNUVOLEXDoc::SystemFileVersions CNUVOLEXDoc::ReadSystemFileVersions()
+{
+    SystemFileVersions versions;
+    CheckDataFile(datafolder::kRegistrationFile, versions.registration);
+    CheckDataFile(datafolder::kFundamentalsFile, versions.fundamentals);
+    return versions;
+}
+
+void CNUVOLEXDoc::SaveDataFile(const char* name, const CSystemData& record)
+{
+    std::string path = PathOf(name);
+    archive::Writer out;
+    if (!datafolder::EnsureDataFolderExists() || !SerializeRecord(CString(path), out, record))
+        datafolder::FileErrorExit();
+    try {
+        fileio::WriteAllAtomic(path, out.Bytes());
+    } catch (const CFileException&) {
+        datafolder::FileErrorExit();
+    }
+}
+
+void CNUVOLEXDoc::LoadSystemFiles(CSystemData& record)
+{
+    LoadDataFile(datafolder::kRegistrationFile, record);
+    LoadDataFile(datafolder::kFundamentalsFile, record);
+}
+
+void CNUVOLEXDoc::LoadProtocolFile(CSystemData& record)
+{
+    LoadDataFile(datafolder::kProtocolFile, record);
+}
+
+bool CNUVOLEXDoc::LoadRecordFromFile(const CString& path, CSystemData& record)
+{
+    if (path.IsEmpty()) return false;
+    datafolder::LocateDataFolder(); // an unusable data folder ends the program, as for every file access
+    // Only parameter files: a registration or fundamentals file opened here
+    // would replace the registered users or the pump constants.
+    if (FormatOf(path) == FileFormat::Protocol) {
+        try {
+            return SerializeRecord(path, fileio::ReadAll(path.str()), record);
+        } catch (const CFileException&) {
+        }
+    }
+    AfxMessageBox(kFileCannotBeOpened);
+    return false;
+}
+
+void CNUVOLEXDoc::SaveRegistrationFile(const CSystemData& record)
+{
+    SaveDataFile(datafolder::kRegistrationFile, record);
+}
+
+void CNUVOLEXDoc::SaveProtocolFile(const CSystemData& record)
+{
+    SaveDataFile(datafolder::kProtocolFile, record);
+}
+
+bool CNUVOLEXDoc::SaveRecordToFile(const CString& path, const CSystemData& record)
+{
+    if (path.IsEmpty()) return false;
+    datafolder::LocateDataFolder(); // an unusable data folder ends the program, as for every file access
+    archive::Writer out;
+    if (SerializeRecord(path, out, record)) {
+        try {
+            fileio::WriteAllAtomic(path.str(), out.Bytes());
+            return true;
+        } catch (const CFileException&) {
+        }
+    }
+    AfxMessageBox(kFileCannotBeOpened);
+    return false;
+}
+
+int64_t CNUVOLEXDoc::GetRegistrationFileLength()
+{
+    int64_t length = fileio::FileLength(PathOf(datafolder::kRegistrationFile));
+    return length < 0 ? 0 : length;
+}
+
+bool CNUVOLEXDoc::RegistrationFileReadsCleanly()
+{
+    try {
+        CString version;
+        return registrationfile::Check(fileio::ReadAll(PathOf(datafolder::kRegistrationFile)), version) ==
+               registrationfile::Outcome::Read;
+    } catch (const CFileException&) {
+        return false;
+    }
+}
+
+void CNUVOLEXDoc::BackupRegistrationFile()
+{
+    fileio::CopyFile(PathOf(datafolder::kRegistrationFile), PathOf(datafolder::kRegistrationBackup), false);
+}
+
+void CNUVOLEXDoc::RemoveRegistrationBackup()
+{
+    fileio::DeleteFile(PathOf(datafolder::kRegistrationBackup));
+}
+
+void CNUVOLEXDoc::RestoreRegistrationFile()
+{
+    std::string live = PathOf(datafolder::kRegistrationFile);
+    if (fileio::FileExists(live)) fileio::ReplaceFile(PathOf(datafolder::kRegistrationBackup), live);
+}
+
+void CNUVOLEXDoc::RestoreRegistrationFileCopy()
+{
+    std::string backup = PathOf(datafolder::kRegistrationBackup);
+    if (fileio::FileExists(backup)) fileio::CopyFile(backup, PathOf(datafolder::kRegistrationFile), false);
+}
+
+void CNUVOLEXDoc::BackupProtocolFile()
+{
+    fileio::CopyFile(PathOf(datafolder::kProtocolFile), PathOf(datafolder::kProtocolBackup), false);
+}
+
+void CNUVOLEXDoc::RemoveProtocolBackup()
+{
+    fileio::DeleteFile(PathOf(datafolder::kProtocolBackup));
+}
+
+void CNUVOLEXDoc::RestoreProtocolFile()
+{
+    std::string live = PathOf(datafolder::kProtocolFile);
+    if (fileio::FileExists(live)) fileio::ReplaceFile(PathOf(datafolder::kProtocolBackup), live);
+}
+
+void CNUVOLEXDoc::SetTitle(const CString&)
+{
+    CSystemData data;
+    data.ResetToDefaults();
+    LoadSystemFiles(data);
+    const CString& current = data.m_registration.m_strCurrentFile;
+    CDocument::SetTitle(current.IsEmpty() ? CString("untitle") : current);
+}

@@ -1,0 +1,99 @@
+// CNUVOLEXDoc: the document class of the main program. It holds no data:
+// it reads and writes a caller's CSystemData as the three data files, and it
+// keeps the backups of the User Registration File and the working protocol.
+//
+// Every save encodes the whole file in memory and writes it crash-safely
+// (temporary file, flush, rename), so a failed save leaves the old file
+// whole. Every read checks the whole file before it changes the record.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Archive.h"
+#include "CString.h"
+#include "Document.h"
+
+class CSystemData;
+
+class CNUVOLEXDoc : public CDocument {
+public:
+    // The format a file name selects by its exact, case-sensitive ending.
+    enum class FileFormat { None, Protocol, Registration, Fundamentals };
+    static FileFormat FormatOf(const CString& path);
+
+    // micropump.sys, then micropump.fdf. A missing file is skipped (the
+    // record keeps its values); a file that cannot be read whole shows
+    // "A File cannot be opened." and ends the program.
+    void LoadSystemFiles(CSystemData& record);
+    // protocol.nvf, with the same rules.
+    void LoadProtocolFile(CSystemData& record);
+    // A parameter file named by the user; only names ending in ".nvf" are
+    // loaded. Returns true when the protocol blocks were read. On a refused
+    // version only the header's version text is taken (the version message
+    // is shown); on any other failure "A File cannot be opened." is shown and
+    // the record is unchanged. An empty path does nothing (false).
+    bool LoadRecordFromFile(const CString& path, CSystemData& record);
+
+    // Data-folder saves: a failure shows "A File cannot be opened." and ends
+    // the program. micropump.sys is written only from a record whose
+    // registration version is the current one (one read from an accepted
+    // file or reset over one), so a file this program cannot read is never
+    // replaced by defaults.
+    void SaveRegistrationFile(const CSystemData& record);
+    void SaveProtocolFile(const CSystemData& record);
+    // A save to a path named by the user, in the format its ending selects.
+    // Returns false after "A File cannot be opened." when nothing was saved
+    // (unknown ending, or the file cannot be written); the old file is then
+    // unchanged. An empty path does nothing (false).
+    bool SaveRecordToFile(const CString& path, const CSystemData& record);
+
+    // The version texts that loading the system files into a record that was
+    // not reset would leave in it: "" for a missing file, the current version
+    // for an accepted older registration file, a refused version's own text.
+    // Shows the same messages and ends the program on the same errors as
+    // LoadSystemFiles, without building a record.
+    struct SystemFileVersions {
+        CString registration;
+        CString fundamentals;
+    };
+    SystemFileVersions ReadSystemFileVersions();
+
+    // Length of micropump.sys in bytes; 0 when missing or unreadable.
+    int64_t GetRegistrationFileLength();
+    // Whether micropump.sys is whole and of an accepted version. Shows
+    // nothing and never ends the program.
+    bool RegistrationFileReadsCleanly();
+
+    // Backups. Errors are ignored. A restore never removes the live file
+    // unless a backup replaces it.
+    void BackupRegistrationFile();   // micropump.sys -> micropump.$ys
+    void RemoveRegistrationBackup(); // delete micropump.$ys
+    // Renames micropump.$ys over micropump.sys when both exist.
+    void RestoreRegistrationFile();
+    // Copies micropump.$ys over micropump.sys whenever the backup exists,
+    // also when micropump.sys is missing.
+    void RestoreRegistrationFileCopy();
+    void BackupProtocolFile();   // protocol.nvf -> protocol.$pf
+    void RemoveProtocolBackup(); // delete protocol.$pf
+    // Renames protocol.$pf over protocol.nvf when both exist.
+    void RestoreProtocolFile();
+
+    // The title is the registration's current file, or "untitle" when it is
+    // empty; `title` is not used.
+    void SetTitle(const CString& title) override;
+
+    // Encodes the record in the format of `path`'s ending; false (nothing
+    // appended) for an unknown ending, or for micropump.sys content whose
+    // registration version is not the current one.
+    bool SerializeRecord(const CString& path, archive::Writer& out, const CSystemData& record);
+    // Decodes a file's bytes in the format of `path`'s ending into the record
+    // and shows the format's version message when the version is refused.
+    // True when the file was read. Throws archive::ReadError (record unchanged).
+    bool SerializeRecord(const CString& path, const std::vector<uint8_t>& bytes, CSystemData& record);
+
+private:
+    void LoadDataFile(const char* name, CSystemData& record);
+    void CheckDataFile(const char* name, CString& version);
+    void SaveDataFile(const char* name, const CSystemData& record);
+};

@@ -1,0 +1,225 @@
+#include "ProtocolFile.h"
+
+#include <string>
+
+#include "FieldSequence.h"
+#include "SystemData.h"
+
+namespace protocolfile {
+
+const char kCurrentVersion[] = "File Version 0.52A";
+
+namespace {
+
+constexpr int kHeaderMinAnimalWeight = 23;
+constexpr int kHeaderGroupTopRow = 28;
+constexpr int kGroupAnimalTopRow = 8;
+constexpr int kPumpRepeatFrom = 80, kPumpRepeatTo = 91; // m_nRepeatEnabled, m_nStepRepeatCode[10]
+constexpr int kAnimalRefillDate = 33, kAnimalRefillVolume = 63, kAnimalRefillRemark = 93, kAnimalAfterLog = 123;
+
+struct Version {
+    const char* text;
+    int groups;         // groups in the file, and animals per group
+    bool minWeight;     // header m_nMinAnimalWeight
+    bool topRows;       // header m_nGroupTopRow and group m_nAnimalTopRow
+    bool repeats;       // pump m_nRepeatEnabled and m_nStepRepeatCode
+    bool wholeUlVolume; // pump m_nCurrentVolume in whole ul (x100 on reading)
+    bool rateIndexes;   // pump RCV and dead-volume rates as indexes ((v + 1) x 10 on reading)
+};
+
+const Version kVersions[] = {
+    {"File Version 0.52A", 50, true, true, true, false, false},
+    {"File Version 0.52", 20, true, true, true, false, false},
+    {"File Version 0.51", 50, true, true, true, true, false},
+    {"File Version 0.51A", 50, true, true, true, true, false},
+    {"File Version 0.50", 50, true, true, true, true, true},
+    {"File Version 0.50A", 50, true, true, true, true, true},
+    {"File Version 0.35", 20, true, true, false, true, true},
+    {"File Version 0.35A", 50, true, true, false, true, true},
+    {"File Version 0.34", 20, false, true, false, true, true},
+    {"File Version 0.34A", 50, false, true, false, true, true},
+    {"File Version 0.33", 50, false, true, false, true, true},
+    {"File Version 0.32", 40, false, true, false, true, true},
+    {"File Version 0.22", 12, false, false, false, true, true},
+};
+constexpr int kVersionCount = sizeof kVersions / sizeof kVersions[0];
+
+// The words of each record that a file of one version holds, in file order.
+struct Layout {
+    explicit Layout(const Version& v);
+
+    const Version& version;
+    FieldSequence<CProtocolHeader> header; // after the version text
+    FieldSequence<CGroupRecord> group;
+    FieldSequence<CAnimalRecord> animal;
+    FieldSequence<CPumpSettingRecord> pump;
+    size_t fixedBytes = 0; // bytes of a current file without the texts' own bytes
+};
+
+// A record of each kind, to locate the fields inside the records.
+template <class R> const R* Prototype()
+{
+    static const R record{};
+    return &record;
+}
+
+Layout::Layout(const Version& v)
+    : version(v), header(CProtocolHeader::Fields(), Prototype<CProtocolHeader>()),
+      group(CGroupRecord::Fields(), Prototype<CGroupRecord>()),
+      animal(CAnimalRecord::Fields(), Prototype<CAnimalRecord>()),
+      pump(CPumpSettingRecord::Fields(), Prototype<CPumpSettingRecord>())
+{
+    header.Range(1, kHeaderMinAnimalWeight);
+    if (v.minWeight) header.Word(kHeaderMinAnimalWeight);
+    header.Range(kHeaderMinAnimalWeight + 1, kHeaderGroupTopRow);
+    if (v.topRows) header.Word(kHeaderGroupTopRow);
+
+    group.Range(0, kGroupAnimalTopRow);
+    if (v.topRows) group.Word(kGroupAnimalTopRow);
+
+    // The refill log goes entry by entry: date, volume, remark.
+    animal.Range(0, kAnimalRefillDate);
+    for (int i = 0; i < CAnimalRecord::kRefillLogSize; ++i)
+        animal.Word(kAnimalRefillDate + i).Word(kAnimalRefillVolume + i).Word(kAnimalRefillRemark + i);
+    animal.Range(kAnimalAfterLog, CAnimalRecord::Fields().Count());
+
+    pump.Range(0, kPumpRepeatFrom);
+    if (v.repeats) pump.Range(kPumpRepeatFrom, kPumpRepeatTo);
+    pump.Range(kPumpRepeatTo, CPumpSettingRecord::Fields().Count());
+
+    auto bytesOf = [](const auto& seq) {
+        size_t n = 0;
+        seq.VisitKindRuns([&](fieldtable::Kind k, int count) { n += (k == fieldtable::Kind::Text ? 1 : 4) * count; });
+        return n;
+    };
+    fixedBytes = 1 + bytesOf(header) + CSystemData::kGroups * bytesOf(group) +
+                 CSystemData::kAnimals * (bytesOf(animal) + bytesOf(pump)) + bytesOf(pump);
+}
+
+const Layout& LayoutOf(int index)
+{
+    static const Layout layouts[kVersionCount] = {
+        Layout(kVersions[0]),  Layout(kVersions[1]),  Layout(kVersions[2]),  Layout(kVersions[3]), Layout(kVersions[4]),
+        Layout(kVersions[5]),  Layout(kVersions[6]),  Layout(kVersions[7]),  Layout(kVersions[8]), Layout(kVersions[9]),
+        Layout(kVersions[10]), Layout(kVersions[11]), Layout(kVersions[12]),
+    };
+    return layouts[index];
+}
+
+int VersionIndex(const std::string& text)
+{
+    for (int i = 0; i < kVersionCount; ++i)
+        if (text == kVersions[i].text) return i;
+    return -1;
+}
+
+// Calls fields(sequence, part) for each record part a file of layout `l`
+// holds after its version text, in file order: the header, groups 0..G-1,
+// the animals of those groups (group-major, animals 0..G-1), the working
+// record, then the per-animal pump-setting records in the animals' order.
+// `part` points into `record`, or is null when `record` is.
+template <class Record, class Fields> void ForEachPart(const Layout& l, Record* record, Fields&& fields)
+{
+    const int G = l.version.groups;
+    fields(l.header, record ? &record->m_header : nullptr);
+    for (int g = 0; g < G; ++g)
+        fields(l.group, record ? &record->m_groups[g] : nullptr);
+    for (int g = 0; g < G; ++g)
+        for (int a = 0; a < G; ++a)
+            fields(l.animal, record ? &record->m_animals[CSystemData::AnimalIndex(g, a)] : nullptr);
+    fields(l.pump, record ? &record->m_working : nullptr);
+    for (int g = 0; g < G; ++g)
+        for (int a = 0; a < G; ++a)
+            fields(l.pump, record ? &record->m_pumpSettings[CSystemData::AnimalIndex(g, a)] : nullptr);
+}
+
+uint32_t ClampUnsigned(int32_t value, uint32_t limit)
+{
+    uint32_t v = static_cast<uint32_t>(value);
+    return v > limit ? limit : v;
+}
+
+void ClampCounts(CProtocolHeader& h)
+{
+    constexpr uint32_t kMax = 50;
+    h.m_nGroupCount = static_cast<int32_t>(ClampUnsigned(h.m_nGroupCount, kMax));
+    h.m_nAnimalsPerGroup = static_cast<int32_t>(ClampUnsigned(h.m_nAnimalsPerGroup, kMax));
+    h.m_nTotalAnimals = static_cast<int32_t>(ClampUnsigned(
+        h.m_nTotalAnimals, static_cast<uint32_t>(h.m_nGroupCount) * static_cast<uint32_t>(h.m_nAnimalsPerGroup)));
+}
+
+// Values an older version stores in other units.
+void ConvertUnits(const Version& v, CPumpSettingRecord& p)
+{
+    if (v.wholeUlVolume) p.m_nCurrentVolume = static_cast<int32_t>(static_cast<uint32_t>(p.m_nCurrentVolume) * 100u);
+    if (v.rateIndexes) {
+        auto rate = [](int32_t index) { return static_cast<int32_t>((static_cast<uint32_t>(index) + 1u) * 10u); };
+        p.m_nRcvFlowRate = rate(p.m_nRcvFlowRate);
+        p.m_nDeadVolumeFlowRate = rate(p.m_nDeadVolumeFlowRate);
+    }
+}
+
+} // namespace
+
+bool IsAcceptedVersion(const CString& version)
+{
+    return VersionIndex(version.str()) >= 0;
+}
+
+Outcome Read(const std::vector<uint8_t>& bytes, CSystemData& record)
+{
+    archive::Reader in(bytes);
+    std::string version = in.String();
+    int index = VersionIndex(version);
+    if (index < 0) {
+        record.m_header.m_strFileVersion = CString(std::move(version));
+        return Outcome::VersionRefused;
+    }
+    const Layout& l = LayoutOf(index);
+
+    archive::Reader check = in;
+    ForEachPart(l, static_cast<CSystemData*>(nullptr), [&](const auto& seq, const auto*) {
+        seq.VisitKindRuns([&](fieldtable::Kind k, int count) {
+            if (k == fieldtable::Kind::Integer)
+                check.SkipInt32(static_cast<size_t>(count));
+            else
+                for (int i = 0; i < count; ++i)
+                    check.SkipString();
+        });
+    });
+
+    ForEachPart(l, &record, [&](const auto& seq, auto* part) {
+        seq.Visit(*part, [&](int, fieldtable::FieldRef f) {
+            if (f.IsText())
+                f.Text().str() = in.String();
+            else
+                f.Int() = in.Int32();
+        });
+    });
+
+    ClampCounts(record.m_header);
+    const int G = l.version.groups;
+    ConvertUnits(l.version, record.m_working);
+    for (int g = 0; g < G; ++g)
+        for (int a = 0; a < G; ++a)
+            ConvertUnits(l.version, record.m_pumpSettings[CSystemData::AnimalIndex(g, a)]);
+    record.m_header.m_strFileVersion = kCurrentVersion;
+    return Outcome::Read;
+}
+
+void Write(const CSystemData& record, archive::Writer& out)
+{
+    const Layout& l = LayoutOf(0);
+    out.Reserve(out.Bytes().size() + l.fixedBytes + 64 * 1024);
+    out.String(std::string(kCurrentVersion));
+    ForEachPart(l, &record, [&](const auto& seq, const auto* part) {
+        seq.Visit(*part, [&](int, fieldtable::FieldRef f) {
+            if (f.IsText())
+                out.String(f.Text());
+            else
+                out.Int32(f.Int());
+        });
+    });
+}
+
+} // namespace protocolfile

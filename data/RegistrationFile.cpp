@@ -1,0 +1,173 @@
+#include "RegistrationFile.h"
+
+#include <cstring>
+#include <string>
+
+#include "FieldSequence.h"
+#include "PasswordHash.h"
+#include "SystemData.h"
+
+namespace registrationfile {
+
+const char kCurrentVersion[] = "File Version 0.35A";
+
+namespace {
+
+// Word numbers of the registration block.
+constexpr int kSetupStatus = 1;
+constexpr int kRecoveryMarker = 2;
+constexpr int kInstitution = 3;
+constexpr int kOperatorSlotsFrom = 8; // name, ID, password per slot
+constexpr int kLoginId = 38;
+constexpr int kStudyFile = 248, kStudyName = 348, kStudyNumber = 448, kStudyCompound = 548, kStudyGroupId = 648;
+
+bool IsPasswordWord(int word)
+{
+    constexpr int kDirectorPassword = 7;
+    return word == kDirectorPassword ||
+           (word >= kOperatorSlotsFrom && word < kLoginId && (word - kOperatorSlotsFrom) % 3 == 2);
+}
+
+struct Layout {
+    const char* version;
+    bool marker;  // the recovery marker is stored
+    int slots;    // operator slots stored
+    int groupIds; // group IDs stored per study
+    bool part2;   // the system block follows
+};
+
+const Layout kLayouts[] = {
+    {"File Version 0.35A", true, 10, 50, true},  {"File Version 0.35", true, 10, 20, false},
+    {"File Version 0.34", false, 10, 20, false}, {"File Version 0.34A", false, 10, 50, false},
+    {"File Version 0.33", false, 10, 50, false}, {"File Version 0.32", false, 10, 40, false},
+    {"File Version 0.22", false, 5, 12, false},
+};
+constexpr int kLayoutCount = sizeof kLayouts / sizeof kLayouts[0];
+
+// The registration words a file of one version holds after its version
+// text, in file order (the studies go study by study).
+FieldSequence<CUserRegistration> RegistrationSequence(const Layout& l)
+{
+    FieldSequence<CUserRegistration> s(CUserRegistration::Fields());
+    s.Word(kSetupStatus);
+    if (l.marker) s.Word(kRecoveryMarker);
+    s.Range(kInstitution, kOperatorSlotsFrom + 3 * l.slots);
+    s.Range(kLoginId, kStudyFile);
+    for (int i = 0; i < CUserRegistration::kMaxStudies; ++i) {
+        s.Word(kStudyFile + i).Word(kStudyName + i).Word(kStudyNumber + i).Word(kStudyCompound + i);
+        s.Range(kStudyGroupId + i * CUserRegistration::kStudyGroups,
+                kStudyGroupId + i * CUserRegistration::kStudyGroups + l.groupIds);
+    }
+    return s;
+}
+
+struct Sequences {
+    FieldSequence<CUserRegistration> registration[kLayoutCount];
+    FieldSequence<CSystemData> systemBlock;
+};
+
+const Sequences& AllSequences()
+{
+    static const Sequences s = {
+        {RegistrationSequence(kLayouts[0]), RegistrationSequence(kLayouts[1]), RegistrationSequence(kLayouts[2]),
+         RegistrationSequence(kLayouts[3]), RegistrationSequence(kLayouts[4]), RegistrationSequence(kLayouts[5]),
+         RegistrationSequence(kLayouts[6])},
+        FieldSequence<CSystemData>(CSystemData::SystemBlockFields()).Range(0, CSystemData::SystemBlockFields().Count()),
+    };
+    return s;
+}
+
+int LayoutIndex(const std::string& version)
+{
+    for (int i = 0; i < kLayoutCount; ++i)
+        if (version == kLayouts[i].version) return i;
+    return -1;
+}
+
+// Reads the version text; -1 when it is not accepted.
+int ReadVersion(archive::Reader& in, std::string& version)
+{
+    version = in.ScrambledString();
+    return LayoutIndex(version);
+}
+
+// Passes over every string the file of layout `index` holds after its version.
+void SkipBody(archive::Reader& in, int index)
+{
+    const Sequences& s = AllSequences();
+    int strings = s.registration[index].Count() + (kLayouts[index].part2 ? s.systemBlock.Count() : 0);
+    for (int i = 0; i < strings; ++i)
+        in.SkipString();
+}
+
+void ReadField(archive::Reader& in, fieldtable::FieldRef field)
+{
+    if (field.IsText())
+        field.Text().str() = in.ScrambledString();
+    else
+        field.Int() = in.ScrambledNumber();
+}
+
+void WriteField(archive::Writer& out, fieldtable::FieldRef field)
+{
+    if (field.IsText())
+        out.ScrambledString(field.Text());
+    else
+        out.ScrambledNumber(field.Int());
+}
+
+} // namespace
+
+bool IsAcceptedVersion(const CString& version)
+{
+    return LayoutIndex(version.str()) >= 0;
+}
+
+Outcome Check(const std::vector<uint8_t>& bytes, CString& version)
+{
+    archive::Reader in(bytes);
+    std::string text;
+    int index = ReadVersion(in, text);
+    if (index < 0) {
+        version = CString(std::move(text));
+        return Outcome::VersionRefused;
+    }
+    SkipBody(in, index);
+    version = kCurrentVersion;
+    return Outcome::Read;
+}
+
+Outcome Read(const std::vector<uint8_t>& bytes, CSystemData& record)
+{
+    archive::Reader in(bytes);
+    std::string version;
+    int index = ReadVersion(in, version);
+    if (index < 0) {
+        record.m_registration.m_strFileVersion = CString(std::move(version));
+        return Outcome::VersionRefused;
+    }
+    archive::Reader check = in;
+    SkipBody(check, index);
+
+    const Sequences& s = AllSequences();
+    s.registration[index].Visit(record.m_registration, [&](int, fieldtable::FieldRef f) { ReadField(in, f); });
+    record.m_registration.m_strFileVersion = kCurrentVersion;
+    if (kLayouts[index].part2) s.systemBlock.Visit(record, [&](int, fieldtable::FieldRef f) { ReadField(in, f); });
+    return Outcome::Read;
+}
+
+void Write(const CSystemData& record, archive::Writer& out)
+{
+    const Sequences& s = AllSequences();
+    out.Reserve(out.Bytes().size() + 64 * 1024);
+    out.ScrambledString(std::string(kCurrentVersion));
+    s.registration[0].Visit(record.m_registration, [&](int word, fieldtable::FieldRef f) {
+        if (IsPasswordWord(word))
+            out.ScrambledString(password::ForStorage(f.Text().str()));
+        else
+            WriteField(out, f);
+    });
+    s.systemBlock.Visit(record, [&](int, fieldtable::FieldRef f) { WriteField(out, f); });
+}
+
+} // namespace registrationfile

@@ -1,0 +1,31 @@
+// nuvolex-factory-files: places the factory data files into the data folder
+// without replacing any file there, or, with "--output FOLDER", writes both
+// into FOLDER.
+#include <cstdio>
+#include <cstring>
+
+#include "DataFolder.h"
+#include "FactoryFiles.h"
+#include "FileIo.h"
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--output") == 0) {
+        try {
+            factoryfiles::WriteInto(argv[2]);
+        } catch (const CFileException& e) {
+            std::fprintf(stderr, "nuvolex-factory-files: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: nuvolex-factory-files [--output FOLDER]\n");
+        return 2;
+    }
+    factoryfiles::Installed installed = factoryfiles::InstallIntoDataFolder();
+    std::string data = datafolder::LocateDataFolder() + "Data/";
+    if (installed.fundamentals) std::printf("Placed %s%s\n", data.c_str(), datafolder::kFundamentalsFile);
+    if (installed.registration) std::printf("Placed %s%s\n", data.c_str(), datafolder::kRegistrationFile);
+    return 0;
+}
