@@ -1,8 +1,12 @@
-// Display texts, pump IDs and the pump's status flags.
+// Display texts, pick-list lookups, pump IDs and the pump's status flags.
+#include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Archive.h"
+#include "NuvolexDoc.h"
 #include "SystemData.h"
 
 namespace {
@@ -29,6 +33,56 @@ constexpr std::uint32_t kCamRotationCount = sizeof(kCamRotations) / sizeof(kCamR
 const CamRotation& CamRotationAt(std::uint32_t index)
 {
     return kCamRotations[index < kCamRotationCount ? index : 0];
+}
+
+// The registration block as micropump.sys holds it now (its defaults where
+// the file is missing or lacks a field). Only what the lookups read is
+// loaded: the protocol file plays no part in it.
+std::unique_ptr<CSystemData> SavedRegistration()
+{
+    auto data = std::make_unique<CSystemData>();
+    data->SetUserRegistrationDefaults();
+    CNUVOLEXDoc().LoadSystemFiles(*data);
+    return data;
+}
+
+// The operator names that are not empty, in slot order.
+std::vector<CString> SavedOperatorNames()
+{
+    const auto saved = SavedRegistration();
+    std::vector<CString> names;
+    for (const CString& name : saved->m_registration.m_strOperatorName)
+        if (!name.IsEmpty()) names.push_back(name);
+    return names;
+}
+
+using PickListCount = std::int32_t CUserRegistration::*;
+using PickListEntries = CString (CUserRegistration::*)[CUserRegistration::kPickListSize];
+
+// The entries of a pick list that count: its count read as unsigned, and
+// never more than the list holds (a count from a damaged file cannot make a
+// lookup read past the list).
+std::uint32_t PickListSize(const CUserRegistration& r, PickListCount count)
+{
+    return std::min(static_cast<std::uint32_t>(r.*count), static_cast<std::uint32_t>(CUserRegistration::kPickListSize));
+}
+
+CString PickListEntryAt(PickListCount count, PickListEntries entries, std::uint32_t n)
+{
+    const auto saved = SavedRegistration();
+    const CUserRegistration& r = saved->m_registration;
+    if (n < 1 || n > PickListSize(r, count)) return "-";
+    return (r.*entries)[n - 1];
+}
+
+int PickListIndexOf(PickListCount count, PickListEntries entries, const CString& text)
+{
+    const auto saved = SavedRegistration();
+    const CUserRegistration& r = saved->m_registration;
+    std::uint32_t size = PickListSize(r, count);
+    for (std::uint32_t i = 0; i < size; ++i)
+        if ((r.*entries)[i] == text) return static_cast<int>(i) + 1;
+    return 0;
 }
 
 // Pump IDs outside these bounds are shown as no ID; year digits run from 06
@@ -156,6 +210,61 @@ std::uint32_t CSystemData::CodeToIndex1To19(std::uint32_t code)
     for (std::uint32_t index = 1; index < kCamRotationCount; ++index)
         if (kCamRotations[index].code == code) return index;
     return 0;
+}
+
+CString CSystemData::OperatorNameAt(int n)
+{
+    const std::vector<CString> names = SavedOperatorNames();
+    return n >= 0 && static_cast<std::size_t>(n) < names.size() ? names[static_cast<std::size_t>(n)] : CString();
+}
+
+int CSystemData::OperatorIndexOf(const CString& name)
+{
+    const std::vector<CString> names = SavedOperatorNames();
+    auto found = std::find(names.begin(), names.end(), name);
+    return found == names.end() ? 0 : static_cast<int>(found - names.begin());
+}
+
+CString CSystemData::SectionNameAt(std::uint32_t n)
+{
+    return PickListEntryAt(&CUserRegistration::m_nSectionNameCount, &CUserRegistration::m_strSectionName, n);
+}
+
+CString CSystemData::AnimalSpeciesAt(std::uint32_t n)
+{
+    return PickListEntryAt(&CUserRegistration::m_nAnimalSpeciesCount, &CUserRegistration::m_strAnimalSpecies, n);
+}
+
+CString CSystemData::AnimalStrainAt(std::uint32_t n)
+{
+    return PickListEntryAt(&CUserRegistration::m_nAnimalStrainCount, &CUserRegistration::m_strAnimalStrain, n);
+}
+
+CString CSystemData::AdministrationRouteAt(std::uint32_t n)
+{
+    return PickListEntryAt(&CUserRegistration::m_nAdministrationRouteCount,
+                           &CUserRegistration::m_strAdministrationRoute, n);
+}
+
+int CSystemData::SectionNameIndexOf(const CString& text)
+{
+    return PickListIndexOf(&CUserRegistration::m_nSectionNameCount, &CUserRegistration::m_strSectionName, text);
+}
+
+int CSystemData::AnimalSpeciesIndexOf(const CString& text)
+{
+    return PickListIndexOf(&CUserRegistration::m_nAnimalSpeciesCount, &CUserRegistration::m_strAnimalSpecies, text);
+}
+
+int CSystemData::AnimalStrainIndexOf(const CString& text)
+{
+    return PickListIndexOf(&CUserRegistration::m_nAnimalStrainCount, &CUserRegistration::m_strAnimalStrain, text);
+}
+
+int CSystemData::AdministrationRouteIndexOf(const CString& text)
+{
+    return PickListIndexOf(&CUserRegistration::m_nAdministrationRouteCount,
+                           &CUserRegistration::m_strAdministrationRoute, text);
 }
 
 CString CSystemData::FormatPumpSerial(std::uint32_t id)

@@ -202,6 +202,28 @@ public:
     // The index of a cam-rotation code 1, 3, 7, 11, 15 or 19; 0 for others.
     static std::uint32_t CodeToIndex1To19(std::uint32_t code);
 
+    // Pick-list and operator lookups on the User Registration File as last
+    // saved: every call reads the file afresh into a record of its own (the
+    // defaults where it is missing), so what a caller changed and has not
+    // saved is not seen. A file that cannot be read ends the program as
+    // every load does. Comparisons are exact and case-sensitive.
+    // The n-th non-empty operator name in slot order (n from 0), "" when
+    // there are fewer.
+    static CString OperatorNameAt(int n);
+    // The position of the name among the non-empty operator names; 0 when
+    // absent (the same as for the first name).
+    static int OperatorIndexOf(const CString& name);
+    // Entry n of a pick list (n from 1), "-" when n is 0 or beyond the list.
+    static CString SectionNameAt(std::uint32_t n);
+    static CString AnimalSpeciesAt(std::uint32_t n);
+    static CString AnimalStrainAt(std::uint32_t n);
+    static CString AdministrationRouteAt(std::uint32_t n);
+    // The position (from 1) of the first entry equal to the text, 0 when none.
+    static int SectionNameIndexOf(const CString& text);
+    static int AnimalSpeciesIndexOf(const CString& text);
+    static int AnimalStrainIndexOf(const CString& text);
+    static int AdministrationRouteIndexOf(const CString& text);
+
     // Pump IDs: year digits (06..42), month digits (1..12), re-use digits
     // (0..39 first use, 40..79 re-used once, 80..99 twice) and a sequence of
     // four digits, shown as "yyMssss" with month 10..12 as X, Y, Z and "-1"
