@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "DataFolder.h"
+#include "FactoryFiles.h"
 #include "InfusionCalc.h"
 #include "NuvolexDoc.h"
 #include "SystemData.h"
@@ -13,14 +13,14 @@
 
 namespace {
 
-// Writes the three data files of a study with 50 groups of 50 animals, each
-// with a ten-step protocol holding two repeated programs; the current
-// animal is the last one.
+// Installs the factory data files and a working protocol of a study with
+// 50 groups of 50 animals, each with a ten-step protocol holding two
+// repeated programs; the current animal is the last one.
 void WriteFullStudy()
 {
+    factoryfiles::InstallIntoDataFolder();
     auto d = std::make_unique<CSystemData>();
     d->ResetToDefaults();
-    d->m_registration.m_strFileVersion = "File Version 0.35A";
     CProtocolHeader& h = d->m_header;
     h.m_nGroupCount = CSystemData::kGroups;
     h.m_nAnimalsPerGroup = CSystemData::kAnimalsPerGroup;
@@ -44,11 +44,7 @@ void WriteFullStudy()
             }
         }
     }
-    datafolder::EnsureDataFolderExists();
-    CNUVOLEXDoc doc;
-    doc.SaveRegistrationFile(*d);
-    doc.SaveRecordToFile(datafolder::DataFilePath("micropump.fdf").c_str(), *d);
-    doc.SaveProtocolFile(*d);
+    CNUVOLEXDoc().SaveProtocolFile(*d);
 }
 
 void BM_RecalcWorkingStepsFullStudy(benchmark::State& state)

@@ -1,5 +1,6 @@
-// A data folder of its own, a data set reset to its defaults in memory, and
-// a fixed clock: the ground of the calculation tests.
+// A data folder of its own with the factory data files, a data set reset
+// to its defaults in memory, and a fixed clock: the ground of the
+// calculation tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,10 +11,17 @@
 #include "Clock.h"
 #include "NuvolexDoc.h"
 #include "DataFolder.h"
+#include "FactoryFiles.h"
 #include "SystemData.h"
 #include "TestEnvironment.h"
 
 namespace calctest {
+
+// A temporary data folder holding the data files an installation delivers.
+class FactoryDataFolder : public testsupport::TempDataFolder {
+public:
+    FactoryDataFolder() { factoryfiles::InstallIntoDataFolder(); }
+};
 
 // A data set reset to its defaults, on the heap.
 inline std::unique_ptr<CSystemData> NewDataSet()
@@ -51,7 +59,6 @@ protected:
     // the Fundamental Parameters File, so the loading operations see it.
     void SaveToFiles()
     {
-        ASSERT_TRUE(datafolder::EnsureDataFolderExists());
         CNUVOLEXDoc doc;
         doc.SaveProtocolFile(*data);
         ASSERT_TRUE(doc.SaveRecordToFile(datafolder::DataFilePath("micropump.fdf").c_str(), *data));
@@ -67,7 +74,7 @@ protected:
         return stored;
     }
 
-    testsupport::TempDataFolder folder;
+    FactoryDataFolder folder;
     std::unique_ptr<CSystemData> data = NewDataSet();
 };
 
