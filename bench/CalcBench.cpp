@@ -68,4 +68,4 @@ void BM_MaxDurationForStepFullStudy(benchmark::State& state)
 }
 BENCHMARK(BM_MaxDurationForStepFullStudy)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -84,7 +84,7 @@ int ClampTenths(const CSystemData& data, double r)
     return TruncToInt(r);
 }
 
-}  // namespace
+} // namespace
 
 double RemainingCapacity(const CSystemData& data)
 {
@@ -113,12 +113,10 @@ double RemainingCapacity(const CSystemData& data)
     if (U(a.m_nCalibrationFlags) & 2u) {
         // A started flux-calibration run: the flushing rate taken unscaled
         // as the corrected flow, without a drive-code correction.
-        const double h3 = ConsumptionAtFlow(
-            f, static_cast<double>(U(r.m_nDeadVolumeFlowRate)) + U(f.m_nRateCorrectionFine), p);
-        const double v =
-            CSystemData::LookupScale25To500(CSystemData::CodeToIndex1To19(U(r.m_nValidationRotationCode)));
-        const double t3 =
-            v * 2.0 * U(f.m_nTimeBase) / ((U(r.m_nValidationDriveCode) + 1.0) * 360.0 * 100.0);
+        const double h3 =
+            ConsumptionAtFlow(f, static_cast<double>(U(r.m_nDeadVolumeFlowRate)) + U(f.m_nRateCorrectionFine), p);
+        const double v = CSystemData::LookupScale25To500(CSystemData::CodeToIndex1To19(U(r.m_nValidationRotationCode)));
+        const double t3 = v * 2.0 * U(f.m_nTimeBase) / ((U(r.m_nValidationDriveCode) + 1.0) * 360.0 * 100.0);
         cap -= Deduction(t3, h3, 100.0 * usable);
     }
 
@@ -132,8 +130,7 @@ int MaxStepDuration(const CSystemData& data, uint32_t rate)
     if (rate != 0) {
         const double d = std::trunc(HourlyConsumption(f, rate, LimitDeliveryFactor(f)));
         const double k = U(DriveCodeCorrection(data, rate));
-        r = RoundDownQuotient(k * RemainingCapacity(data) * 1000.0 * U(f.m_nUsableCapacityPercent),
-                              d * 100.0 * 100.0);
+        r = RoundDownQuotient(k * RemainingCapacity(data) * 1000.0 * U(f.m_nUsableCapacityPercent), d * 100.0 * 100.0);
         if (r < 0.0) r = 0.0;
     }
     const double ceiling = data.LimitHoursByIndex();
@@ -154,7 +151,7 @@ double ProtocolConsumption(const CSystemData& data)
     RepeatCounts(CurrentPumpSettings(data), counts);
     double sum = 0.0;
     for (int i = 0; i < kSteps; ++i) {
-        if (U(w.m_nStepActive[i]) != 1) continue;  // a step not in use adds nothing
+        if (U(w.m_nStepActive[i]) != 1) continue; // a step not in use adds nothing
         const double d = std::trunc(HourlyConsumption(f, U(w.m_nStepFlowRate[i]), p));
         sum += d * U(w.m_nStepDuration[i]) * U(counts[i]);
     }
@@ -182,4 +179,4 @@ int MaxDurationForStep(const CSystemData& data, uint32_t rate, int step)
     return ClampTenths(data, RoundDownQuotient(CapacityLeftAfterProtocol(data, rate) * 100.0, d * n));
 }
 
-}  // namespace infusion
+} // namespace infusion

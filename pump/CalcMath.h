@@ -10,8 +10,7 @@
 namespace infusion {
 
 // A record field read as the unsigned 32-bit value the formulas use.
-template <typename T>
-constexpr uint32_t U(T field)
+template <typename T> constexpr uint32_t U(T field)
 {
     return static_cast<uint32_t>(field);
 }
@@ -21,7 +20,7 @@ constexpr uint32_t U(T field)
 // undefined.
 inline uint32_t TruncToU32(double x)
 {
-    if (!(x > 0.0)) return 0;  // also NaN
+    if (!(x > 0.0)) return 0; // also NaN
     if (x >= 4294967296.0) return std::numeric_limits<uint32_t>::max();
     return static_cast<uint32_t>(x);
 }
@@ -41,4 +40,4 @@ inline double TruncFinite(double x)
     return std::isfinite(x) ? std::trunc(x) : 0.0;
 }
 
-}  // namespace infusion
+} // namespace infusion

@@ -26,8 +26,7 @@ bool DriveCodeEnabled(const CFundamentalParams& f, int i)
 // `visit(i, previous, current)` with the capacities (or margined
 // capacities) of the enabled entry before it and of entry i; a visit that
 // returns true ends the walk.
-template <typename Visit>
-void WalkEnabledCodes(const CSystemData& data, bool margined, Visit visit)
+template <typename Visit> void WalkEnabledCodes(const CSystemData& data, bool margined, Visit visit)
 {
     const CFundamentalParams& f = data.m_fundamentals;
     const uint32_t k = U(data.m_working.m_nCalibrationFactor);
@@ -42,7 +41,7 @@ void WalkEnabledCodes(const CSystemData& data, bool margined, Visit visit)
     }
 }
 
-}  // namespace
+} // namespace
 
 uint32_t DriveCapacity(const CSystemData& data, uint32_t code, uint32_t k)
 {
@@ -117,4 +116,4 @@ int MaxFlowRate(const CSystemData& data)
     return TruncToInt(r);
 }
 
-}  // namespace infusion
+} // namespace infusion

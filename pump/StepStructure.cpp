@@ -28,8 +28,7 @@ int LastVisited(int step)
 // Walks steps 0..last and calls `store(i, n)` with the program number n
 // after each step; stops at the first empty step. Constant flow stores
 // 1 or 0 at entry 0. Returns the last n.
-template <typename Store>
-int WalkProgramNumbers(const CPumpSettingRecord& r, int last, Store store)
+template <typename Store> int WalkProgramNumbers(const CPumpSettingRecord& r, int last, Store store)
 {
     if (U(r.m_nVariableFlow) == 0) {
         const int n = U(r.m_nConstDuration) != 0 ? 1 : 0;
@@ -42,7 +41,7 @@ int WalkProgramNumbers(const CPumpSettingRecord& r, int last, Store store)
         if (U(r.m_nStepDuration[i]) == 0) break;
         const uint32_t c = U(r.m_nStepRepeatCode[i]);
         if (OpensProgram(c)) {
-            open = true;  // a second opening code starts a new program
+            open = true; // a second opening code starts a new program
             ++n;
         } else if (c == kCloseProgram) {
             open = false;
@@ -54,8 +53,7 @@ int WalkProgramNumbers(const CPumpSettingRecord& r, int last, Store store)
     return n;
 }
 
-template <typename Store>
-int WalkRepeatMarks(const CPumpSettingRecord& r, int last, Store store)
+template <typename Store> int WalkRepeatMarks(const CPumpSettingRecord& r, int last, Store store)
 {
     int m = 0;
     bool open = false;
@@ -75,8 +73,7 @@ int WalkRepeatMarks(const CPumpSettingRecord& r, int last, Store store)
     return m;
 }
 
-template <typename Store>
-int WalkRepeatCounts(const CPumpSettingRecord& r, int last, Store store)
+template <typename Store> int WalkRepeatCounts(const CPumpSettingRecord& r, int last, Store store)
 {
     int k = 1;
     bool open = false;
@@ -86,7 +83,7 @@ int WalkRepeatCounts(const CPumpSettingRecord& r, int last, Store store)
             if (!open) k = static_cast<int>(c);
             open = true;
         } else if (c == kCloseProgram) {
-            open = false;  // the closing step keeps its program's count
+            open = false; // the closing step keeps its program's count
         } else if (!open) {
             k = 1;
         }
@@ -97,7 +94,7 @@ int WalkRepeatCounts(const CPumpSettingRecord& r, int last, Store store)
 
 constexpr auto kDiscard = [](int, int) {};
 
-}  // namespace
+} // namespace
 
 int ProgramNumber(const CPumpSettingRecord& record, int step)
 {
@@ -167,4 +164,4 @@ int ListRepeatBlocks(const CSystemData& data, int firstSteps[kMaxRepeatBlocks], 
     return count;
 }
 
-}  // namespace infusion
+} // namespace infusion

@@ -32,7 +32,7 @@ const CPumpSettingRecord& EmptyPumpSettings()
     return empty;
 }
 
-}  // namespace
+} // namespace
 
 const CPumpSettingRecord& PumpSettingsAt(const CSystemData& data, int animal)
 {
@@ -66,7 +66,7 @@ void CutDuration(std::int32_t rate, std::int32_t maxHours, std::int32_t& duratio
     if (U(rate) != 0 && U(maxHours) * 10u < U(duration)) duration = static_cast<std::int32_t>(U(maxHours) * 10u);
 }
 
-}  // namespace
+} // namespace
 
 void RecalculateWorking(CSystemData& data)
 {
@@ -82,7 +82,7 @@ void RecalculateWorking(CSystemData& data)
     w.m_nConstMaxVolume = Product32(w.m_nConstFlowRate, w.m_nConstMaxDuration);
     w.m_nConstVolume = Product32(w.m_nConstFlowRate, w.m_nConstDuration);
 
-    for (int i = 0; i < kSteps; ++i) {  // every step, in use or not
+    for (int i = 0; i < kSteps; ++i) { // every step, in use or not
         w.m_nStepMaxFlowRate[i] = maxFlow;
         if (U(maxFlow) * 10u < U(w.m_nStepFlowRate[i]))
             w.m_nStepFlowRate[i] = static_cast<std::int32_t>(U(maxFlow) * 10u);
@@ -93,4 +93,4 @@ void RecalculateWorking(CSystemData& data)
     }
 }
 
-}  // namespace infusion
+} // namespace infusion

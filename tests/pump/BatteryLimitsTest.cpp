@@ -35,14 +35,14 @@ TEST_F(BatteryLimitsTest, NewPumpFigures)
 
     ConstantProtocol();
     EXPECT_EQ(infusion::ProtocolConsumption(*data), 731.0);
-    EXPECT_EQ(infusion::MaxDurationForRate(*data, 10), 47080);  // (35100 - 731) x 100 / 73
+    EXPECT_EQ(infusion::MaxDurationForRate(*data, 10), 47080); // (35100 - 731) x 100 / 73
     EXPECT_EQ(infusion::MaxDurationForRate(*data, 0), 0);
 
     ThreeRunProgram();
-    EXPECT_EQ(infusion::MaxDurationForStep(*data, 10, 0), 15693);  // 3436900 / (73 x 3)
+    EXPECT_EQ(infusion::MaxDurationForStep(*data, 10, 0), 15693); // 3436900 / (73 x 3)
     EXPECT_EQ(infusion::MaxDurationForStep(*data, 10, 1), 15693);
     // No special case for rate 0: D = 18.
-    EXPECT_EQ(infusion::MaxDurationForStep(*data, 0, 0), 63646);  // 3436900 / (18 x 3)
+    EXPECT_EQ(infusion::MaxDurationForStep(*data, 0, 0), 63646); // 3436900 / (18 x 3)
     // A single step outside the program runs once.
     calctest::SetSteps(Current(), {0, 3, 255});
     EXPECT_EQ(infusion::MaxDurationForStep(*data, 10, 0), 47080);
@@ -52,11 +52,11 @@ TEST_F(BatteryLimitsTest, DurationCeiling)
 {
     ConstantProtocol();
     ThreeRunProgram();
-    Fundamentals().m_nMaxDurationIndex = 0;  // 744 hours
+    Fundamentals().m_nMaxDurationIndex = 0; // 744 hours
     EXPECT_EQ(infusion::MaxStepDuration(*data, 10), 744);
     EXPECT_EQ(infusion::MaxDurationForRate(*data, 10), 7440);
     EXPECT_EQ(infusion::MaxDurationForStep(*data, 10, 0), 7440);
-    Fundamentals().m_nMaxDurationIndex = 3;  // 8928 hours
+    Fundamentals().m_nMaxDurationIndex = 3; // 8928 hours
     EXPECT_EQ(infusion::MaxStepDuration(*data, 10), 4808);
 }
 
@@ -70,7 +70,7 @@ TEST_F(BatteryLimitsTest, ProtocolConsumptionCountsRepeatsOfTheCurrentAnimal)
     w.m_nStepDuration[1] = 50;
     w.m_nStepFlowRate[2] = 0;
     w.m_nStepDuration[2] = 10;
-    w.m_nStepActive[3] = 0;  // not in use: adds nothing whatever it holds
+    w.m_nStepActive[3] = 0; // not in use: adds nothing whatever it holds
     w.m_nStepDuration[3] = 1000;
     w.m_nStepFlowRate[3] = 100;
     // The repeat counts come from the current animal's record (3, 3, 1), not the working record's.
@@ -96,9 +96,9 @@ TEST_F(BatteryLimitsTest, EachFormulaUsesItsCalibrationFactor)
     Current().m_nValidationRotationCode = 3;
     Current().m_nValidationDriveCode = 0;
     Current().m_nCalibrationFactor = 1000;
-    EXPECT_EQ(Capacity(), 387.0);  // 390 - 120 x 176.4 / 9000
+    EXPECT_EQ(Capacity(), 387.0); // 390 - 120 x 176.4 / 9000
     Current().m_nCalibrationFactor = 2000;
-    EXPECT_EQ(Capacity(), 388.0);  // 390 - 120 x 97.2 / 9000
+    EXPECT_EQ(Capacity(), 388.0); // 390 - 120 x 97.2 / 9000
     Fundamentals().m_nLimitCalibration = 1900;
     EXPECT_EQ(Capacity(), 388.0);
 }
@@ -112,12 +112,11 @@ TEST_F(BatteryLimitsTest, FluxCalibrationTerm)
         double capacity;
     };
     const Case cases[] = {
-        {1, 3, 44, 390},  // only the pump calibration: no term
-        {0, 3, 44, 390},
-        {2, 3, 44, 389},  // t3 = 100 x 2 x 21600 / (45 x 36000) = 2.67 tenths
-        {3, 3, 0, 387},   // t3 = 120; the flushing rate 300 counts unscaled: H3 = 176.4
-        {2, 19, 0, 378},  // 500 hundredths of rotations: t3 = 600
-        {2, 5, 0, 389},   // an unknown code counts 25: t3 = 30
+        {1, 3, 44, 390},                  // only the pump calibration: no term
+        {0, 3, 44, 390}, {2, 3, 44, 389}, // t3 = 100 x 2 x 21600 / (45 x 36000) = 2.67 tenths
+        {3, 3, 0, 387},                   // t3 = 120; the flushing rate 300 counts unscaled: H3 = 176.4
+        {2, 19, 0, 378},                  // 500 hundredths of rotations: t3 = 600
+        {2, 5, 0, 389},                   // an unknown code counts 25: t3 = 30
     };
     for (const Case& c : cases) {
         CurrentAnimal().m_nCalibrationFlags = c.flags;
@@ -229,7 +228,7 @@ TEST_F(BatteryLimitsTest, OperationsReadTheFilesAsSaved)
 {
     CInfusionCalc calc;
     EXPECT_EQ(calc.MaxStepDuration(10), 4808);
-    EXPECT_EQ(calc.ProtocolConsumption(), 1);  // an empty constant protocol: 18 x 0 / 100 + 1
+    EXPECT_EQ(calc.ProtocolConsumption(), 1); // an empty constant protocol: 18 x 0 / 100 + 1
 
     ConstantProtocol();
     ThreeRunProgram();
@@ -244,4 +243,4 @@ TEST_F(BatteryLimitsTest, OperationsReadTheFilesAsSaved)
     EXPECT_EQ(calc.MaxStepDuration(10), 744);
 }
 
-}  // namespace
+} // namespace

@@ -98,4 +98,4 @@ inline void SetSteps(CPumpSettingRecord& r, const std::vector<int>& codes)
     }
 }
 
-}  // namespace calctest
+} // namespace calctest

@@ -76,8 +76,8 @@ TEST_F(StepStructureTest, StepIndexPastTheLastStepAndConstantRecords)
 {
     CPumpSettingRecord r;
     SetSteps(r, {0, 3, 255});
-    EXPECT_EQ(infusion::ProgramNumber(r, 9), 2);   // the number of step 2
-    EXPECT_EQ(infusion::ProgramNumber(r, 40), 2);  // indexes past the ten steps walk all ten
+    EXPECT_EQ(infusion::ProgramNumber(r, 9), 2);  // the number of step 2
+    EXPECT_EQ(infusion::ProgramNumber(r, 40), 2); // indexes past the ten steps walk all ten
     EXPECT_EQ(infusion::RepeatCount(r, 40), 1);
     EXPECT_EQ(infusion::ProgramNumber(r, -1), 0);
     EXPECT_EQ(infusion::RepeatMark(r, -1), 0);
@@ -217,4 +217,4 @@ TEST_F(StepStructureTest, OperationsOfTheCurrentAnimalReadTheFiles)
     EXPECT_EQ(calc.RepeatCountOfStep(4), 1);
 }
 
-}  // namespace
+} // namespace

@@ -75,17 +75,17 @@ TEST_F(WorkingRecordTest, TransfersCopyEveryFieldButTheValidationFlag)
 TEST_F(WorkingRecordTest, RecalcCutsStepsToTheirLimits)
 {
     CPumpSettingRecord& r = Current();
-    r.m_nConstFlowRate = 200;  // above the largest rate of 17.0 ul/hr: kept
+    r.m_nConstFlowRate = 200; // above the largest rate of 17.0 ul/hr: kept
     r.m_nConstDuration = 100000;
     struct Step {
         int active, rate, duration;
     };
     const Step steps[] = {
-        {1, 200, 50000},  // rate cut to 170, then its duration to 364 hours
-        {1, 170, 100},    // within both limits
-        {1, 0, 777},      // rate 0 keeps its duration
-        {0, 10, 50000},   // not in use, recalculated all the same: 4808 hours
-        {1, 10, 48080},   // exactly at its limit
+        {1, 200, 50000}, // rate cut to 170, then its duration to 364 hours
+        {1, 170, 100},   // within both limits
+        {1, 0, 777},     // rate 0 keeps its duration
+        {0, 10, 50000},  // not in use, recalculated all the same: 4808 hours
+        {1, 10, 48080},  // exactly at its limit
     };
     for (int i = 0; i < 5; ++i) {
         r.m_nStepActive[i] = steps[i].active;
@@ -103,7 +103,7 @@ TEST_F(WorkingRecordTest, RecalcCutsStepsToTheirLimits)
 
     EXPECT_EQ(a.m_nConstMaxFlowRate, 17);
     EXPECT_EQ(a.m_nConstFlowRate, 200);
-    EXPECT_EQ(a.m_nConstMaxDuration, 310);  // H(200) = 1129
+    EXPECT_EQ(a.m_nConstMaxDuration, 310); // H(200) = 1129
     EXPECT_EQ(a.m_nConstDuration, 3100);
     EXPECT_EQ(a.m_nConstMaxVolume, 200 * 310);
     EXPECT_EQ(a.m_nConstVolume, 200 * 3100);
@@ -133,7 +133,7 @@ TEST_F(WorkingRecordTest, RecalcCutsStepsToTheirLimits)
 TEST_F(WorkingRecordTest, RecalcWithTheBatteryExhaustedZeroesTheLimits)
 {
     CurrentGroup().m_nInfusionMode = 1;
-    Current().m_nDeadVolumeFlowRate = 0;  // the flush never ends: nothing fits
+    Current().m_nDeadVolumeFlowRate = 0; // the flush never ends: nothing fits
     Current().m_nDeadVolume = 50000;
     Current().m_nConstFlowRate = 10;
     Current().m_nConstDuration = 240;
@@ -165,4 +165,4 @@ TEST_F(WorkingRecordTest, CurrentIndexesOutOfRangeChangeNothing)
     }
 }
 
-}  // namespace
+} // namespace
