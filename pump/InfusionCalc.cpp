@@ -31,7 +31,7 @@ void SaveWorkingProtocol(const CSystemData& data)
     doc.SaveProtocolFile(data);
 }
 
-}  // namespace
+} // namespace
 
 int CInfusionCalc::SelectDriveCode(std::uint32_t rate)
 {
@@ -157,4 +157,105 @@ int CInfusionCalc::ListRepeatBlocks(const CSystemData& data, int firstSteps[5], 
                                     int precedingPrograms[5])
 {
     return infusion::ListRepeatBlocks(data, firstSteps, lastSteps, precedingPrograms);
+}
+
+unsigned CInfusionCalc::ElapsedSinceStart(const CSystemData& data, int animal, int* started)
+{
+    return infusion::ElapsedSinceStart(data, animal, started);
+}
+
+unsigned CInfusionCalc::InfusedVolumeNow(const CSystemData& data, int animal)
+{
+    return infusion::InfusedVolumeNow(data, animal);
+}
+
+unsigned CInfusionCalc::InfusedVolumeUntil(const CSystemData& data, int animal, unsigned elapsed)
+{
+    return infusion::InfusedVolumeUntil(data, animal, elapsed);
+}
+
+unsigned CInfusionCalc::AccountSteps(const CSystemData& data, int group, int animal, int* minutes)
+{
+    const unsigned volume = infusion::U(infusion::PumpSettingsAt(data, animal).m_nInitialVolume);
+    return infusion::AccountSteps(data, group, animal, minutes, volume);
+}
+
+unsigned CInfusionCalc::AccountStepsForVolume(const CSystemData& data, int group, int animal, int* minutes,
+                                              unsigned volume)
+{
+    return infusion::AccountSteps(data, group, animal, minutes, volume);
+}
+
+int CInfusionCalc::CurrentStepNow(int* run)
+{
+    return infusion::CurrentStepNow(*LoadStoredData(), run);
+}
+
+CString CInfusionCalc::FormatProtocolEnd(const CSystemData& data, int animal, PackedDateTime start)
+{
+    return infusion::FormatProtocolEnd(data, animal, start);
+}
+
+CString CInfusionCalc::FormatReservoirEndTime(const CSystemData& data, int group, int animal)
+{
+    const unsigned volume = infusion::U(infusion::PumpSettingsAt(data, animal).m_nInitialVolume);
+    return infusion::FormatReservoirEndTime(data, group, animal, volume);
+}
+
+CString CInfusionCalc::FormatReservoirEndTimeFor(const CSystemData& data, int group, int animal, unsigned volume)
+{
+    return infusion::FormatReservoirEndTime(data, group, animal, volume);
+}
+
+CString CInfusionCalc::FormatExchangeWindowOpen(const CString& start, const CString& deadVolume,
+                                                const CString& flushRate)
+{
+    return CSystemData::FormatPackedDateTime(
+        infusion::ExchangeWindowOpen(*LoadStoredData(), start, deadVolume, flushRate));
+}
+
+CString CInfusionCalc::FormatLatestExchangeFromTexts(const CString& start, const CString& deadVolume,
+                                                     const CString& flushRate)
+{
+    return CSystemData::FormatPackedDateTime(
+        infusion::LatestExchangeFromTexts(*LoadStoredData(), start, deadVolume, flushRate));
+}
+
+CString CInfusionCalc::FormatLatestExchange(PackedDateTime start)
+{
+    auto data = LoadStoredData();
+    return CSystemData::FormatPackedDateTime(
+        infusion::LatestExchangeOfRecord(*data, start, infusion::CurrentAnimalIndex(*data)));
+}
+
+CString CInfusionCalc::FormatLatestExchangeLong(PackedDateTime start)
+{
+    auto data = LoadStoredData();
+    return CSystemData::FormatPackedDateTimeLong(
+        infusion::LatestExchangeOfRecord(*data, start, infusion::CurrentAnimalIndex(*data)));
+}
+
+CString CInfusionCalc::FormatLatestExchangeOfRecord(PackedDateTime start, int animal)
+{
+    return CSystemData::FormatPackedDateTime(infusion::LatestExchangeOfRecord(*LoadStoredData(), start, animal));
+}
+
+CString CInfusionCalc::FormatDuration(const CString& from, const CString& to)
+{
+    return infusion::FormatDuration(from, to);
+}
+
+int CInfusionCalc::CheckStartTime(const CSystemData& data)
+{
+    return infusion::CheckStartTime(data);
+}
+
+CString CInfusionCalc::FormatActivationFrom(const CSystemData& data)
+{
+    return infusion::FormatActivationFrom(data);
+}
+
+CString CInfusionCalc::FormatActivationTo(const CSystemData& data)
+{
+    return infusion::FormatActivationTo(data);
 }

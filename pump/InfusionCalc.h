@@ -95,4 +95,57 @@ public:
     // the step before each block (0 when it starts at step 0). Returns how
     // many were listed, at most 5; 0 unless the group runs variable flow.
     int ListRepeatBlocks(const CSystemData& data, int firstSteps[5], int lastSteps[5], int precedingPrograms[5]);
+
+    // --- Elapsed time, infused volume and reservoir time ---------------
+    // Of the record of flat index `animal` in the given data set; "now" is
+    // the clock of the system in local time.
+
+    // Tenths of hours since the record's start; 0 without a start. The
+    // caller presets *started to 1; it becomes 0 when the start lies a whole
+    // minute or more ahead.
+    unsigned ElapsedSinceStart(const CSystemData& data, int animal, int* started);
+    // Volume infused from the start until now, or during the first
+    // `elapsed` tenths of hours; 0.01 ul, at most the whole protocol.
+    unsigned InfusedVolumeNow(const CSystemData& data, int animal);
+    unsigned InfusedVolumeUntil(const CSystemData& data, int animal, unsigned elapsed);
+    // Tenths of hours from the start at which the reservoir (filled with
+    // m_nInitialVolume, or `volume` ul) has delivered its usable volume, or
+    // the protocol's duration when it lasts; the minute within the hour of
+    // that moment goes to *minutes. `group` gives the infusion mode.
+    unsigned AccountSteps(const CSystemData& data, int group, int animal, int* minutes);
+    unsigned AccountStepsForVolume(const CSystemData& data, int group, int animal, int* minutes, unsigned volume);
+    // (load) The step of the current animal running now; the run of its
+    // repeated program, from 0, goes to *run. 0 in a constant-flow group.
+    int CurrentStepNow(int* run);
+
+    // --- Protocol date texts ("yy/mm/dd hh:mm" unless named long) ------
+
+    // The end of the protocol of animal `animal` begun at `start`; "" for 0.
+    CString FormatProtocolEnd(const CSystemData& data, int animal, PackedDateTime start);
+    // When the reservoir's usable volume is used up, if that comes before
+    // the protocol ends; else "" (also without a start).
+    CString FormatReservoirEndTime(const CSystemData& data, int group, int animal);
+    CString FormatReservoirEndTimeFor(const CSystemData& data, int group, int animal, unsigned volume);
+    // (load) From the typed administration start, total dead volume (ul,
+    // three decimals) and flushing rate (ul/hr) of a post-recovery set-up:
+    // the latest exchange time (the start less the flushing time), and the
+    // opening of the scheduled exchange window before it. "" when the start
+    // is no date.
+    CString FormatExchangeWindowOpen(const CString& start, const CString& deadVolume, const CString& flushRate);
+    CString FormatLatestExchangeFromTexts(const CString& start, const CString& deadVolume, const CString& flushRate);
+    // (load) The latest exchange time for `start` of the current animal, or
+    // of animal `animal`; "" for start 0.
+    CString FormatLatestExchange(PackedDateTime start);
+    CString FormatLatestExchangeLong(PackedDateTime start);
+    CString FormatLatestExchangeOfRecord(PackedDateTime start, int animal);
+    // The span between two typed dates, "d(days) h:mm"; "0(days) 0:00"
+    // when either is no date or the span is negative.
+    CString FormatDuration(const CString& from, const CString& to);
+    // Before a download: 1 when the current animal has no start (the RCV
+    // start in a post-recovery group), 2 when it lies too close ahead, else 0.
+    int CheckStartTime(const CSystemData& data);
+    // The window within which the pump is to be activated; "" without a
+    // start (and without an earliest activation time).
+    CString FormatActivationFrom(const CSystemData& data);
+    CString FormatActivationTo(const CSystemData& data);
 };

@@ -108,4 +108,52 @@ void RepeatCounts(const CPumpSettingRecord& record, int counts[kSteps]);
 int ListRepeatBlocks(const CSystemData& data, int firstSteps[kMaxRepeatBlocks], int lastSteps[kMaxRepeatBlocks],
                      int precedingPrograms[kMaxRepeatBlocks]);
 
-}  // namespace infusion
+// ---------------------------------------------------------------------
+// Elapsed time, infused volume and reservoir time ("now" is the clock seam)
+// ---------------------------------------------------------------------
+
+// Tenths of hours from the start of animal `animal` to now. 0 without a
+// start; when the start lies a whole minute or more ahead, 0 and *started
+// is set to 0 (a start less than a minute ahead leaves it alone).
+uint32_t ElapsedSinceStart(const CSystemData& data, int animal, int* started);
+// Volume infused in the first `elapsed` tenths of hours, 0.01 ul.
+uint32_t InfusedVolumeUntil(const CSystemData& data, int animal, uint32_t elapsed);
+uint32_t InfusedVolumeNow(const CSystemData& data, int animal);
+// Tenths of hours from the start at which a reservoir filled with `volume`
+// ul has delivered its usable volume, or the protocol's duration when it
+// lasts; the minute within the hour of that moment goes to *minutes.
+uint32_t AccountSteps(const CSystemData& data, int group, int animal, int* minutes, uint32_t volume);
+// The step of the current animal running now; the run of its repeated
+// program (from 0) goes to *run.
+int CurrentStepNow(const CSystemData& data, int* run);
+
+// ---------------------------------------------------------------------
+// Protocol date texts and the start-time check
+// ---------------------------------------------------------------------
+
+// Minutes to flush a dead volume (0.001 ul, plus the pump's own) at a rate
+// (0.1 ul/hr); a rate of 1.0 ul/hr or less counts as 1.0 ul/hr.
+int64_t FlushingMinutes(const CSystemData& data, int64_t deadVolume, int64_t rate);
+// A packed time less `seconds`, in local time, packed again.
+PackedDateTime PackedMinusSeconds(PackedDateTime time, int64_t seconds);
+
+CString FormatProtocolEnd(const CSystemData& data, int animal, PackedDateTime start);
+CString FormatReservoirEndTime(const CSystemData& data, int group, int animal, uint32_t volume);
+// The latest exchange time of a post-recovery set-up typed as texts: the
+// administration start less the flushing time; 0 when the start is no date.
+PackedDateTime LatestExchangeFromTexts(const CSystemData& data, const CString& start, const CString& deadVolume,
+                                       const CString& flushRate);
+// The opening of the scheduled exchange window: the latest exchange less
+// the working record's window; 0 when the start is no date.
+PackedDateTime ExchangeWindowOpen(const CSystemData& data, const CString& start, const CString& deadVolume,
+                                  const CString& flushRate);
+// The latest exchange time of animal `animal` for a start; 0 for start 0.
+PackedDateTime LatestExchangeOfRecord(const CSystemData& data, PackedDateTime start, int animal);
+// The span between two typed dates as "d(days) h:mm".
+CString FormatDuration(const CString& from, const CString& to);
+// 0 the start lies far enough ahead for a download, 1 no start, 2 too late.
+int CheckStartTime(const CSystemData& data);
+CString FormatActivationFrom(const CSystemData& data);
+CString FormatActivationTo(const CSystemData& data);
+
+} // namespace infusion
