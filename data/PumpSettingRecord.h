@@ -44,7 +44,7 @@ public:
     std::int32_t m_nStepsTransferred{};
     std::int32_t m_nRunning{};
     std::int32_t m_nDeliveryInfoRead{};
-    std::int32_t m_nPumpId{};
+    std::uint32_t m_nPumpId{};
     std::int32_t m_nManufactureDate{};
     std::int32_t m_nCurrentVolume{}; // 0.01 ul
     std::int32_t m_nInitialVolume{}; // whole ul
