@@ -39,7 +39,7 @@ CNUVOLEXView::CNUVOLEXView()
     m_fontArial15.CreatePointFont(150, "Arial");
     m_fontArial14.CreatePointFont(140, "Arial");
 
-    for (int i = 0; i < 10; ++i) m_hbrSolid[i] = ::CreateSolidBrush(kSolidColours[i]);
+    for (int i = 0; i < 10; ++i) m_hbrSolid[i].CreateSolidBrush(kSolidColours[i]);
 
     // The modeless dialogs, without windows.
     m_pConcentrationCalcDlg = new CConcentrationCalcDlg(this);
@@ -68,18 +68,9 @@ CNUVOLEXView::~CNUVOLEXView()
     for (CDC& dc : m_dcGraph) dc.DeleteDC();
     for (CBitmap& bitmap : m_bmGraph) bitmap.DeleteObject();
 
-    // Nothing is left when the window's teardown ran; a view that never had
-    // a window frees its resources here.
+    // Nothing is left when the window's teardown ran; a view whose window
+    // never existed frees its controls here.
     DisposePageControls();
-    ReleaseFontsAndBrushes();
-    for (HBRUSH& brush : m_hbrPagePattern) {
-        if (brush) ::DeleteObject(brush);
-        brush = nullptr;
-    }
-    for (HBITMAP& bitmap : m_hbmPagePattern) {
-        if (bitmap) ::DeleteObject(bitmap);
-        bitmap = nullptr;
-    }
 
     delete m_pConcentrationCalcDlg;
     delete m_pConstantFlowDlg;
@@ -103,7 +94,7 @@ const MessageMapBase* CNUVOLEXView::GetMessageMap() const
     using V = CNUVOLEXView;
     // One entry per identifier, in this order; the first entry that takes a
     // message handles it.
-    static const MessageMap<V> map = [] {
+    static const MessageMap<V> map = [this] {
         MessageMap<V> m(CView::GetMessageMap());
         auto notifyEach = [&m](UINT code, UINT first, UINT last, auto handler) {
             for (UINT id = first; id <= last; ++id) m.NotifyRange(code, id, id, handler);
@@ -335,10 +326,7 @@ void CNUVOLEXView::ReleaseFontsAndBrushes()
     for (CFont* font : {&m_fontArial20, &m_fontArial11, &m_fontSmall, &m_fontTiny, &m_fontTimes10, &m_fontArial15,
                         &m_fontArial14})
         font->DeleteObject();
-    for (HBRUSH& brush : m_hbrSolid) {
-        if (brush) ::DeleteObject(brush);
-        brush = nullptr;
-    }
+    for (CBrush& brush : m_hbrSolid) brush.DeleteObject();
 }
 
 void CNUVOLEXView::DestroyPageLabels()

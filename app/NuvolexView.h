@@ -264,7 +264,7 @@ public:
     // green, light yellow, light pink, light grey, cyan, blue, green.
     static constexpr COLORREF kSolidColours[10] = {0xFFFFFF, 0xC8D7D7, 0xFFFFCC, 0xCCFFCC, 0xCCFFFF,
                                                    0xFFDCFF, 0xF0F0F0, 0xFFFF00, 0xFF0000, 0x00FF00};
-    HBRUSH m_hbrSolid[10] = {};
+    CBrush m_hbrSolid[10];
     // Colour code of the state cell of each visible Animals row: 4 "Download",
     // 2 "Recognized", 1 "Mode Set", 0 otherwise.
     int m_nStateColour[12] = {};
@@ -529,8 +529,8 @@ public:
     // ---- drawing resources ---------------------------------------------------------
     CBrush m_brushClassBackground;
     HBRUSH m_hbrPrevClassBackground = nullptr;
-    HBRUSH m_hbrPagePattern[4] = {};
-    HBITMAP m_hbmPagePattern[4] = {};
+    CBrush m_hbrPagePattern[4];
+    CBitmap m_hbmPagePattern[4];
     CRect m_rcGraphPane[4];
     CDC* m_pGraphPaneDC[3] = {};
     CDC m_dcGraph[3];

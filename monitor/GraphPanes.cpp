@@ -9,6 +9,8 @@ void CNUVOLEXView::CreateGraphPaneDCs()
     m_nGraphTimeDivisor = 10;
     m_nGraphVolumeDivisor = 10;
     CStatic* panes[3] = {m_pStatic3001, m_pStatic3002, m_pStatic3005};
+    CBrush lightGrey;
+    lightGrey.Attach(GetStockObject(LTGRAY_BRUSH));
     for (int i = 0; i < 3; ++i) {
         CRect client;
         panes[i]->GetClientRect(&client);
@@ -16,7 +18,7 @@ void CNUVOLEXView::CreateGraphPaneDCs()
         m_dcGraph[i].CreateCompatibleDC(m_pGraphPaneDC[i]);
         m_bmGraph[i].CreateCompatibleBitmap(m_pGraphPaneDC[i], client.Width(), client.Height());
         m_pGraphOldBitmap[i] = m_dcGraph[i].SelectObject(&m_bmGraph[i]);
-        m_dcGraph[i].FillRect(client, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+        m_dcGraph[i].FillRect(client, &lightGrey);
     }
     m_bGraphRedraw = 1;
 }
