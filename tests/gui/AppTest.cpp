@@ -31,7 +31,7 @@ bool g_promptOnTeardown = false;
 
 class TestDoc : public CDocument {
 public:
-    BOOL OnNewDocument() override
+    bool OnNewDocument() override
     {
         g_log.push_back("new-document");
         return CDocument::OnNewDocument();
