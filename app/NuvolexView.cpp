@@ -187,7 +187,7 @@ const MessageMapBase* CNUVOLEXView::GetMessageMap() const
         m.DropFiles(&V::OnDropFiles);
         m.VScroll(&V::OnVScroll);
         // The framework's print command; the entry above takes 57607 first.
-        m.Command(57607, &V::OnFrameworkFilePrint);
+        m.Command(57607, &CView::OnFilePrint);
         return m;
     }();
     return &map;

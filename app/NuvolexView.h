@@ -243,8 +243,6 @@ private:
     // Disposes of every page control (the labels first).
     void DisposePageControls();
     void ReleaseFontsAndBrushes();
-    // The framework's print command, behind the view's own in the message map.
-    void OnFrameworkFilePrint();
 
 public:
     // ===========================================================================

@@ -176,6 +176,22 @@ BOOL CView::DoPreparePrinting(CPrintInfo* info)
     return info && info->m_pPD && info->m_pPD->DoModal() == IDOK;
 }
 
+void CView::OnFilePrint()
+{
+    CPrintInfo info;
+    if (!OnPreparePrinting(&info)) return;
+    CDC dc;
+    if (!dc.Attach(info.m_pPD->GetPrinterDC())) return;
+    OnBeginPrinting(&dc, &info);
+    if (dc.StartDoc(m_pDocument ? m_pDocument->GetTitle().GetString() : "") > 0) {
+        dc.StartPage();
+        OnDraw(&dc);
+        dc.EndPage();
+        dc.EndDoc();
+    }
+    OnEndPrinting(&dc, &info);
+}
+
 CPrintInfo::CPrintInfo()
     : m_pPD(std::make_unique<CPrintDialog>(FALSE, PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_HIDEPRINTTOFILE))
 {

@@ -88,6 +88,9 @@ public:
     virtual void OnEndPrinting(CDC* dc, CPrintInfo* info);
     // The print dialog; TRUE when it ended with OK.
     BOOL DoPreparePrinting(CPrintInfo* info);
+    // The framework's print command: OnPreparePrinting, then one page of
+    // what OnDraw draws, between OnBeginPrinting and OnEndPrinting.
+    void OnFilePrint();
 
     BOOL OnCmdMsg(UINT id, UINT code, LPARAM lParam = 0) override;
     BOOL HasCommandHandler(UINT id) const override;

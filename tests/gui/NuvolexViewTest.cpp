@@ -73,6 +73,7 @@ protected:
     {
         auto record = std::make_unique<CSystemData>();
         record->ResetToDefaults();
+        record->m_registration.m_strFileVersion = "File Version 0.35A";
         edit(*record);
         CNUVOLEXDoc().SaveRegistrationFile(*record);
     }
@@ -223,7 +224,7 @@ std::vector<MapEntry> ExpectedMap()
     commands({57665, 57600, 57601, 57602, 57603, 57604, 57607, 32784, 32771, 32772, 32773, 32775, 32776, 32779, 32782,
               32778});
     notify(EN_KILLFOCUS, {1051, 1054, 1055, 2146, 3004});
-    for (UINT msg : {WM_PAINT, WM_ERASEBKGND, WM_CTLCOLOR, WM_DRAWITEM, WM_TIMER, WM_KEYDOWN}) message(msg);
+    for (UINT msg : std::initializer_list<UINT>{WM_PAINT, WM_ERASEBKGND, WM_CTLCOLOR, WM_DRAWITEM, WM_TIMER, WM_KEYDOWN}) message(msg);
     notify(BN_CLICKED, {3200, 3201, 1036, 2072, 2162, 2323, 1035, 2071, 2161, 2070, 2160, 2320, 2321, 2431, 2541, 2322,
                         2424, 2425, 2421, 2423, 2420, 2432, 2422, 2434, 3332});
     range(BN_CLICKED, 3310, 3319);
@@ -242,7 +243,7 @@ std::vector<MapEntry> ExpectedMap()
     notify(EN_KILLFOCUS, {2384});
     range(EN_KILLFOCUS, 2395, 2404);
     notify(EN_KILLFOCUS, {2353, 2427, 3333, 3334});
-    for (UINT msg : {WM_DIALOG_RESULT, WM_MOUSEMOVE, WM_SYSCOMMAND, WM_DROPFILES, WM_VSCROLL}) message(msg);
+    for (UINT msg : std::initializer_list<UINT>{WM_DIALOG_RESULT, WM_MOUSEMOVE, WM_SYSCOMMAND, WM_DROPFILES, WM_VSCROLL}) message(msg);
     commands({57607});
     return map;
 }
@@ -469,18 +470,58 @@ TEST_F(ViewTest, ClosingAnUnmodifiedProtocolPromptsNothing)
 
 TEST_F(ViewTest, ClosingAModifiedProtocolAndDecliningTheSaveStillClearsPathAndMarker)
 {
+    // Declined at the prompt, or at the file dialog.
+    for (bool atPrompt : {true, false}) {
+        SCOPED_TRACE(atPrompt ? "prompt" : "file dialog");
+        StoreRegistration([](CSystemData& r) {
+            r.m_registration.m_strCurrentFile = "/studies/a.nvf";
+            r.m_registration.m_strRecoveryMarker = "ValidNVF";
+        });
+        StoreDefaultProtocol();
+        OpenView()->m_bModified = 1;
+        ExpectDialog(188, [atPrompt](Ui& u) { u.Click(atPrompt ? IDCANCEL : IDOK); });
+        if (!atPrompt) pf::test::ExpectFileDialog(std::nullopt);
+        CloseView();
+        EXPECT_TRUE(log.empty());
+        auto stored = Stored();
+        EXPECT_EQ(stored->m_registration.m_strCurrentFile, "");
+        EXPECT_EQ(stored->m_registration.m_strRecoveryMarker, "");
+    }
+}
+
+TEST_F(ViewTest, ClosingAModifiedProtocolSavesItUnderTheChosenNameAndRegistersIt)
+{
     StoreRegistration([](CSystemData& r) {
         r.m_registration.m_strCurrentFile = "/studies/a.nvf";
         r.m_registration.m_strRecoveryMarker = "ValidNVF";
     });
-    StoreDefaultProtocol();
+    auto protocol = std::make_unique<CSystemData>();
+    protocol->ResetToDefaults();
+    protocol->m_header.m_strStudyName = "Alpha";
+    CNUVOLEXDoc().SaveProtocolFile(*protocol);
+
     OpenView()->m_bModified = 1;
-    ExpectDialog(188, [](Ui& u) { u.Click(IDCANCEL); });
+    const std::string chosen = folder.Root() + "/chosen.nvf";
+    pf::test::FileDialogSeen seen;
+    ExpectDialog(188, [](Ui& u) { u.Click(IDOK); });
+    pf::test::ExpectFileDialog(chosen, &seen);
     CloseView();
-    EXPECT_TRUE(log.empty());
-    auto stored = Stored();
+
+    EXPECT_FALSE(seen.open);
+    EXPECT_EQ(seen.filters, std::vector<std::string>{"Nuvolex Parameter Files (*.nvf)"});
+    EXPECT_EQ(seen.defaultSuffix, "nvf");
+    EXPECT_EQ(seen.initialName, "a.nvf");
+    EXPECT_TRUE(seen.overwritePrompt);
+    EXPECT_EQ(log, CallLog{"register " + chosen});
+    auto saved = std::make_unique<CSystemData>();
+    saved->ResetToDefaults();
+    ASSERT_TRUE(CNUVOLEXDoc().LoadRecordFromFile(CString(chosen), *saved));
+    EXPECT_EQ(saved->m_header.m_strStudyName, "Alpha");
+    // The working protocol is back to its defaults, nothing is open.
+    auto stored = dialogsupport::LoadSystemRecord(true);
     EXPECT_EQ(stored->m_registration.m_strCurrentFile, "");
     EXPECT_EQ(stored->m_registration.m_strRecoveryMarker, "");
+    EXPECT_EQ(stored->m_header.m_strStudyName, "");
 }
 
 TEST_F(ViewTest, ClosingUnderARegistrationFileOfAnotherVersionOnlyTearsDown)
@@ -489,6 +530,8 @@ TEST_F(ViewTest, ClosingUnderARegistrationFileOfAnotherVersionOnlyTearsDown)
     folder.Put("micropump.sys", other.bytes());
     const std::vector<uint8_t> before = folder.Get("micropump.sys");
     OpenView()->m_bModified = 1;
+    // The one load of the closing refuses the file (the reset's version check and the load each say so).
+    ExpectMessageBox(61599, IDOK);
     ExpectMessageBox(61599, IDOK);
     CloseView();
     EXPECT_TRUE(log.empty());
