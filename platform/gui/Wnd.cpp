@@ -281,12 +281,25 @@ BOOL CWnd::ShowWindow(int command)
     return wasVisible;
 }
 
+namespace {
+
+// A window of fixed size (a dialog) takes a new size set by code as its fixed size.
+void ResizeWidget(QWidget* widget, int width, int height)
+{
+    if (widget->minimumSize() == widget->maximumSize())
+        widget->setFixedSize(width, height);
+    else
+        widget->resize(width, height);
+}
+
+}  // namespace
+
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL)
 {
     if (!m_pWidget) return;
     if (m_pWidget->isWindow()) {
         m_pWidget->move(x, y);
-        m_pWidget->resize(width, height);
+        ResizeWidget(m_pWidget, width, height);
     } else {
         m_pWidget->setGeometry(x, y, width, height);
     }
@@ -301,7 +314,7 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags)
 {
     if (!m_pWidget) return FALSE;
     if (!(flags & SWP_NOMOVE)) m_pWidget->move(x, y);
-    if (!(flags & SWP_NOSIZE)) m_pWidget->resize(cx, cy);
+    if (!(flags & SWP_NOSIZE)) ResizeWidget(m_pWidget, cx, cy);
     if (!(flags & SWP_NOZORDER)) m_pWidget->raise();
     if (flags & SWP_SHOWWINDOW) ShowWindow(SW_SHOW);
     if (flags & SWP_HIDEWINDOW) ShowWindow(SW_HIDE);
