@@ -1,0 +1,20 @@
+// "Registration Information": institution, department, director and the
+// names of the ten operator slots, read-only.
+#pragma once
+
+#include "Dialog.h"
+#include "UserRegistration.h"
+
+class CRegistrationInfoDlg : public CDialog {
+public:
+    explicit CRegistrationInfoDlg(CWnd* parent = nullptr);
+
+    CString m_strInstitution;
+    CString m_strDepartment;
+    CString m_strDirectorName;
+    CString m_strOperatorName[CUserRegistration::kOperatorSlots];
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+};
