@@ -211,7 +211,10 @@ BOOL CWnd::Attach(pf::WidgetHostBase* host, QWidget* widget, DWORD style, const 
         DestroyWindow();
         return FALSE;
     }
-    if (m_pWidget && (style & WS_VISIBLE)) m_pWidget->show();
+    if (m_pWidget && (style & WS_VISIBLE))
+        m_pWidget->show();
+    else if (m_pWidget && !m_pWidget->isWindow())
+        m_pWidget->hide();  // a child without WS_VISIBLE stays hidden when its parent shows
     return m_pWidget != nullptr;
 }
 

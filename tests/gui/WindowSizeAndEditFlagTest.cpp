@@ -1,5 +1,5 @@
-// The edit modification flag, code resizing a fixed-size dialog, and the
-// screen metrics.
+// The edit modification flag, code resizing a fixed-size dialog, controls
+// created hidden, and the screen metrics.
 #include "Controls.h"
 #include "Dialog.h"
 #include "GuiDriver.h"
@@ -67,4 +67,23 @@ TEST_F(WindowSizeAndEditFlagTest, CodeResizesADialogOfFixedSize)
     // The offscreen test screen.
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
+}
+
+TEST_F(WindowSizeAndEditFlagTest, AControlCreatedHiddenStaysHiddenWhenItsDialogShows)
+{
+    const DialogTemplate withHidden = {
+        9102, "Hidden", DS_MODALFRAME | WS_CAPTION | WS_SYSMENU, "MS Sans Serif", 8, 120, 60,
+        {
+            {ControlClass::Static, 1000, "heading", SS_LEFT, 5, 5, 100, 8, true},
+            {ControlClass::Static, 1001, "shown", SS_LEFT, 5, 20, 100, 8},
+        }};
+    CDialog dlg(withHidden);
+    ExpectDialog(9102, [](Ui& ui) {
+        EXPECT_FALSE(ui.Visible(1000));
+        EXPECT_TRUE(ui.Visible(1001));
+        ui.Find(1000)->ShowWindow(SW_SHOW);
+        EXPECT_TRUE(ui.Visible(1000));
+        ui.Escape();
+    });
+    dlg.DoModal();
 }
