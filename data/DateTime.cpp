@@ -97,19 +97,10 @@ int DaysInMonth(int twoDigitYear, int month)
 CString FormatStartPlusTenths(PackedDateTime start, std::uint64_t tenthsOfHours)
 {
     if (start == 0) return CString();
-    DateTimeParts p = Unpack(start);
-    std::tm t{};
-    t.tm_year = p.year - 1900;
-    t.tm_mon = p.month - 1;
-    t.tm_mday = p.day;
-    t.tm_hour = p.hour;
-    t.tm_min = p.minute;
-    t.tm_isdst = -1;
-    std::time_t base = std::mktime(&t);
     std::int64_t seconds = static_cast<std::int64_t>(tenthsOfHours / kTenthsPerDay) * 86400 +
                            static_cast<std::int64_t>(tenthsOfHours % kTenthsPerDay / 10) * 3600 +
                            static_cast<std::int64_t>(tenthsOfHours % 10) * 360;
-    std::time_t sum = base + static_cast<std::time_t>(seconds);
+    std::time_t sum = static_cast<std::time_t>(CSystemData::LocalSecondsOfPacked(start) + seconds);
     std::tm out{};
     if (!localtime_r(&sum, &out)) return CString();
     return FormatShort(FromTm(out));
@@ -140,12 +131,30 @@ PackedDateTime CSystemData::ParseDateTime(const CString& text)
 
 PackedDateTime CSystemData::PackedNow()
 {
-    std::time_t now = static_cast<std::time_t>(clock_seam::Now());
+    return PackLocalSeconds(clock_seam::Now());
+}
+
+std::int64_t CSystemData::LocalSecondsOfPacked(PackedDateTime value)
+{
+    const DateTimeParts p = Unpack(value);
     std::tm t{};
-    if (!localtime_r(&now, &t)) return 0;
+    t.tm_year = p.year - 1900;
+    t.tm_mon = p.month - 1;
+    t.tm_mday = p.day;
+    t.tm_hour = p.hour;
+    t.tm_min = p.minute;
+    t.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&t));
+}
+
+PackedDateTime CSystemData::PackLocalSeconds(std::int64_t seconds)
+{
+    const std::time_t instant = static_cast<std::time_t>(seconds);
+    std::tm t{};
+    if (!localtime_r(&instant, &t)) return 0;
     DateTimeParts p = FromTm(t);
-    // A clock outside the years that can be packed is held at the nearest
-    // end instead of wrapping around.
+    // An instant outside the years that can be packed is held at the
+    // nearest end instead of wrapping around.
     if (p.year < kFirstYear) return 1;
     if (p.year > kFirstYear + (kLastTwoDigitYear - kFirstTwoDigitYear))
         return Pack({kFirstYear + (kLastTwoDigitYear - kFirstTwoDigitYear), 12, 31, 23, 59});

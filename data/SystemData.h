@@ -91,6 +91,12 @@ public:
     static PackedDateTime ParseDateTime(const CString& text);
     // The current local date and time, seconds dropped.
     static PackedDateTime PackedNow();
+    // Seconds since 1970 of the local time a packed value names (seconds 0;
+    // hour 24 and minute 60 roll over; daylight saving by the TZ rules).
+    static std::int64_t LocalSecondsOfPacked(PackedDateTime value);
+    // The local date and time of an instant, packed, seconds dropped; held
+    // at the first or last packable minute outside 2006..2048.
+    static PackedDateTime PackLocalSeconds(std::int64_t seconds);
     // "yy/mm/dd hh:mm", "yyyy/mm/dd hh:mm" and "yyyy/mm/dd"; "" for 0.
     static CString FormatPackedDateTime(PackedDateTime value);
     static CString FormatPackedDateTimeLong(PackedDateTime value);

@@ -1,10 +1,12 @@
 #include "Controls.h"
 
 #include <QApplication>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <qdrawutil.h>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -16,7 +18,10 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
+#include "GdiPrivate.h"
 #include "WidgetHost.h"
 
 using pf::FromQt;
@@ -30,6 +35,47 @@ void NotifyParent(CWnd* control, UINT code)
     if (CWnd* parent = control->GetParent()) {
         parent->SendMessage(WM_COMMAND, MAKEWPARAM(control->GetDlgCtrlID(), code), reinterpret_cast<LPARAM>(control));
     }
+}
+
+// Asks the parent of `control` for its colours as a control of `kind`: the
+// colours land in `dc`, the brush is returned (the platform's when none).
+HBRUSH AskCtlColor(CWnd* control, CDC* dc, UINT kind)
+{
+    CtlColorArgs args{control, kind};
+    CWnd* parent = control->GetParent();
+    HBRUSH brush = parent ? reinterpret_cast<HBRUSH>(parent->SendMessage(WM_CTLCOLOR, reinterpret_cast<WPARAM>(dc),
+                                                                          reinterpret_cast<LPARAM>(&args)))
+                          : reinterpret_cast<HBRUSH>(pf::WndAccess::Def(control, WM_CTLCOLOR, reinterpret_cast<WPARAM>(dc),
+                                                                         reinterpret_cast<LPARAM>(&args)));
+    if (!pf::IsLiveHandle(brush))
+        brush = pf::SysColorBrush((kind == CTLCOLOR_EDIT || kind == CTLCOLOR_LISTBOX) ? COLOR_WINDOW : COLOR_BTNFACE);
+    return brush;
+}
+
+// A pattern brush lines up with the parent's client origin.
+CPoint ParentOrigin(CWnd* control)
+{
+    const QPoint pos = control->GetWidget()->pos();
+    return CPoint(-pos.x(), -pos.y());
+}
+
+// A natively drawn control takes its parent's colours into its palette.
+void ApplyCtlColor(CWnd* control, UINT kind, std::initializer_list<QPalette::ColorRole> backgrounds)
+{
+    std::unique_ptr<CDC> dc = pf::MakeInfoDC();
+    const CPoint origin = ParentOrigin(control);
+    dc->SetBrushOrg(origin.x, origin.y);
+    const QBrush brush = pf::ToQBrush(AskCtlColor(control, dc.get(), kind), origin);
+    QWidget* widget = control->GetWidget();
+    if (!widget) return;
+    QPalette palette = widget->palette();
+    for (QPalette::ColorRole role : backgrounds) {
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            palette.setBrush(group, role, brush);
+    }
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Text, pf::ToQColor(dc->GetTextColor()));
+    if (palette != widget->palette()) widget->setPalette(palette);
 }
 
 // Case-insensitive order of list texts, as the sorted lists use.
@@ -65,13 +111,43 @@ std::vector<CButton*> GroupOf(CButton* button)
 
 // ---- CStatic --------------------------------------------------------------------
 
+CStatic::~CStatic()
+{
+    if (m_hOwnedPicture) DeleteObject(m_hOwnedPicture);
+}
+
 BOOL CStatic::Create(const char* text, DWORD style, const CRect& rect, CWnd* parent, UINT id)
 {
     auto* widget = new HostWidget<QWidget>();
     if (!(style & SS_NOTIFY)) widget->setAttribute(Qt::WA_TransparentForMouseEvents);
     widget->setFocusPolicy(Qt::NoFocus);
     m_strText = text ? text : "";
+    // A picture named by its resource number.
+    const DWORD type = style & SS_TYPEMASK;
+    if ((type == SS_ICON || type == SS_BITMAP) && m_strText.GetLength() > 1 && m_strText[0] == '#') {
+        const UINT picture = static_cast<UINT>(std::strtoul(m_strText.Mid(1).GetString(), nullptr, 10));
+        if (type == SS_ICON)
+            m_hIcon = LoadIconImage(picture, 32, 32);
+        else
+            m_hBitmap = LoadBitmapImage(picture);
+        m_hOwnedPicture = type == SS_ICON ? static_cast<HGDIOBJ>(m_hIcon) : static_cast<HGDIOBJ>(m_hBitmap);
+        m_strText.Empty();
+    }
     return pf::WndAccess::Attach(this, widget, style, rect, parent, id);
+}
+
+HBITMAP CStatic::SetBitmap(HBITMAP bitmap)
+{
+    HBITMAP previous = std::exchange(m_hBitmap, bitmap);
+    Invalidate();
+    return previous;
+}
+
+HICON CStatic::SetIcon(HICON icon)
+{
+    HICON previous = std::exchange(m_hIcon, icon);
+    Invalidate();
+    return previous;
 }
 
 bool CStatic::HostEvent(QEvent* event)
@@ -83,25 +159,63 @@ bool CStatic::HostEvent(QEvent* event)
     return CWnd::HostEvent(event);
 }
 
-void CStatic::HostPaint(QPaintEvent*)
+LRESULT CStatic::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    QPainter painter(m_pWidget);
-    const QRect r = m_pWidget->rect();
+    if (msg == WM_PAINT) {
+        CPaintDC dc(this);
+        Paint(dc);
+        return 0;
+    }
+    return CWnd::DefWindowProc(msg, wParam, lParam);
+}
+
+void CStatic::Paint(CDC& dc)
+{
+    const CPoint origin = ParentOrigin(this);
+    dc.SetBrushOrg(origin.x, origin.y);
+    // Asked for every kind, also where the brush is not used.
+    const HBRUSH brush = AskCtlColor(this, &dc, CTLCOLOR_STATIC);
+    CRect client;
+    GetClientRect(&client);
     const DWORD type = m_dwStyle & SS_TYPEMASK;
-    if (type == SS_BLACKFRAME || type == SS_GRAYFRAME || type == SS_WHITEFRAME) {
-        painter.setPen(type == SS_BLACKFRAME ? Qt::black : type == SS_GRAYFRAME ? Qt::gray : Qt::white);
-        painter.drawRect(r.adjusted(0, 0, -1, -1));
+    switch (type) {
+    case SS_BLACKFRAME:
+    case SS_GRAYFRAME:
+    case SS_WHITEFRAME: {
+        CBrush frame(type == SS_BLACKFRAME ? RGB(0, 0, 0) : type == SS_GRAYFRAME ? RGB(160, 160, 160) : RGB(255, 255, 255));
+        dc.FrameRect(client, &frame);
         return;
     }
-    if (type == SS_BITMAP || type == SS_ICON || m_strText.IsEmpty()) return;
-    int flags = Qt::AlignTop;
-    flags |= type == SS_CENTER ? Qt::AlignHCenter : type == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
-    if (type != SS_LEFTNOWORDWRAP && type != SS_SIMPLE) flags |= Qt::TextWordWrap;
-    QString text = ToQt(m_strText);
-    if (!(m_dwStyle & SS_NOPREFIX)) flags |= Qt::TextShowMnemonic;
-    painter.setPen(m_pWidget->palette().color(m_pWidget->isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                              QPalette::WindowText));
-    painter.drawText(r, flags, text);
+    case SS_BLACKRECT:
+    case SS_GRAYRECT:
+    case SS_WHITERECT:
+        dc.FillSolidRect(client, type == SS_BLACKRECT ? RGB(0, 0, 0) : type == SS_GRAYRECT ? RGB(160, 160, 160) : RGB(255, 255, 255));
+        return;
+    case SS_BITMAP:
+        if (auto* bitmap = static_cast<BitmapData*>(m_hBitmap); bitmap && pf::IsLiveHandle(bitmap)) {
+            CDC memory;
+            memory.CreateCompatibleDC(&dc);
+            CBitmap* previous = CBitmap::FromHandle(static_cast<HBITMAP>(memory.SelectObject(m_hBitmap)));
+            dc.BitBlt(0, 0, bitmap->image.width(), bitmap->image.height(), &memory, 0, 0, SRCCOPY);
+            memory.SelectObject(previous);
+        }
+        return;
+    case SS_ICON:
+        dc.FillRect(client, brush);
+        if (m_hIcon) dc.DrawIcon(0, 0, m_hIcon);
+        return;
+    default: {
+        dc.FillRect(client, brush);
+        int flags = Qt::AlignTop;
+        flags |= type == SS_CENTER ? Qt::AlignHCenter : type == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
+        if (type != SS_LEFTNOWORDWRAP && type != SS_SIMPLE) flags |= Qt::TextWordWrap;
+        flags |= (m_dwStyle & SS_NOPREFIX) ? Qt::TextHideMnemonic : Qt::TextShowMnemonic;
+        QString text = ToQt(m_strText);
+        if (m_dwStyle & SS_NOPREFIX) text.replace(QLatin1Char('&'), QLatin1String("&&"));
+        pf::DrawControlText(&dc, m_pWidget->rect(), flags, text, m_pWidget->font(), !m_pWidget->isEnabled());
+        return;
+    }
+    }
 }
 
 // ---- CEdit ------------------------------------------------------------------------
@@ -260,6 +374,14 @@ LRESULT CEdit::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
+void CEdit::HostPaint(QPaintEvent* event)
+{
+    // A read-only or disabled edit asks as a static.
+    const bool asStatic = (m_dwStyle & ES_READONLY) || !m_pWidget->isEnabled();
+    ApplyCtlColor(this, asStatic ? CTLCOLOR_STATIC : CTLCOLOR_EDIT, {QPalette::Base});
+    m_pHost->NativePaint(event);
+}
+
 bool CEdit::InsertLimited(const QString& text)
 {
     const QString current = pf::ToQt(ReadText());
@@ -359,7 +481,7 @@ BOOL CButton::Create(const char* text, DWORD style, const CRect& rect, CWnd* par
     m_strText = text ? text : "";
     const DWORD type = style & BS_TYPEMASK;
     if (type == BS_GROUPBOX) {
-        auto* group = new HostWidget<QGroupBox>(ToQt(m_strText));
+        auto* group = new HostWidget<QWidget>();
         group->setAttribute(Qt::WA_TransparentForMouseEvents);
         group->setFocusPolicy(Qt::NoFocus);
         return pf::WndAccess::Attach(this, group, style, rect, parent, id);
@@ -399,7 +521,7 @@ void CButton::WriteText(const CString& text)
 {
     m_strText = text;
     if (auto* button = qobject_cast<QAbstractButton*>(m_pWidget)) button->setText(ToQt(text));
-    if (auto* group = qobject_cast<QGroupBox*>(m_pWidget)) group->setTitle(ToQt(text));
+    if (m_pWidget) m_pWidget->update();
 }
 
 CString CButton::ReadText() const
@@ -429,6 +551,113 @@ int CButton::GetCheck() const
     }
     if (auto* radio = qobject_cast<QRadioButton*>(m_pWidget)) return radio->isChecked() ? BST_CHECKED : BST_UNCHECKED;
     return BST_UNCHECKED;
+}
+
+void CButton::HostPaint(QPaintEvent* event)
+{
+    switch (GetButtonStyle()) {
+    case BS_PUSHBUTTON:
+    case BS_DEFPUSHBUTTON: {
+        // Push buttons ask as buttons; their face stays the platform's.
+        std::unique_ptr<CDC> dc = pf::MakeInfoDC();
+        AskCtlColor(this, dc.get(), CTLCOLOR_BTN);
+        m_pHost->NativePaint(event);
+        return;
+    }
+    case BS_OWNERDRAW:
+        PaintWhole([this](CDC& dc) {
+            auto* button = qobject_cast<QAbstractButton*>(m_pWidget);
+            DRAWITEMSTRUCT item;
+            item.CtlID = m_nID;
+            item.itemState = (button && button->isDown() ? UINT(ODS_SELECTED) : 0u) |
+                             (m_pWidget->hasFocus() ? UINT(ODS_FOCUS) : 0u) | (m_pWidget->isEnabled() ? 0u : UINT(ODS_DISABLED));
+            item.hwndItem = this;
+            item.hDC = dc.GetSafeHdc();
+            GetClientRect(&item.rcItem);
+            if (CWnd* parent = GetParent())
+                parent->SendMessage(WM_DRAWITEM, m_nID, reinterpret_cast<LPARAM>(&item));
+        });
+        return;
+    case BS_GROUPBOX:
+        PaintWhole([this](CDC& dc) { PaintGroupBox(dc); });
+        return;
+    default:
+        PaintWhole([this](CDC& dc) { PaintCheck(dc); });
+        return;
+    }
+}
+
+void CButton::PaintCheck(CDC& dc)
+{
+    const CPoint origin = ParentOrigin(this);
+    dc.SetBrushOrg(origin.x, origin.y);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillRect(client, AskCtlColor(this, &dc, CTLCOLOR_STATIC));
+
+    auto* button = qobject_cast<QAbstractButton*>(m_pWidget);
+    QRect content = m_pWidget->rect();
+    QStyle* style = m_pWidget->style();
+    QRect indicator;
+    {
+        QPainter painter(pf::WndAccess::Surface(this));
+        if (m_dwStyle & WS_DLGFRAME) {
+            // A raised frame, three pixels wide.
+            qDrawWinPanel(&painter, content, m_pWidget->palette(), false);
+            painter.setPen(pf::ToQColor(GetSysColor(COLOR_BTNFACE)));
+            painter.drawRect(content.adjusted(2, 2, -3, -3));
+            content.adjust(3, 3, -3, -3);
+        }
+        QStyleOptionButton option;
+        option.initFrom(m_pWidget);
+        const int w = style->pixelMetric(QStyle::PM_IndicatorWidth, &option, m_pWidget);
+        const int h = style->pixelMetric(QStyle::PM_IndicatorHeight, &option, m_pWidget);
+        indicator = QRect(content.left() + 1, content.center().y() - h / 2, w, h);
+        option.rect = indicator;
+        const int check = GetCheck();
+        option.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange | QStyle::State_HasFocus);
+        option.state |= check == BST_CHECKED ? QStyle::State_On : check == BST_INDETERMINATE ? QStyle::State_NoChange
+                                                                                              : QStyle::State_Off;
+        if (button && button->isDown()) option.state |= QStyle::State_Sunken;
+        const bool radio = GetButtonStyle() == BS_RADIOBUTTON || GetButtonStyle() == BS_AUTORADIOBUTTON;
+        style->drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, &option, &painter,
+                             m_pWidget);
+    }
+    const QRect textRect(indicator.right() + 5, content.top(), std::max(0, content.right() - indicator.right() - 5),
+                         content.height());
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic |
+                      ((m_dwStyle & BS_MULTILINE) ? Qt::TextWordWrap : 0);
+    pf::DrawControlText(&dc, textRect, flags, ToQt(m_strText), m_pWidget->font(), !m_pWidget->isEnabled());
+    if (m_pWidget->hasFocus() && !m_strText.IsEmpty()) {
+        QPainter painter(pf::WndAccess::Surface(this));
+        QStyleOptionFocusRect focus;
+        focus.initFrom(m_pWidget);
+        focus.rect = painter.boundingRect(textRect, flags, ToQt(m_strText)).adjusted(-1, 0, 1, 0);
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, m_pWidget);
+    }
+}
+
+void CButton::PaintGroupBox(CDC& dc)
+{
+    const CPoint origin = ParentOrigin(this);
+    dc.SetBrushOrg(origin.x, origin.y);
+    const HBRUSH brush = AskCtlColor(this, &dc, CTLCOLOR_STATIC);
+    const QFontMetrics metrics(m_pWidget->font());
+    const QRect frame = m_pWidget->rect().adjusted(0, metrics.height() / 2, 0, 0);
+    {
+        // An etched frame; the inside stays as the parent painted it.
+        QPainter painter(pf::WndAccess::Surface(this));
+        qDrawShadeRect(&painter, frame, m_pWidget->palette(), true, 1);
+    }
+    if (m_strText.IsEmpty()) return;
+    const QString text = ToQt(m_strText);
+    QString shown = text;
+    shown.remove(QLatin1Char('&'));
+    const CRect caption(6, 0, 6 + metrics.horizontalAdvance(shown) + 4, metrics.height());
+    dc.FillRect(caption, brush);
+    pf::DrawControlText(&dc, QRect(caption.left + 2, 0, caption.Width() - 2, caption.Height()),
+                        Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, text, m_pWidget->font(),
+                        !m_pWidget->isEnabled());
 }
 
 void CButton::AutoCheck()
@@ -511,6 +740,14 @@ BOOL CComboBox::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id)
         if (!m_bByCode) NotifyParent(this, CBN_SELCHANGE);
     });
     return TRUE;
+}
+
+void CComboBox::HostPaint(QPaintEvent* event)
+{
+    auto* combo = qobject_cast<QComboBox*>(m_pWidget);
+    const bool editable = combo && combo->isEditable();
+    ApplyCtlColor(this, editable ? CTLCOLOR_EDIT : CTLCOLOR_LISTBOX, {QPalette::Base, QPalette::Button});
+    m_pHost->NativePaint(event);
 }
 
 void CComboBox::WriteText(const CString& text)
@@ -637,6 +874,12 @@ BOOL CListBox::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id)
     return TRUE;
 }
 
+void CListBox::HostPaint(QPaintEvent* event)
+{
+    ApplyCtlColor(this, CTLCOLOR_LISTBOX, {QPalette::Base});
+    m_pHost->NativePaint(event);
+}
+
 int CListBox::AddString(const char* text)
 {
     auto* list = qobject_cast<QListWidget*>(m_pWidget);
@@ -760,6 +1003,13 @@ BOOL CScrollBar::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id)
     return TRUE;
 }
 
+void CScrollBar::HostPaint(QPaintEvent* event)
+{
+    std::unique_ptr<CDC> dc = pf::MakeInfoDC();
+    AskCtlColor(this, dc.get(), CTLCOLOR_SCROLLBAR);
+    m_pHost->NativePaint(event);
+}
+
 void CScrollBar::Notify(UINT code, int pos)
 {
     if (CWnd* parent = GetParent()) {
@@ -863,6 +1113,11 @@ BOOL CProgressCtrl::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id
     bar->setValue(m_nPos);
     bar->setFocusPolicy(Qt::NoFocus);
     return pf::WndAccess::Attach(this, bar, style, rect, parent, id);
+}
+
+void CProgressCtrl::HostPaint(QPaintEvent* event)
+{
+    m_pHost->NativePaint(event);
 }
 
 void CProgressCtrl::SetRange32(int lower, int upper)

@@ -6,19 +6,38 @@
 // CBN_SELCHANGE, STN_CLICKED, ...) or WM_VSCROLL/WM_HSCROLL.
 #pragma once
 
+#include "Gdi.h"
 #include "Wnd.h"
 
 class QString;
 
-// Statics without SS_NOTIFY let the mouse through to their parent.
+// Text statics paint their whole background with the brush their parent's
+// OnCtlColor gives (a pattern brush aligned to the parent's client origin)
+// and their text in its colours. Frames (SS_BLACKFRAME ...) draw only their
+// frame and pictures (SS_BITMAP) only their picture, so what the parent or a
+// DC drew into them stays. A picture static made from a template with the
+// text "#n" shows bitmap or icon n. Statics without SS_NOTIFY let the mouse
+// through to their parent.
 class CStatic : public CWnd {
 public:
     CStatic() { MarkAsControl(); }
+    ~CStatic() override;
     BOOL Create(const char* text, DWORD style, const CRect& rect, CWnd* parent, UINT id = 0xFFFF);
 
+    HBITMAP SetBitmap(HBITMAP bitmap);
+    HBITMAP GetBitmap() const { return m_hBitmap; }
+    HICON SetIcon(HICON icon);
+    HICON GetIcon() const { return m_hIcon; }
+
 protected:
+    LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     bool HostEvent(QEvent* event) override;
-    void HostPaint(QPaintEvent* event) override;
+
+private:
+    void Paint(CDC& dc);
+    HBITMAP m_hBitmap = nullptr;
+    HICON m_hIcon = nullptr;
+    HGDIOBJ m_hOwnedPicture = nullptr;
 };
 
 // A single-line edit, or a multi-line one with ES_MULTILINE. The text limit
@@ -45,6 +64,7 @@ protected:
     CString ReadText() const override;
     LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     bool HostEvent(QEvent* event) override;
+    void HostPaint(QPaintEvent* event) override;
 
 private:
     friend class PlainEditHost;
@@ -56,7 +76,11 @@ private:
 
 // Push buttons, check boxes, radio buttons and group boxes by style.
 // Check boxes and radio buttons that are not automatic never toggle
-// themselves: their marks come from SetCheck only.
+// themselves: their marks come from SetCheck only. Push buttons ask their
+// parent's OnCtlColor as buttons; check boxes, radio buttons and group boxes
+// ask as statics and take the brush and colours; owner-drawn buttons
+// (BS_OWNERDRAW) are drawn by the parent's OnDrawItem. WS_DLGFRAME puts a
+// raised frame round a check box.
 class CButton : public CWnd {
 public:
     CButton() { MarkAsControl(); }
@@ -71,9 +95,12 @@ protected:
     void WriteText(const CString& text) override;
     CString ReadText() const override;
     bool HostEvent(QEvent* event) override;
+    void HostPaint(QPaintEvent* event) override;
 
 private:
     friend class CheckHost;
+    void PaintCheck(CDC& dc);
+    void PaintGroupBox(CDC& dc);
     friend class RadioHost;
     // What a click does to the mark of an automatic check box or radio button.
     void AutoCheck();
@@ -106,6 +133,7 @@ public:
 protected:
     void WriteText(const CString& text) override;
     CString ReadText() const override;
+    void HostPaint(QPaintEvent* event) override;
 
 private:
     friend class ComboHost;
@@ -128,6 +156,9 @@ public:
     void GetText(int index, CString& text) const;
     int GetTextLen(int index) const;
     int FindStringExact(int startAfter, const char* text) const;
+
+protected:
+    void HostPaint(QPaintEvent* event) override;
 
 private:
     bool m_bByCode = false;
@@ -160,6 +191,7 @@ public:
 
 protected:
     bool HostEvent(QEvent* event) override;
+    void HostPaint(QPaintEvent* event) override;
 
 private:
     void Notify(UINT code, int pos);
@@ -187,6 +219,9 @@ public:
     int SetStep(int step);
     // Advances by the step; past the upper end it starts again from the lower one.
     int StepIt();
+
+protected:
+    void HostPaint(QPaintEvent* event) override;
 
 private:
     int m_nLower = 0;

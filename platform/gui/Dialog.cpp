@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Controls.h"
+#include "GdiPrivate.h"
 #include "Modal.h"
 #include "WidgetHost.h"
 
@@ -231,6 +232,18 @@ void CDialog::PostNcDestroy()
 
 LRESULT CDialog::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == WM_ERASEBKGND) {
+        // The dialog's background is the brush it gives itself as CTLCOLOR_DLG.
+        auto* dc = reinterpret_cast<CDC*>(wParam);
+        if (!dc) return 0;
+        CtlColorArgs args{this, CTLCOLOR_DLG};
+        auto brush = reinterpret_cast<HBRUSH>(SendMessage(WM_CTLCOLOR, wParam, reinterpret_cast<LPARAM>(&args)));
+        if (!pf::IsLiveHandle(brush)) brush = pf::SysColorBrush(COLOR_BTNFACE);
+        CRect client;
+        GetClientRect(&client);
+        dc->FillRect(client, brush);
+        return 1;
+    }
     if (msg == WM_CLOSE) {
         // The close box cancels, whether or not a Cancel button exists.
         SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(IDCANCEL)));

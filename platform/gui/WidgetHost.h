@@ -57,6 +57,11 @@ struct WndAccess {
     static WidgetHostBase* Host(CWnd* wnd) { return wnd->m_pHost; }
     static void Release(CWnd* wnd) { wnd->m_pWidget = nullptr; wnd->m_pHost = nullptr; }
     static BOOL PreTranslate(CWnd* wnd, MSG* msg) { return wnd->PreTranslateMessage(msg); }
+    static QImage* Surface(CWnd* wnd) { return wnd->Surface(); }
+    static void SurfaceDrawn(CWnd* wnd) { wnd->SurfaceDrawn(); }
+    static std::shared_ptr<bool> Alive(CWnd* wnd) { return wnd->m_alive; }
+    static void BeginPaint(CWnd* wnd, CDC* dc) { wnd->BeginPaint(dc); }
+    static LRESULT Def(CWnd* wnd, UINT msg, WPARAM w, LPARAM l) { return wnd->DefWindowProc(msg, w, l); }
 };
 
 // Single-byte text crosses into Qt as Latin-1 so that every byte survives.

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 
 #include "Controls.h"
+#include "GdiPrivate.h"
 #include "Timers.h"
 #include "WidgetHost.h"
 
@@ -411,9 +413,83 @@ void CWnd::WriteText(const CString& text)
     if (m_pWidget) m_pWidget->update();
 }
 
-void CWnd::SetFont(CFont* font, BOOL)
+void CWnd::SetFont(CFont* font, BOOL redraw)
 {
     m_pFont = font;
+    auto* data = font ? static_cast<FontData*>(font->GetSafeHandle()) : nullptr;
+    if (m_pWidget && data && pf::IsLiveHandle(data)) m_pWidget->setFont(data->font);
+    if (redraw) Invalidate();
+}
+
+// ---- drawing --------------------------------------------------------------------
+
+QImage* CWnd::Surface()
+{
+    if (!m_pWidget) return nullptr;
+    const QSize size = m_pWidget->size().expandedTo(QSize(1, 1));
+    if (!m_pSurface || m_pSurface->size() != size) {
+        m_pSurface = std::make_unique<QImage>(size, QImage::Format_ARGB32_Premultiplied);
+        m_pSurface->fill(Qt::transparent);
+        m_bPaintPending = true;
+        m_bErasePending = true;
+    }
+    return m_pSurface.get();
+}
+
+void CWnd::PaintWhole(const std::function<void(CDC&)>& draw)
+{
+    std::shared_ptr<bool> alive = m_alive;
+    m_bInPaint = true;
+    if (QImage* surface = Surface()) surface->fill(Qt::transparent);
+    {
+        std::unique_ptr<CDC> dc = pf::MakeWindowDC(this);
+        draw(*dc);
+    }
+    if (!*alive) return;
+    m_bInPaint = false;
+    m_bPaintPending = false;
+    if (QImage* surface = Surface()) {
+        QPainter painter(m_pWidget);
+        painter.drawImage(0, 0, *surface);
+    }
+}
+
+void CWnd::SurfaceDrawn()
+{
+    // Drawn outside the paint: show it. Inside the paint the blit follows anyway.
+    if (m_pWidget && !m_bInPaint) m_pWidget->update();
+}
+
+void CWnd::BeginPaint(CDC* dc)
+{
+    m_bPaintPending = false;
+    if (m_bErasePending) {
+        m_bErasePending = false;
+        SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    }
+}
+
+CDC* CWnd::GetDC()
+{
+    if (!m_pWidget) return nullptr;
+    m_dcs.push_back(pf::MakeWindowDC(this));
+    return m_dcs.back().get();
+}
+
+int CWnd::ReleaseDC(CDC* dc)
+{
+    for (auto it = m_dcs.begin(); it != m_dcs.end(); ++it) {
+        if (it->get() == dc) {
+            m_dcs.erase(it);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+HBRUSH CWnd::SetClassBackground(HBRUSH brush)
+{
+    return std::exchange(m_hClassBrush, brush);
 }
 
 CWnd* CWnd::SetFocus()
@@ -479,8 +555,10 @@ void CWnd::ScreenToClient(CRect* rect) const
     rect->OffsetRect(tl.x - rect->left, tl.y - rect->top);
 }
 
-void CWnd::Invalidate(BOOL)
+void CWnd::Invalidate(BOOL erase)
 {
+    m_bPaintPending = true;
+    if (erase) m_bErasePending = true;
     if (m_pWidget) m_pWidget->update();
 }
 
@@ -589,17 +667,39 @@ LRESULT CWnd::Default()
     return DefWindowProc(m.msg, m.wParam, m.lParam);
 }
 
-LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM)
+LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
+    case WM_PAINT: {
+        CPaintDC dc(this);
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        auto* dc = reinterpret_cast<CDC*>(wParam);
+        if (!dc || !pf::IsLiveHandle(m_hClassBrush)) return 0;
+        CRect client;
+        GetClientRect(&client);
+        dc->FillRect(client, m_hClassBrush);
+        return 1;
+    }
+    case WM_CTLCOLOR: {
+        // The platform's colours: window colours for edits and lists, the
+        // face colour for everything else.
+        auto* dc = reinterpret_cast<CDC*>(wParam);
+        const UINT kind = reinterpret_cast<CtlColorArgs*>(lParam)->kind;
+        const bool window = kind == CTLCOLOR_EDIT || kind == CTLCOLOR_LISTBOX;
+        if (dc) {
+            dc->SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+            dc->SetBkColor(GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
+        }
+        return reinterpret_cast<LRESULT>(pf::SysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE));
+    }
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(WM_CLOSE);
         return 0;
     case WM_CLOSE:
         DestroyWindow();
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
     default:
         return 0;
     }
@@ -608,6 +708,10 @@ LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM)
 bool CWnd::HostEvent(QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Show:
+        // A window that appears paints afresh.
+        Invalidate(TRUE);
+        return false;
     case QEvent::Close:
         // A close request from the window manager becomes the system Close command.
         if (m_pWidget && m_pWidget->isWindow()) {
@@ -651,9 +755,22 @@ bool CWnd::HostEvent(QEvent* event)
     }
 }
 
-void CWnd::HostPaint(QPaintEvent* event)
+void CWnd::HostPaint(QPaintEvent*)
 {
-    m_pHost->NativePaint(event);
+    // A pending repaint runs into the kept surface, which is then shown.
+    std::shared_ptr<bool> alive = m_alive;
+    m_bInPaint = true;
+    Surface();
+    if (m_bPaintPending) {
+        m_bPaintPending = false;
+        SendMessage(WM_PAINT);
+    }
+    if (!*alive) return;
+    m_bInPaint = false;
+    if (QImage* surface = Surface()) {
+        QPainter painter(m_pWidget);
+        painter.drawImage(0, 0, *surface);
+    }
 }
 
 // The default handlers run the base behaviour of the message being handled.

@@ -6,6 +6,7 @@
 // its message map first, then the default behaviour of its kind.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@
 class QWidget;
 class QEvent;
 class QPaintEvent;
+class QImage;
 class CFont;
 class CMenu;
 class CDC;
@@ -111,6 +113,15 @@ public:
     // Paints a pending repaint now.
     void UpdateWindow();
 
+    // ---- drawing ---------------------------------------------------------------
+    // A DC on the window, valid until ReleaseDC (or the window's object goes).
+    // What is drawn shows at once and stays until the window paints over it.
+    CDC* GetDC();
+    int ReleaseDC(CDC* dc);
+    // The brush the default background erase fills with; returns the previous one.
+    HBRUSH SetClassBackground(HBRUSH brush);
+    HBRUSH GetClassBackground() const { return m_hClassBrush; }
+
     // ---- child helpers ---------------------------------------------------------
     void SetDlgItemText(UINT id, const CString& text);
     CString GetDlgItemText(UINT id) const;
@@ -187,6 +198,14 @@ protected:
 
     friend struct pf::WndAccess;
 
+    // The kept surface the window's own painting goes to, the widget's size
+    // (created on demand; transparent where nothing was drawn).
+    QImage* Surface();
+    // Paints the whole look of a window that draws itself anew on every paint
+    // (buttons drawn by the layer): `draw` gets a DC on the (cleared) surface,
+    // which is then shown.
+    void PaintWhole(const std::function<void(CDC&)>& draw);
+
     QWidget* m_pWidget = nullptr;
     pf::WidgetHostBase* m_pHost = nullptr;
     UINT m_nID = 0;
@@ -201,9 +220,18 @@ private:
         WPARAM wParam;
         LPARAM lParam;
     };
+    void BeginPaint(CDC* dc);
+    void SurfaceDrawn();
+
     std::vector<CurrentMessage> m_current;
     std::shared_ptr<bool> m_alive;
     bool m_bControl = false;
+    std::unique_ptr<QImage> m_pSurface;
+    bool m_bPaintPending = true;
+    bool m_bErasePending = true;
+    bool m_bInPaint = false;
+    HBRUSH m_hClassBrush = nullptr;
+    std::vector<std::unique_ptr<CDC>> m_dcs;
 };
 
 // The main window of the running application (nullptr before it exists).

@@ -206,6 +206,33 @@ TEST(DateTimeTest, NowIsTheClockSeamInLocalTime)
     }
 }
 
+TEST(DateTimeTest, PackedTimesAsLocalInstants)
+{
+    {
+        ScopedTimeZone zone("UTC0");
+        const PackedDateTime t = CSystemData::ParseDateTime("10/07/01 10:00");
+        EXPECT_EQ(CSystemData::LocalSecondsOfPacked(t), 1277978400);
+        EXPECT_EQ(CSystemData::PackLocalSeconds(1277978400 + 59), t);  // seconds are dropped
+        // Hour 24 and minute 60 roll over.
+        EXPECT_EQ(CSystemData::LocalSecondsOfPacked(CSystemData::ParseDateTime("10/06/30 24:00")), 1277942400);
+        EXPECT_EQ(CSystemData::LocalSecondsOfPacked(CSystemData::ParseDateTime("10/07/01 09:60")), 1277978400);
+    }
+    {
+        ScopedTimeZone zone(kZoneWithDst);  // summer time: UTC+2
+        const PackedDateTime t = CSystemData::ParseDateTime("10/07/01 12:00");
+        EXPECT_EQ(CSystemData::LocalSecondsOfPacked(t), 1277978400);
+        EXPECT_EQ(CSystemData::PackLocalSeconds(1277978400), t);
+        // The night the clocks go forward has an hour less.
+        EXPECT_EQ(CSystemData::LocalSecondsOfPacked(CSystemData::ParseDateTime("10/03/28 12:00")) -
+                      CSystemData::LocalSecondsOfPacked(CSystemData::ParseDateTime("10/03/28 00:00")),
+                  11 * 3600);
+    }
+    ScopedTimeZone zone("UTC0");
+    // Outside the packable years: held at either end.
+    EXPECT_EQ(CSystemData::PackLocalSeconds(0), 1u);
+    EXPECT_EQ(CSystemData::FormatPackedDateTime(CSystemData::PackLocalSeconds(2524608000)), "48/12/31 23:59");
+}
+
 TEST(DateTimeTest, FutureDatesCompareWithNow)
 {
     ScopedFixedClock clock(2026, 5, 10, 12, 0, 30);

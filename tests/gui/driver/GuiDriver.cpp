@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTest>
 #include <QWindow>
 #include <deque>
@@ -19,11 +21,13 @@ namespace pf::test {
 namespace {
 
 struct Expectation {
+    Expectation(ModalKind k, unsigned i) : kind(k), id(i) {}
     ModalKind kind;
     unsigned id;
     int answer = 0;
     std::optional<std::string> text;
     std::function<void(Ui&)> script;
+    std::optional<std::string> pdfPath;
 };
 
 std::deque<Expectation> g_expected;
@@ -102,6 +106,15 @@ void AnswerModal(ModalEvent& e)
         } else {
             ADD_FAILURE() << Describe(e) << " has no button for answer " << x.answer;
         }
+    } else if (e.kind == ModalKind::PrintDialog) {
+        auto* dialog = qobject_cast<QPrintDialog*>(e.window);
+        if (x.pdfPath && dialog) {
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(QString::fromStdString(*x.pdfPath));
+            e.close(IDOK);
+        } else {
+            e.close(IDCANCEL);
+        }
     } else if (x.script) {
         Ui ui(e.wnd);
         x.script(ui);
@@ -134,14 +147,24 @@ void AdvanceTimers(int ms)
 
 void ExpectMessageBox(unsigned stringId, int answer, const char* text)
 {
-    Expectation x{ModalKind::MessageBox, stringId, answer, {}, {}};
+    Expectation x{ModalKind::MessageBox, stringId};
+    x.answer = answer;
     if (text) x.text = text;
     g_expected.push_back(std::move(x));
 }
 
 void ExpectDialog(unsigned templateId, std::function<void(Ui&)> script)
 {
-    g_expected.push_back({ModalKind::Dialog, templateId, 0, {}, std::move(script)});
+    Expectation x{ModalKind::Dialog, templateId};
+    x.script = std::move(script);
+    g_expected.push_back(std::move(x));
+}
+
+void ExpectPrintDialog(std::optional<std::string> pdfPath)
+{
+    Expectation x{ModalKind::PrintDialog, 0};
+    x.pdfPath = std::move(pdfPath);
+    g_expected.push_back(std::move(x));
 }
 
 const std::vector<ShownBox>& MessageBoxesShown()

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,10 @@ void ExpectMessageBox(unsigned stringId, int answer, const char* text = nullptr)
 // The next modal must be the dialog of template `templateId`; the script runs
 // inside its loop and must end it.
 void ExpectDialog(unsigned templateId, std::function<void(Ui&)> script);
+
+// The next modal must be the print dialog: with a path, OK prints to that
+// PDF file; without one, the dialog is cancelled.
+void ExpectPrintDialog(std::optional<std::string> pdfPath);
 
 struct ShownBox {
     unsigned id;
