@@ -10,6 +10,7 @@ constexpr int kProtocolVersionLabel = 1165;
 constexpr int kFundamentalsVersionLabel = 1166;
 constexpr int kRegistrationVersionLabel = 1167;
 constexpr int kProductLabel = 1272;
+constexpr UINT kAboutBitmap = 177;  // 450 x 129
 
 // "File Version 0.52A" is shown as "Version 0.52A".
 CString WithoutFileWord(const CString& storedVersion)
@@ -20,13 +21,14 @@ CString WithoutFileWord(const CString& storedVersion)
 }  // namespace
 
 CAboutDlg::CAboutDlg(CWnd* parent)
-    : CDialog(resources::kDialog100, parent), m_strProductVersion("Nuvolex Vevevezava System  Version 1.3 Rev. 532A")
+    : CColouredDialog(resources::kDialog100, parent), m_strProductVersion("Nuvolex Vevevezava System  Version 1.3 Rev. 532A")
 {
+    UsePicture(kAboutBitmap);
 }
 
 void CAboutDlg::DoDataExchange(CDataExchange* dx)
 {
-    CDialog::DoDataExchange(dx);
+    CColouredDialog::DoDataExchange(dx);
     DDX_Text(dx, kProtocolVersionLabel, m_strProtocolVersion);
     DDX_Text(dx, kFundamentalsVersionLabel, m_strFundamentalsVersion);
     DDX_Text(dx, kRegistrationVersionLabel, m_strRegistrationVersion);
@@ -39,5 +41,5 @@ BOOL CAboutDlg::OnInitDialog()
     m_strRegistrationVersion = WithoutFileWord(data->m_registration.m_strFileVersion);
     m_strProtocolVersion = WithoutFileWord(data->m_header.m_strFileVersion);
     m_strFundamentalsVersion = WithoutFileWord(data->m_fundamentals.m_strFileVersion);
-    return CDialog::OnInitDialog();
+    return CColouredDialog::OnInitDialog();
 }

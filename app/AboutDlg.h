@@ -2,9 +2,9 @@
 // data files as they stand in the data folder.
 #pragma once
 
-#include "Dialog.h"
+#include "ColouredDialog.h"
 
-class CAboutDlg : public CDialog {
+class CAboutDlg : public CColouredDialog {
 public:
     explicit CAboutDlg(CWnd* parent = nullptr);
 

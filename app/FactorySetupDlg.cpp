@@ -2,4 +2,4 @@
 
 #include "ShellTemplates.h"
 
-CFactorySetupDlg::CFactorySetupDlg(CWnd* parent) : CDialog(resources::kDialog135, parent) {}
+CFactorySetupDlg::CFactorySetupDlg(CWnd* parent) : CColouredDialog(resources::kDialog135, parent) {}

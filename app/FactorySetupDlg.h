@@ -2,9 +2,9 @@
 // nothing, and nothing is read or stored; "Enter" and Esc close it.
 #pragma once
 
-#include "Dialog.h"
+#include "ColouredDialog.h"
 
-class CFactorySetupDlg : public CDialog {
+class CFactorySetupDlg : public CColouredDialog {
 public:
     explicit CFactorySetupDlg(CWnd* parent = nullptr);
 };

@@ -7,6 +7,7 @@
 
 namespace {
 
+constexpr UINT kTitleLabel = 1208;
 constexpr UINT kNameEdit = 1982;
 constexpr UINT kLoginIdEdit = 1060;
 constexpr UINT kPasswordEdit = 1064;
@@ -20,7 +21,13 @@ constexpr UINT kAskDelete = 61605;      // "Does it really delete?"
 
 }  // namespace
 
-COperatorRegistrationDlg::COperatorRegistrationDlg(CWnd* parent) : CDialog(resources::kDialog133, parent) {}
+COperatorRegistrationDlg::COperatorRegistrationDlg(CWnd* parent) : CColouredDialog(resources::kDialog133, parent)
+{
+    AddBand(40, 90, 416, RGB(204, 255, 204));
+    AddBand(105, 412, 416, RGB(204, 255, 255));
+    SetLabelColour(1231, 1235, RGB(204, 255, 204));
+    SetLabelColour(1236, 1265, RGB(204, 255, 255));
+}
 
 UINT COperatorRegistrationDlg::SlotNameEdit(int slot)
 {
@@ -36,7 +43,7 @@ UINT COperatorRegistrationDlg::SlotLoginIdEdit(int slot)
 
 const MessageMapBase* COperatorRegistrationDlg::GetMessageMap() const
 {
-    static const auto map = MessageMap<COperatorRegistrationDlg>(CDialog::GetMessageMap())
+    static const auto map = MessageMap<COperatorRegistrationDlg>(CColouredDialog::GetMessageMap())
                                 .Command(kRegisterButton, &COperatorRegistrationDlg::OnRegister)
                                 .CommandRange(DeleteButton(1), DeleteButton(kSlots), &COperatorRegistrationDlg::OnDelete);
     return &map;
@@ -44,7 +51,7 @@ const MessageMapBase* COperatorRegistrationDlg::GetMessageMap() const
 
 void COperatorRegistrationDlg::DoDataExchange(CDataExchange* dx)
 {
-    CDialog::DoDataExchange(dx);
+    CColouredDialog::DoDataExchange(dx);
     DDX_Text(dx, kNameEdit, m_strNewName);
     DDX_Text(dx, kLoginIdEdit, m_strNewLoginId);
     DDX_Text(dx, kPasswordEdit, m_strNewPassword);
@@ -57,7 +64,8 @@ void COperatorRegistrationDlg::DoDataExchange(CDataExchange* dx)
 
 BOOL COperatorRegistrationDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CColouredDialog::OnInitDialog();
+    SetTitleFont(m_fontTitle, kTitleLabel);
     RefreshOperatorList();
     return TRUE;
 }
@@ -65,7 +73,7 @@ BOOL COperatorRegistrationDlg::OnInitDialog()
 BOOL COperatorRegistrationDlg::PreTranslateMessage(MSG* msg)
 {
     dialogsupport::EnterMovesLikeTab(msg);
-    return CDialog::PreTranslateMessage(msg);
+    return CColouredDialog::PreTranslateMessage(msg);
 }
 
 void COperatorRegistrationDlg::RefreshOperatorList()

@@ -5,10 +5,10 @@
 // labelled "OK" is Cancel (2).
 #pragma once
 
-#include "Dialog.h"
+#include "ColouredDialog.h"
 #include "UserRegistration.h"
 
-class COperatorRegistrationDlg : public CDialog {
+class COperatorRegistrationDlg : public CColouredDialog {
 public:
     static constexpr int kSlots = CUserRegistration::kOperatorSlots;
 
@@ -20,6 +20,8 @@ public:
     CString m_strConfirmation;
     CString m_strSlotName[kSlots];
     CString m_strSlotLoginId[kSlots];
+    // 12-point Arial for the title.
+    CFont m_fontTitle;
 
     // A field shorter than `minimum` shows the too-short message (the field
     // keeps its text); one longer than `maximum` shows the too-long message

@@ -20,11 +20,11 @@ bool Matches(const CString& storedId, const CString& storedPassword, const CStri
 
 }  // namespace
 
-CPasswordDlg::CPasswordDlg(CWnd* parent) : CDialog(resources::kDialog158, parent) {}
+CPasswordDlg::CPasswordDlg(CWnd* parent) : CColouredDialog(resources::kDialog158, parent) {}
 
 void CPasswordDlg::DoDataExchange(CDataExchange* dx)
 {
-    CDialog::DoDataExchange(dx);
+    CColouredDialog::DoDataExchange(dx);
     DDX_Text(dx, kLoginIdEdit, m_strLoginId);
     DDX_Text(dx, kPasswordEdit, m_strPassword);
 }
@@ -32,7 +32,7 @@ void CPasswordDlg::DoDataExchange(CDataExchange* dx)
 BOOL CPasswordDlg::OnInitDialog()
 {
     for (UINT id : {kLoginIdEdit, kPasswordEdit}) static_cast<CEdit*>(GetDlgItem(id))->LimitText(kFieldLimit);
-    return CDialog::OnInitDialog();
+    return CColouredDialog::OnInitDialog();
 }
 
 bool CPasswordDlg::Accepts(const CUserRegistration& users, const CString& loginId, const CString& password)

@@ -3,11 +3,11 @@
 // dialog stays open. The caller stores the accepted login ID.
 #pragma once
 
-#include "Dialog.h"
+#include "ColouredDialog.h"
 
 class CUserRegistration;
 
-class CPasswordDlg : public CDialog {
+class CPasswordDlg : public CColouredDialog {
 public:
     explicit CPasswordDlg(CWnd* parent = nullptr);
 

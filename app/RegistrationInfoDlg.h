@@ -2,10 +2,10 @@
 // names of the ten operator slots, read-only.
 #pragma once
 
-#include "Dialog.h"
+#include "ColouredDialog.h"
 #include "UserRegistration.h"
 
-class CRegistrationInfoDlg : public CDialog {
+class CRegistrationInfoDlg : public CColouredDialog {
 public:
     explicit CRegistrationInfoDlg(CWnd* parent = nullptr);
 
@@ -13,6 +13,8 @@ public:
     CString m_strDepartment;
     CString m_strDirectorName;
     CString m_strOperatorName[CUserRegistration::kOperatorSlots];
+    // 12-point Arial for the title.
+    CFont m_fontTitle;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

@@ -2,4 +2,20 @@
 
 #include "ShellTemplates.h"
 
-CSaveChangesDlg::CSaveChangesDlg(CWnd* parent) : CDialog(resources::kDialog188, parent) {}
+namespace {
+
+constexpr UINT kCautionLabel = 1264;
+
+}  // namespace
+
+CSaveChangesDlg::CSaveChangesDlg(CWnd* parent) : CColouredDialog(resources::kDialog188, parent)
+{
+    SetLabelTextColour(kCautionLabel, RGB(255, 0, 0));
+}
+
+BOOL CSaveChangesDlg::OnInitDialog()
+{
+    CColouredDialog::OnInitDialog();
+    SetTitleFont(m_fontCaution, kCautionLabel);
+    return TRUE;
+}

@@ -2,7 +2,10 @@
 
 #include "ShellTemplates.h"
 
-CSplashDlg::CSplashDlg(CWnd* parent) : CTimedDialog(resources::kDialog164, parent, kShowMs) {}
+CSplashDlg::CSplashDlg(CWnd* parent) : CTimedDialog(resources::kDialog164, parent, kShowMs)
+{
+    UsePicture(kSplashBitmap);
+}
 
 const MessageMapBase* CSplashDlg::GetMessageMap() const
 {

@@ -7,15 +7,19 @@
 namespace {
 
 constexpr int kHintLabel = 1270;
+constexpr COLORREF kHintColour = RGB(204, 255, 255);
+constexpr COLORREF kShade = RGB(172, 223, 223);
+constexpr COLORREF kCorner = RGB(215, 215, 200);
 
 }  // namespace
 
-CStartHintDlg::CStartHintDlg(CWnd* parent) : CTimedDialog(resources::kDialog193, parent, kShowMs) {}
+CStartHintDlg::CStartHintDlg(CWnd* parent) : CTimedDialog(resources::kDialog193, parent, kShowMs, kHintColour) {}
 
 const MessageMapBase* CStartHintDlg::GetMessageMap() const
 {
     static const auto map = MessageMap<CStartHintDlg>(CTimedDialog::GetMessageMap())
                                 .Create(&CStartHintDlg::OnCreate)
+                                .EraseBkgnd(&CStartHintDlg::OnEraseBkgnd)
                                 .Notify(STN_CLICKED, kHintLabel, &CStartHintDlg::OnHintClicked);
     return &map;
 }
@@ -41,6 +45,20 @@ int CStartHintDlg::OnCreate(CREATESTRUCT* cs)
     GetClientRect(&client);
     PlaceCentred(client.Width(), client.Height());
     return 0;
+}
+
+BOOL CStartHintDlg::OnEraseBkgnd(CDC* dc)
+{
+    CRect client;
+    GetClientRect(&client);
+    const int w = client.right;
+    const int h = client.bottom;
+    FillBand(dc, client, kHintColour);
+    FillBand(dc, CRect(w * 136 / 140, 0, w, h), kShade);
+    FillBand(dc, CRect(w * 136 / 140, 0, w, h * 4 / 44), kCorner);
+    FillBand(dc, CRect(0, h * 40 / 44, w, h), kShade);
+    FillBand(dc, CRect(0, h * 40 / 44, w * 14 / 140, h), kCorner);
+    return TRUE;
 }
 
 BOOL CStartHintDlg::OnInitDialog()

@@ -1,6 +1,6 @@
 // The start hint: a small note in the middle of the screen that tells what
 // to do next and closes itself after four seconds, or at once when its text
-// is clicked.
+// is clicked. Light cyan, with a shaded edge on the right and at the bottom.
 #pragma once
 
 #include "TimedDialog.h"
@@ -23,5 +23,6 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     int OnCreate(CREATESTRUCT* cs);
+    BOOL OnEraseBkgnd(CDC* dc);
     void OnHintClicked();
 };

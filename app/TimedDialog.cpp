@@ -2,14 +2,14 @@
 
 #include "SystemMetrics.h"
 
-CTimedDialog::CTimedDialog(const DialogTemplate& tmpl, CWnd* parent, UINT closeAfterMs)
-    : CDialog(tmpl, parent), m_nCloseAfterMs(closeAfterMs)
+CTimedDialog::CTimedDialog(const DialogTemplate& tmpl, CWnd* parent, UINT closeAfterMs, COLORREF background)
+    : CColouredDialog(tmpl, parent, background), m_nCloseAfterMs(closeAfterMs)
 {
 }
 
 const MessageMapBase* CTimedDialog::GetMessageMap() const
 {
-    static const auto map = MessageMap<CTimedDialog>(CDialog::GetMessageMap()).Timer(&CTimedDialog::OnTimer);
+    static const auto map = MessageMap<CTimedDialog>(CColouredDialog::GetMessageMap()).Timer(&CTimedDialog::OnTimer);
     return &map;
 }
 
@@ -36,5 +36,5 @@ void CTimedDialog::CloseNow()
 void CTimedDialog::OnTimer(UINT_PTR id)
 {
     if (m_nTimer && id == m_nTimer) CloseNow();
-    CDialog::OnTimer(id);
+    CColouredDialog::OnTimer(id);
 }

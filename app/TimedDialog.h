@@ -2,9 +2,9 @@
 // itself, as with OK, when its timer (number 8) runs out.
 #pragma once
 
-#include "Dialog.h"
+#include "ColouredDialog.h"
 
-class CTimedDialog : public CDialog {
+class CTimedDialog : public CColouredDialog {
 public:
     static constexpr UINT_PTR kTimerId = 8;
 
@@ -14,7 +14,7 @@ public:
     const MessageMapBase* GetMessageMap() const override;
 
 protected:
-    CTimedDialog(const DialogTemplate& tmpl, CWnd* parent, UINT closeAfterMs);
+    CTimedDialog(const DialogTemplate& tmpl, CWnd* parent, UINT closeAfterMs, COLORREF background = kDialogWhite);
 
     // Centres the window on the screen at `width` x `height` pixels, on top.
     void PlaceCentred(int width, int height);

@@ -8,6 +8,7 @@
 
 namespace {
 
+constexpr UINT kTitleLabel = 1213;
 constexpr UINT kInstitutionEdit = 1106;
 constexpr UINT kDepartmentEdit = 1107;
 constexpr UINT kNameEdit = 1108;
@@ -28,11 +29,20 @@ constexpr UINT kWrongPassword = 61553;   // "Please enter the right password."
 // Eight characters, within the fields' limit of twelve.
 const char* const CUserRegistrationDlg::kStoredPasswordPlaceholder = "********";
 
-CUserRegistrationDlg::CUserRegistrationDlg(CWnd* parent) : CDialog(resources::kDialog130, parent) {}
+CUserRegistrationDlg::CUserRegistrationDlg(CWnd* parent) : CColouredDialog(resources::kDialog130, parent)
+{
+    AddBand(29, 74, 219, RGB(204, 255, 255));
+    AddBand(77, 108, 219, RGB(255, 255, 204));
+    AddBand(110, 193, 219, RGB(204, 255, 204));
+    SetLabelColour(1215, 1216, RGB(204, 255, 255));
+    SetLabelColour(1222, 1222, RGB(204, 255, 255));
+    SetLabelColour(1271, 1271, RGB(255, 255, 204));
+    SetLabelColour(1217, 1221, RGB(204, 255, 204));
+}
 
 const MessageMapBase* CUserRegistrationDlg::GetMessageMap() const
 {
-    static const auto map = MessageMap<CUserRegistrationDlg>(CDialog::GetMessageMap())
+    static const auto map = MessageMap<CUserRegistrationDlg>(CColouredDialog::GetMessageMap())
                                 .NotifyRange(EN_KILLFOCUS, kNameEdit, kConfirmationEdit,
                                              &CUserRegistrationDlg::OnFieldKillFocus);
     return &map;
@@ -40,7 +50,7 @@ const MessageMapBase* CUserRegistrationDlg::GetMessageMap() const
 
 void CUserRegistrationDlg::DoDataExchange(CDataExchange* dx)
 {
-    CDialog::DoDataExchange(dx);
+    CColouredDialog::DoDataExchange(dx);
     DDX_Text(dx, kInstitutionEdit, m_strInstitution);
     DDX_Text(dx, kDepartmentEdit, m_strDepartment);
     DDX_Text(dx, kNameEdit, m_strDirectorName);
@@ -67,18 +77,19 @@ BOOL CUserRegistrationDlg::OnInitDialog()
     m_strConfirmation = m_strPassword;
     m_bPasswordEdited = m_bConfirmationEdited = !stored;
     m_bInFieldCheck = FALSE;
+    SetTitleFont(m_fontTitle, kTitleLabel);
 
     const std::pair<UINT, int> limits[] = {{kInstitutionEdit, kTextMaximum}, {kDepartmentEdit, kTextMaximum},
                                            {kNameEdit, kTextMaximum},        {kLoginIdEdit, kLoginMaximum},
                                            {kPasswordEdit, kLoginMaximum},   {kConfirmationEdit, kLoginMaximum}};
     for (const auto& [id, limit] : limits) static_cast<CEdit*>(GetDlgItem(id))->LimitText(limit);
-    return CDialog::OnInitDialog();
+    return CColouredDialog::OnInitDialog();
 }
 
 BOOL CUserRegistrationDlg::PreTranslateMessage(MSG* msg)
 {
     dialogsupport::EnterMovesLikeTab(msg);
-    return CDialog::PreTranslateMessage(msg);
+    return CColouredDialog::PreTranslateMessage(msg);
 }
 
 void CUserRegistrationDlg::FocusField(UINT id)

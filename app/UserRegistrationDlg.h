@@ -9,9 +9,9 @@
 // is stored as its hash.
 #pragma once
 
-#include "Dialog.h"
+#include "ColouredDialog.h"
 
-class CUserRegistrationDlg : public CDialog {
+class CUserRegistrationDlg : public CColouredDialog {
 public:
     explicit CUserRegistrationDlg(CWnd* parent = nullptr);
 
@@ -27,6 +27,8 @@ public:
     // (or was emptied) rather than the placeholder of a stored password.
     BOOL m_bPasswordEdited = TRUE;
     BOOL m_bConfirmationEdited = TRUE;
+    // 12-point Arial for the title.
+    CFont m_fontTitle;
 
     // What the password fields show for a stored password.
     static const char* const kStoredPasswordPlaceholder;

@@ -13,11 +13,11 @@ constexpr CaseControls kCases[3] = {{1164, 1263}, {1165, 1261}, {1166, 1262}};
 
 }  // namespace
 
-CCommErrorDlg::CCommErrorDlg(CWnd* parent) : CDialog(resources::kDialog186, parent) {}
+CCommErrorDlg::CCommErrorDlg(CWnd* parent) : CColouredDialog(resources::kDialog186, parent) {}
 
 void CCommErrorDlg::DoDataExchange(CDataExchange* dx)
 {
-    CDialog::DoDataExchange(dx);
+    CColouredDialog::DoDataExchange(dx);
     DDX_Radio(dx, kCases[0].radio, m_nCase);
     DDX_Text(dx, kCases[0].text, m_strCase1Text);
     DDX_Text(dx, kCases[1].text, m_strCase2Text);
@@ -26,7 +26,7 @@ void CCommErrorDlg::DoDataExchange(CDataExchange* dx)
 
 BOOL CCommErrorDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CColouredDialog::OnInitDialog();
     m_strCase1Text =
         "Please check the device driver of the USB communication device is installed correctly and it is working "
         "properly by the Device Manager of Windows.";

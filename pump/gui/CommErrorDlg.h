@@ -1,11 +1,11 @@
 // "Communication Error": why a pump exchange failed or did not start, in one
 // of three cases chosen by the caller. The case shown is selected and
-// enabled; the other two stay visible, greyed.
+// enabled; the other two stay visible, greyed. White throughout.
 #pragma once
 
-#include "Dialog.h"
+#include "ColouredDialog.h"
 
-class CCommErrorDlg : public CDialog {
+class CCommErrorDlg : public CColouredDialog {
 public:
     explicit CCommErrorDlg(CWnd* parent = nullptr);
 

@@ -2,4 +2,4 @@
 
 #include "CommTemplates.h"
 
-CUsbCautionDlg::CUsbCautionDlg(CWnd* parent) : CDialog(resources::kDialog192, parent) {}
+CUsbCautionDlg::CUsbCautionDlg(CWnd* parent) : CColouredDialog(resources::kDialog192, parent) {}

@@ -2,9 +2,9 @@
 // device, and not to unplug it while a pump sits in the holding device.
 #pragma once
 
-#include "Dialog.h"
+#include "ColouredDialog.h"
 
-class CUsbCautionDlg : public CDialog {
+class CUsbCautionDlg : public CColouredDialog {
 public:
     explicit CUsbCautionDlg(CWnd* parent = nullptr);
 };
