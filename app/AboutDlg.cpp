@@ -10,7 +10,7 @@ constexpr int kProtocolVersionLabel = 1165;
 constexpr int kFundamentalsVersionLabel = 1166;
 constexpr int kRegistrationVersionLabel = 1167;
 constexpr int kProductLabel = 1272;
-constexpr UINT kAboutBitmap = 177;  // 450 x 129
+constexpr UINT kAboutBitmap = 177; // 450 x 129
 
 // "File Version 0.52A" is shown as "Version 0.52A".
 CString WithoutFileWord(const CString& storedVersion)
@@ -18,10 +18,11 @@ CString WithoutFileWord(const CString& storedVersion)
     return storedVersion.Mid(5);
 }
 
-}  // namespace
+} // namespace
 
 CAboutDlg::CAboutDlg(CWnd* parent)
-    : CColouredDialog(resources::kDialog100, parent), m_strProductVersion("Nuvolex Vevevezava System  Version 1.3 Rev. 532A")
+    : CColouredDialog(resources::kDialog100, parent),
+      m_strProductVersion("Nuvolex Vevevezava System  Version 1.3 Rev. 532A")
 {
     UsePicture(kAboutBitmap);
 }

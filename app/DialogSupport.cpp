@@ -24,8 +24,8 @@ void SaveRegistration(const CSystemData& record)
 
 CString TooShortMessage(int minimum)
 {
-    return CString::Formatted("%s%d%s", "There are too few characters. The number of the minimum characters is ", minimum,
-                              " characters.");
+    return CString::Formatted("%s%d%s", "There are too few characters. The number of the minimum characters is ",
+                              minimum, " characters.");
 }
 
 CString TooLongMessage(int maximum)
@@ -56,4 +56,4 @@ void EnterMovesLikeTab(MSG* msg)
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) msg->wParam = VK_TAB;
 }
 
-}  // namespace dialogsupport
+} // namespace dialogsupport

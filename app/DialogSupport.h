@@ -33,4 +33,4 @@ BOOL CheckLength(CString& field, int minimum, int maximum);
 // Turns a key-down of Enter into Tab, so that Enter moves to the next control.
 void EnterMovesLikeTab(MSG* msg);
 
-}  // namespace dialogsupport
+} // namespace dialogsupport

@@ -14,12 +14,12 @@ constexpr UINT kPasswordEdit = 1064;
 constexpr UINT kConfirmationEdit = 1068;
 constexpr UINT kRegisterButton = 3;
 
-constexpr UINT kSameName = 61668;       // "There is the same Name. Input a different Name."
-constexpr UINT kSameId = 61669;         // "There is the same ID. Input a different ID."
-constexpr UINT kWrongPassword = 61553;  // "Please enter the right password."
-constexpr UINT kAskDelete = 61605;      // "Does it really delete?"
+constexpr UINT kSameName = 61668;      // "There is the same Name. Input a different Name."
+constexpr UINT kSameId = 61669;        // "There is the same ID. Input a different ID."
+constexpr UINT kWrongPassword = 61553; // "Please enter the right password."
+constexpr UINT kAskDelete = 61605;     // "Does it really delete?"
 
-}  // namespace
+} // namespace
 
 COperatorRegistrationDlg::COperatorRegistrationDlg(CWnd* parent) : CColouredDialog(resources::kDialog133, parent)
 {
@@ -43,9 +43,10 @@ UINT COperatorRegistrationDlg::SlotLoginIdEdit(int slot)
 
 const MessageMapBase* COperatorRegistrationDlg::GetMessageMap() const
 {
-    static const auto map = MessageMap<COperatorRegistrationDlg>(CColouredDialog::GetMessageMap())
-                                .Command(kRegisterButton, &COperatorRegistrationDlg::OnRegister)
-                                .CommandRange(DeleteButton(1), DeleteButton(kSlots), &COperatorRegistrationDlg::OnDelete);
+    static const auto map =
+        MessageMap<COperatorRegistrationDlg>(CColouredDialog::GetMessageMap())
+            .Command(kRegisterButton, &COperatorRegistrationDlg::OnRegister)
+            .CommandRange(DeleteButton(1), DeleteButton(kSlots), &COperatorRegistrationDlg::OnDelete);
     return &map;
 }
 
@@ -89,7 +90,8 @@ void COperatorRegistrationDlg::RefreshOperatorList()
         m_strSlotLoginId[i] = users.m_strOperatorId[i];
     }
     UpdateData(FALSE);
-    for (int k = 1; k <= kSlots; ++k) GetDlgItem(DeleteButton(k))->EnableWindow(!m_strSlotName[k - 1].IsEmpty());
+    for (int k = 1; k <= kSlots; ++k)
+        GetDlgItem(DeleteButton(k))->EnableWindow(!m_strSlotName[k - 1].IsEmpty());
 }
 
 int COperatorRegistrationDlg::CheckTextLength(CString& field, int minimum, int maximum)
@@ -101,7 +103,7 @@ void COperatorRegistrationDlg::OnRegister()
 {
     const auto data = dialogsupport::LoadSystemRecord();
     CUserRegistration& users = data->m_registration;
-    if (!users.m_strOperatorName[kSlots - 1].IsEmpty()) return;  // all ten slots taken
+    if (!users.m_strOperatorName[kSlots - 1].IsEmpty()) return; // all ten slots taken
 
     UpdateData(TRUE);
     const struct {

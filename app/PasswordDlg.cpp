@@ -11,14 +11,14 @@ namespace {
 constexpr UINT kLoginIdEdit = 1163;
 constexpr UINT kPasswordEdit = 1001;
 constexpr int kFieldLimit = 12;
-constexpr UINT kWrongLogin = 61584;  // "Please enter the right ID and password."
+constexpr UINT kWrongLogin = 61584; // "Please enter the right ID and password."
 
 bool Matches(const CString& storedId, const CString& storedPassword, const CString& loginId, const CString& password)
 {
     return storedId == loginId && password::Verify(storedPassword.str(), password.str());
 }
 
-}  // namespace
+} // namespace
 
 CPasswordDlg::CPasswordDlg(CWnd* parent) : CColouredDialog(resources::kDialog158, parent) {}
 
@@ -31,7 +31,8 @@ void CPasswordDlg::DoDataExchange(CDataExchange* dx)
 
 BOOL CPasswordDlg::OnInitDialog()
 {
-    for (UINT id : {kLoginIdEdit, kPasswordEdit}) static_cast<CEdit*>(GetDlgItem(id))->LimitText(kFieldLimit);
+    for (UINT id : {kLoginIdEdit, kPasswordEdit})
+        static_cast<CEdit*>(GetDlgItem(id))->LimitText(kFieldLimit);
     return CColouredDialog::OnInitDialog();
 }
 
@@ -48,7 +49,8 @@ void CPasswordDlg::OnOK()
 {
     const auto data = dialogsupport::LoadSystemRecord();
     UpdateData(TRUE);
-    if (!m_strLoginId.IsEmpty() && !m_strPassword.IsEmpty() && Accepts(data->m_registration, m_strLoginId, m_strPassword)) {
+    if (!m_strLoginId.IsEmpty() && !m_strPassword.IsEmpty() &&
+        Accepts(data->m_registration, m_strLoginId, m_strPassword)) {
         EndDialog(IDOK);
         return;
     }

@@ -10,9 +10,9 @@ constexpr UINT kTitleLabel = 1210;
 constexpr int kInstitutionEdit = 1095;
 constexpr int kDepartmentEdit = 1096;
 constexpr int kDirectorEdit = 1097;
-constexpr int kFirstOperatorEdit = 1098;  // rows 1 to 10, top to bottom
+constexpr int kFirstOperatorEdit = 1098; // rows 1 to 10, top to bottom
 
-}  // namespace
+} // namespace
 
 CRegistrationInfoDlg::CRegistrationInfoDlg(CWnd* parent) : CColouredDialog(resources::kDialog132, parent)
 {
@@ -28,7 +28,8 @@ void CRegistrationInfoDlg::DoDataExchange(CDataExchange* dx)
     DDX_Text(dx, kInstitutionEdit, m_strInstitution);
     DDX_Text(dx, kDepartmentEdit, m_strDepartment);
     DDX_Text(dx, kDirectorEdit, m_strDirectorName);
-    for (int i = 0; i < CUserRegistration::kOperatorSlots; ++i) DDX_Text(dx, kFirstOperatorEdit + i, m_strOperatorName[i]);
+    for (int i = 0; i < CUserRegistration::kOperatorSlots; ++i)
+        DDX_Text(dx, kFirstOperatorEdit + i, m_strOperatorName[i]);
 }
 
 BOOL CRegistrationInfoDlg::OnInitDialog()
@@ -39,6 +40,7 @@ BOOL CRegistrationInfoDlg::OnInitDialog()
     m_strInstitution = users.m_strInstitution;
     m_strDepartment = users.m_strDepartment;
     m_strDirectorName = users.m_strDirectorName;
-    for (int i = 0; i < CUserRegistration::kOperatorSlots; ++i) m_strOperatorName[i] = users.m_strOperatorName[i];
+    for (int i = 0; i < CUserRegistration::kOperatorSlots; ++i)
+        m_strOperatorName[i] = users.m_strOperatorName[i];
     return CColouredDialog::OnInitDialog();
 }

@@ -6,7 +6,7 @@ namespace {
 
 constexpr UINT kCautionLabel = 1264;
 
-}  // namespace
+} // namespace
 
 CSaveChangesDlg::CSaveChangesDlg(CWnd* parent) : CColouredDialog(resources::kDialog188, parent)
 {

@@ -8,7 +8,7 @@ class CSplashDlg : public CTimedDialog {
 public:
     static constexpr UINT kShowMs = 2000;
     static constexpr int kSize = 500;
-    static constexpr UINT kSplashBitmap = 166;  // 500 x 500
+    static constexpr UINT kSplashBitmap = 166; // 500 x 500
 
     explicit CSplashDlg(CWnd* parent = nullptr);
 

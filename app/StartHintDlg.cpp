@@ -11,7 +11,7 @@ constexpr COLORREF kHintColour = RGB(204, 255, 255);
 constexpr COLORREF kShade = RGB(172, 223, 223);
 constexpr COLORREF kCorner = RGB(215, 215, 200);
 
-}  // namespace
+} // namespace
 
 CStartHintDlg::CStartHintDlg(CWnd* parent) : CTimedDialog(resources::kDialog193, parent, kShowMs, kHintColour) {}
 

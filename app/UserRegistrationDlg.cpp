@@ -19,12 +19,12 @@ constexpr UINT kConfirmationEdit = 1111;
 constexpr int kTextMaximum = 30;
 constexpr int kLoginMaximum = 12;
 
-constexpr UINT kNoInstitution = 61670;   // "Please enter the right Institution Name."
-constexpr UINT kNoDepartment = 61671;    // "Please enter the right Department Name."
-constexpr UINT kAskRegister = 61616;     // "Are you sure you want to Register?"
-constexpr UINT kWrongPassword = 61553;   // "Please enter the right password."
+constexpr UINT kNoInstitution = 61670; // "Please enter the right Institution Name."
+constexpr UINT kNoDepartment = 61671;  // "Please enter the right Department Name."
+constexpr UINT kAskRegister = 61616;   // "Are you sure you want to Register?"
+constexpr UINT kWrongPassword = 61553; // "Please enter the right password."
 
-}  // namespace
+} // namespace
 
 // Eight characters, within the fields' limit of twelve.
 const char* const CUserRegistrationDlg::kStoredPasswordPlaceholder = "********";
@@ -42,9 +42,9 @@ CUserRegistrationDlg::CUserRegistrationDlg(CWnd* parent) : CColouredDialog(resou
 
 const MessageMapBase* CUserRegistrationDlg::GetMessageMap() const
 {
-    static const auto map = MessageMap<CUserRegistrationDlg>(CColouredDialog::GetMessageMap())
-                                .NotifyRange(EN_KILLFOCUS, kNameEdit, kConfirmationEdit,
-                                             &CUserRegistrationDlg::OnFieldKillFocus);
+    static const auto map =
+        MessageMap<CUserRegistrationDlg>(CColouredDialog::GetMessageMap())
+            .NotifyRange(EN_KILLFOCUS, kNameEdit, kConfirmationEdit, &CUserRegistrationDlg::OnFieldKillFocus);
     return &map;
 }
 
@@ -82,7 +82,8 @@ BOOL CUserRegistrationDlg::OnInitDialog()
     const std::pair<UINT, int> limits[] = {{kInstitutionEdit, kTextMaximum}, {kDepartmentEdit, kTextMaximum},
                                            {kNameEdit, kTextMaximum},        {kLoginIdEdit, kLoginMaximum},
                                            {kPasswordEdit, kLoginMaximum},   {kConfirmationEdit, kLoginMaximum}};
-    for (const auto& [id, limit] : limits) static_cast<CEdit*>(GetDlgItem(id))->LimitText(limit);
+    for (const auto& [id, limit] : limits)
+        static_cast<CEdit*>(GetDlgItem(id))->LimitText(limit);
     return CColouredDialog::OnInitDialog();
 }
 
@@ -186,10 +187,19 @@ void CUserRegistrationDlg::OnFieldKillFocus(UINT id)
     CString* field = nullptr;
     int maximum = kLoginMaximum;
     switch (id) {
-    case kNameEdit: field = &m_strDirectorName; maximum = kTextMaximum; break;
-    case kLoginIdEdit: field = &m_strLoginId; break;
-    case kPasswordEdit: field = &m_strPassword; break;
-    default: field = &m_strConfirmation; break;
+    case kNameEdit:
+        field = &m_strDirectorName;
+        maximum = kTextMaximum;
+        break;
+    case kLoginIdEdit:
+        field = &m_strLoginId;
+        break;
+    case kPasswordEdit:
+        field = &m_strPassword;
+        break;
+    default:
+        field = &m_strConfirmation;
+        break;
     }
     m_bInFieldCheck = TRUE;
     if (!CheckMaxLength(*field, maximum)) {

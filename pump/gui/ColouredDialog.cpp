@@ -73,7 +73,8 @@ BOOL CColouredDialog::OnEraseBkgnd(CDC* dc)
     GetClientRect(&client);
     const int height = client.Height();
     for (const Band& band : m_bands)
-        FillBand(dc, CRect(0, height * band.top / band.of, client.Width(), height * band.bottom / band.of), band.colour);
+        FillBand(dc, CRect(0, height * band.top / band.of, client.Width(), height * band.bottom / band.of),
+                 band.colour);
     return TRUE;
 }
 
@@ -103,7 +104,8 @@ HBRUSH CColouredDialog::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
 
 void CColouredDialog::OnDestroy()
 {
-    for (CFont* font : m_fonts) font->DeleteObject();
+    for (CFont* font : m_fonts)
+        font->DeleteObject();
     m_fonts.clear();
     CDialog::OnDestroy();
 }

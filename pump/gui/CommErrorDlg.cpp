@@ -11,7 +11,7 @@ struct CaseControls {
 };
 constexpr CaseControls kCases[3] = {{1164, 1263}, {1165, 1261}, {1166, 1262}};
 
-}  // namespace
+} // namespace
 
 CCommErrorDlg::CCommErrorDlg(CWnd* parent) : CColouredDialog(resources::kDialog186, parent) {}
 
@@ -30,7 +30,8 @@ BOOL CCommErrorDlg::OnInitDialog()
     m_strCase1Text =
         "Please check the device driver of the USB communication device is installed correctly and it is working "
         "properly by the Device Manager of Windows.";
-    m_strCase2Text = "Please check the connection that the USB Communication device and your PC are connected correctly.";
+    m_strCase2Text =
+        "Please check the connection that the USB Communication device and your PC are connected correctly.";
     m_strCase3Text =
         "Please check that the USB communication device and the pump holding device are connected correctly, and the "
         "pump is set to the holding device correctly.";

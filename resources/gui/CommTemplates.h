@@ -3,11 +3,11 @@
 #pragma once
 
 #include "DialogTemplate.h"
-#include "Messages.h"  // IDOK, IDCANCEL
+#include "Messages.h" // IDOK, IDCANCEL
 
 namespace resources {
 
-extern const DialogTemplate kDialog186;  // "Communication Error"
-extern const DialogTemplate kDialog192;  // USB cable caution
+extern const DialogTemplate kDialog186; // "Communication Error"
+extern const DialogTemplate kDialog192; // USB cable caution
 
-}  // namespace resources
+} // namespace resources

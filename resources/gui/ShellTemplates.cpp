@@ -7,28 +7,46 @@ namespace {
 constexpr DWORD kFramed = DS_MODALFRAME | WS_CAPTION | WS_SYSMENU;
 constexpr UINT kUnnamed = 0xFFFF;
 
-}  // namespace
+} // namespace
 
 const DialogTemplate kDialog164 = {164, "", WS_POPUP | WS_VISIBLE, "MS Sans Serif", 20, 187, 93, {}};
 
-const DialogTemplate kDialog193 = {
-    193, "", WS_POPUP | WS_VISIBLE, "Arial", 8, 140, 44,
-    {
-        {ControlClass::Static, 1270, "", SS_LEFT | SS_NOTIFY, 7, 7, 126, 30},
-    }};
+const DialogTemplate kDialog193 = {193,
+                                   "",
+                                   WS_POPUP | WS_VISIBLE,
+                                   "Arial",
+                                   8,
+                                   140,
+                                   44,
+                                   {
+                                       {ControlClass::Static, 1270, "", SS_LEFT | SS_NOTIFY, 7, 7, 126, 30},
+                                   }};
 
 const DialogTemplate kDialog188 = {
-    188, "Nuvolex Vevevezava System ", kFramed, "Arial", 8, 187, 79,
+    188,
+    "Nuvolex Vevevezava System ",
+    kFramed,
+    "Arial",
+    8,
+    187,
+    79,
     {
         {ControlClass::Button, IDOK, "Yes", WS_TABSTOP | BS_DEFPUSHBUTTON, 7, 58, 50, 14},
         {ControlClass::Button, IDCANCEL, "No", WS_TABSTOP | BS_PUSHBUTTON, 130, 58, 50, 14},
         {ControlClass::Static, 1264, "Caution!", SS_LEFT, 7, 7, 173, 18},
-        {ControlClass::Static, kUnnamed, "The parameter of Infusion Protocol Setup is changed.", SS_LEFT, 7, 30, 173, 8},
+        {ControlClass::Static, kUnnamed, "The parameter of Infusion Protocol Setup is changed.", SS_LEFT, 7, 30, 173,
+         8},
         {ControlClass::Static, kUnnamed, "Save the parameter file?", SS_LEFT, 7, 43, 173, 8},
     }};
 
 const DialogTemplate kDialog100 = {
-    100, "About Nuvolex Vevevezava System", kFramed, "Arial", 8, 244, 70,
+    100,
+    "About Nuvolex Vevevezava System",
+    kFramed,
+    "Arial",
+    8,
+    244,
+    70,
     {
         {ControlClass::Static, kUnnamed, "#128", SS_ICON, 13, 22, 20, 20},
         {ControlClass::Static, 1272, "", SS_LEFT | SS_NOPREFIX, 42, 4, 195, 8},
@@ -42,7 +60,13 @@ const DialogTemplate kDialog100 = {
     }};
 
 const DialogTemplate kDialog135 = {
-    135, "Factory Setup", kFramed, "MS Sans Serif", 8, 187, 107,
+    135,
+    "Factory Setup",
+    kFramed,
+    "MS Sans Serif",
+    8,
+    187,
+    107,
     {
         {ControlClass::Static, kUnnamed, "Factory setup (Developer's setup)", SS_CENTER, 7, 7, 173, 8},
         {ControlClass::Static, kUnnamed, "The Factory ID is input", SS_LEFT, 7, 32, 173, 8},
@@ -54,4 +78,4 @@ const DialogTemplate kDialog135 = {
         {ControlClass::Button, IDOK, "Enter", WS_TABSTOP | BS_DEFPUSHBUTTON, 130, 86, 50, 14},
     }};
 
-}  // namespace resources
+} // namespace resources

@@ -3,14 +3,14 @@
 #pragma once
 
 #include "DialogTemplate.h"
-#include "Messages.h"  // IDOK, IDCANCEL
+#include "Messages.h" // IDOK, IDCANCEL
 
 namespace resources {
 
-extern const DialogTemplate kDialog164;  // splash
-extern const DialogTemplate kDialog193;  // start hint
-extern const DialogTemplate kDialog188;  // save prompt
-extern const DialogTemplate kDialog100;  // About
-extern const DialogTemplate kDialog135;  // "Factory Setup"
+extern const DialogTemplate kDialog164; // splash
+extern const DialogTemplate kDialog193; // start hint
+extern const DialogTemplate kDialog188; // save prompt
+extern const DialogTemplate kDialog100; // About
+extern const DialogTemplate kDialog135; // "Factory Setup"
 
-}  // namespace resources
+} // namespace resources

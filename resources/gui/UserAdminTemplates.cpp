@@ -84,21 +84,32 @@ std::vector<DialogItem> RegistrationInformationItems()
     return items;
 }
 
-}  // namespace
+} // namespace
 
-const DialogTemplate kDialog158 = {
-    158, "Password", kFramed, "MS Sans Serif", 8, 151, 71,
-    {
-        Label(kUnnamed, "Login ID", 7, 7, 53, 8),
-        Edit(1163, kEdit, 69, 7, 75, 14),
-        Label(kUnnamed, "Password", 7, 28, 53, 8),
-        Edit(1001, kPasswordEdit, 69, 27, 75, 14),
-        Button(IDOK, "Enter", kDefault, 7, 50, 50, 14),
-        Button(IDCANCEL, "Cancel", kButton, 94, 50, 50, 14),
-    }};
+const DialogTemplate kDialog158 = {158,
+                                   "Password",
+                                   kFramed,
+                                   "MS Sans Serif",
+                                   8,
+                                   151,
+                                   71,
+                                   {
+                                       Label(kUnnamed, "Login ID", 7, 7, 53, 8),
+                                       Edit(1163, kEdit, 69, 7, 75, 14),
+                                       Label(kUnnamed, "Password", 7, 28, 53, 8),
+                                       Edit(1001, kPasswordEdit, 69, 27, 75, 14),
+                                       Button(IDOK, "Enter", kDefault, 7, 50, 50, 14),
+                                       Button(IDCANCEL, "Cancel", kButton, 94, 50, 50, 14),
+                                   }};
 
 const DialogTemplate kDialog130 = {
-    130, "User Registration", kFramed, "MS Sans Serif", 8, 225, 219,
+    130,
+    "User Registration",
+    kFramed,
+    "MS Sans Serif",
+    8,
+    225,
+    219,
     {
         Label(1213, "User Registration", 7, 7, 211, 19, SS_CENTER),
         Label(1215, "Institution Name (*)", 7, 34, 68, 8),
@@ -123,10 +134,10 @@ const DialogTemplate kDialog130 = {
         Button(IDCANCEL, "Cancel", kButton, 168, 198, 50, 14),
     }};
 
-const DialogTemplate kDialog133 = {133, "Operator Registration", kFramed, "MS Sans Serif", 8, 331, 416,
-                                   OperatorRegistrationItems()};
+const DialogTemplate kDialog133 = {133, "Operator Registration",    kFramed, "MS Sans Serif", 8, 331,
+                                   416, OperatorRegistrationItems()};
 
-const DialogTemplate kDialog132 = {132, "Registration Information", kFramed, "MS Sans Serif", 8, 228, 273,
-                                   RegistrationInformationItems()};
+const DialogTemplate kDialog132 = {132, "Registration Information",    kFramed, "MS Sans Serif", 8, 228,
+                                   273, RegistrationInformationItems()};
 
-}  // namespace resources
+} // namespace resources

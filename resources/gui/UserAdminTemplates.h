@@ -2,13 +2,13 @@
 #pragma once
 
 #include "DialogTemplate.h"
-#include "Messages.h"  // IDOK, IDCANCEL
+#include "Messages.h" // IDOK, IDCANCEL
 
 namespace resources {
 
-extern const DialogTemplate kDialog158;  // "Password" (login)
-extern const DialogTemplate kDialog130;  // "User Registration"
-extern const DialogTemplate kDialog133;  // "Operator Registration"
-extern const DialogTemplate kDialog132;  // "Registration Information"
+extern const DialogTemplate kDialog158; // "Password" (login)
+extern const DialogTemplate kDialog130; // "User Registration"
+extern const DialogTemplate kDialog133; // "Operator Registration"
+extern const DialogTemplate kDialog132; // "Registration Information"
 
-}  // namespace resources
+} // namespace resources

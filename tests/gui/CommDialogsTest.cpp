@@ -45,7 +45,7 @@ public:
     int IsQuietComm() const override { return 0; }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(CommDialogsTest, CommunicationErrorShowsTheCaseOfItsMode)
 {
@@ -89,7 +89,8 @@ TEST_F(CommDialogsTest, TheUsbCautionTellsHowToConnect)
 TEST_F(CommDialogsTest, AnOwnerOnScreenShowsEachReportedCase)
 {
     ScreenOwner owner;
-    for (int mode : {IPumpLinkOwner::kNoUsablePort, IPumpLinkOwner::kDeviceNotConnected, IPumpLinkOwner::kPumpNotSeated}) {
+    for (int mode :
+         {IPumpLinkOwner::kNoUsablePort, IPumpLinkOwner::kDeviceNotConnected, IPumpLinkOwner::kPumpNotSeated}) {
         ExpectDialog(186, [mode](Ui& ui) {
             ExpectCase(ui, mode);
             ui.Click(IDCANCEL);

@@ -76,7 +76,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(DialogColoursTest, UserRegistrationHasItsBandsLabelColoursAndTitleFont)
 {
@@ -84,14 +84,16 @@ TEST_F(DialogColoursTest, UserRegistrationHasItsBandsLabelColoursAndTitleFont)
     ExpectDialog(130, [](Ui& ui) {
         const QImage shot = ui.Grab();
         // Client height 356: bands 47..120 cyan, 125..173 yellow, 178..313 green.
-        const std::pair<int, COLORREF> margin[] = {{20, kWhite},   {50, kCyan},  {118, kCyan}, {122, kWhite},
-                                                   {130, kYellow}, {176, kWhite}, {200, kGreen}, {312, kGreen},
-                                                   {340, kWhite}};
-        for (const auto& [y, colour] : margin) EXPECT_EQ(Margin(ui, shot, y), Rgb(colour)) << y;
-        const std::pair<UINT, COLORREF> labels[] = {{1215, kCyan},  {1216, kCyan},  {1222, kCyan},
+        const std::pair<int, COLORREF> margin[] = {{20, kWhite},  {50, kCyan},    {118, kCyan},
+                                                   {122, kWhite}, {130, kYellow}, {176, kWhite},
+                                                   {200, kGreen}, {312, kGreen},  {340, kWhite}};
+        for (const auto& [y, colour] : margin)
+            EXPECT_EQ(Margin(ui, shot, y), Rgb(colour)) << y;
+        const std::pair<UINT, COLORREF> labels[] = {{1215, kCyan},   {1216, kCyan},  {1222, kCyan},
                                                     {1271, kYellow}, {1217, kGreen}, {1221, kGreen}};
-        for (const auto& [id, colour] : labels) EXPECT_EQ(LabelColour(ui, shot, id), Rgb(colour)) << id;
-        EXPECT_EQ(FontPixels(ui, 1213), 16);  // 12 points at 96 dpi
+        for (const auto& [id, colour] : labels)
+            EXPECT_EQ(LabelColour(ui, shot, id), Rgb(colour)) << id;
+        EXPECT_EQ(FontPixels(ui, 1213), 16); // 12 points at 96 dpi
         ui.Click(IDCANCEL);
     });
     dlg.DoModal();
@@ -132,10 +134,22 @@ TEST_F(DialogColoursTest, OperatorRegistrationAndInformationHaveTheirBands)
 TEST_F(DialogColoursTest, ThePlainDialogsAreWhite)
 {
     const std::function<INT_PTR()> runs[] = {
-        [] { CPasswordDlg d; return d.DoModal(); },
-        [] { CCommErrorDlg d; return d.DoModal(); },
-        [] { CUsbCautionDlg d; return d.DoModal(); },
-        [] { CSaveChangesDlg d; return d.DoModal(); },
+        [] {
+            CPasswordDlg d;
+            return d.DoModal();
+        },
+        [] {
+            CCommErrorDlg d;
+            return d.DoModal();
+        },
+        [] {
+            CUsbCautionDlg d;
+            return d.DoModal();
+        },
+        [] {
+            CSaveChangesDlg d;
+            return d.DoModal();
+        },
     };
     for (unsigned id : {158u, 186u, 192u, 188u}) {
         ExpectDialog(id, [id](Ui& ui) {
@@ -144,7 +158,8 @@ TEST_F(DialogColoursTest, ThePlainDialogsAreWhite)
             ui.Escape();
         });
     }
-    for (const auto& run : runs) run();
+    for (const auto& run : runs)
+        run();
 }
 
 TEST_F(DialogColoursTest, TheSavePromptsCautionIsRedInTwelvePointArial)
@@ -154,7 +169,8 @@ TEST_F(DialogColoursTest, TheSavePromptsCautionIsRedInTwelvePointArial)
         const QImage caution = ui.Grab(1264);
         bool red = false;
         for (int y = 0; y < caution.height() && !red; ++y)
-            for (int x = 0; x < caution.width() && !red; ++x) red = At(caution, x, y) == Rgb(RGB(255, 0, 0));
+            for (int x = 0; x < caution.width() && !red; ++x)
+                red = At(caution, x, y) == Rgb(RGB(255, 0, 0));
         EXPECT_TRUE(red);
         EXPECT_EQ(At(caution, caution.width() - 2, 1), Rgb(kWhite));
         EXPECT_EQ(FontPixels(ui, 1264), 16);
@@ -193,8 +209,16 @@ TEST_F(DialogColoursTest, TheSplashAndAboutShowTheirPictures)
         std::function<INT_PTR()> run;
     };
     const Case cases[] = {
-        {164, 166, [] { CSplashDlg d; return d.DoModal(); }},
-        {100, 177, [] { CAboutDlg d; return d.DoModal(); }},
+        {164, 166,
+         [] {
+             CSplashDlg d;
+             return d.DoModal();
+         }},
+        {100, 177,
+         [] {
+             CAboutDlg d;
+             return d.DoModal();
+         }},
     };
     for (const Case& c : cases) {
         CBitmap picture;
@@ -205,7 +229,8 @@ TEST_F(DialogColoursTest, TheSplashAndAboutShowTheirPictures)
         ExpectDialog(c.templateId, [&memory, &c](Ui& ui) {
             const QImage shot = ui.Grab();
             for (const CPoint p : {CPoint(3, 3), CPoint(20, 100), CPoint(shot.width() - 3, shot.height() - 3)})
-                EXPECT_EQ(At(shot, p.x, p.y), Rgb(memory.GetPixel(p.x, p.y))) << c.bitmap << " at " << p.x << "," << p.y;
+                EXPECT_EQ(At(shot, p.x, p.y), Rgb(memory.GetPixel(p.x, p.y)))
+                    << c.bitmap << " at " << p.x << "," << p.y;
             ui.Escape();
         });
         c.run();

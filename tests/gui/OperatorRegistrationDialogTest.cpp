@@ -45,7 +45,14 @@ protected:
         });
     }
 
-    void StoreFive() { StoreOperators({{"Ann", "op1", "pw1"}, {"Bob", "op2", "pw2"}, {"Cid", "op3", "pw3"}, {"Dee", "op4", "pw4"}, {"Eve", "op5", "pw5"}}); }
+    void StoreFive()
+    {
+        StoreOperators({{"Ann", "op1", "pw1"},
+                        {"Bob", "op2", "pw2"},
+                        {"Cid", "op3", "pw3"},
+                        {"Dee", "op4", "pw4"},
+                        {"Eve", "op5", "pw5"}});
+    }
 
     void Run(const std::function<void(Ui&)>& script)
     {
@@ -68,12 +75,13 @@ protected:
     {
         const auto stored = Stored();
         std::vector<std::string> names;
-        for (const CString& name : stored->m_registration.m_strOperatorName) names.push_back(name.str());
+        for (const CString& name : stored->m_registration.m_strOperatorName)
+            names.push_back(name.str());
         return names;
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(OperatorRegistrationDialogTest, ShowsTheSlotsWithoutPasswordsAndEnablesDeleteForRegisteredOnes)
 {
@@ -83,7 +91,8 @@ TEST_F(OperatorRegistrationDialogTest, ShowsTheSlotsWithoutPasswordsAndEnablesDe
         EXPECT_EQ(ui.Text(Dlg::SlotNameEdit(1)), "Ann");
         EXPECT_EQ(ui.Text(Dlg::SlotLoginIdEdit(2)), "op2");
         EXPECT_EQ(ui.Text(Dlg::SlotNameEdit(3)), "");
-        for (UINT id : {kName, kLoginId, kPassword, kConfirmation}) EXPECT_EQ(ui.Text(id), "") << id;
+        for (UINT id : {kName, kLoginId, kPassword, kConfirmation})
+            EXPECT_EQ(ui.Text(id), "") << id;
         for (int k = 1; k <= 10; ++k) {
             EXPECT_EQ(ui.Enabled(Dlg::DeleteButton(k)), k <= 2) << k;
             EXPECT_FALSE(ui.Enabled(Dlg::SlotNameEdit(k))) << k;
@@ -111,7 +120,8 @@ TEST_F(OperatorRegistrationDialogTest, RegistersIntoTheFirstFreeSlotWithAHashedP
         EXPECT_EQ(ui.Text(Dlg::SlotNameEdit(3)), "Carol");
         EXPECT_EQ(ui.Text(Dlg::SlotLoginIdEdit(3)), "carol");
         EXPECT_TRUE(ui.Enabled(Dlg::DeleteButton(3)));
-        for (UINT id : {kName, kLoginId, kPassword, kConfirmation}) EXPECT_EQ(ui.Text(id), "") << id;
+        for (UINT id : {kName, kLoginId, kPassword, kConfirmation})
+            EXPECT_EQ(ui.Text(id), "") << id;
         ui.Click(IDCANCEL);
     });
     const auto stored = Stored();
@@ -132,7 +142,7 @@ TEST_F(OperatorRegistrationDialogTest, LengthChecksRunInOrderWithTheirMessagesAn
         std::string name, id, password, confirmation;
         const char* message;
         UINT focus;
-        UINT cutField;  // 0: the field keeps its text
+        UINT cutField; // 0: the field keeps its text
         std::string cutText;
     };
     const char* tooFew = "There are too few characters. The number of the minimum characters is 3 characters.";
@@ -217,9 +227,16 @@ TEST_F(OperatorRegistrationDialogTest, AMismatchedConfirmationEmptiesIt)
 
 TEST_F(OperatorRegistrationDialogTest, TenRegisteredOperatorsLeaveRegDoingNothing)
 {
-    StoreOperators({{"Op1", "id1", "pw1"}, {"Op2", "id2", "pw1"}, {"Op3", "id3", "pw1"}, {"Op4", "id4", "pw1"},
-                    {"Op5", "id5", "pw1"}, {"Op6", "id6", "pw1"}, {"Op7", "id7", "pw1"}, {"Op8", "id8", "pw1"},
-                    {"Op9", "id9", "pw1"}, {"Op10", "id10", "pw1"}});
+    StoreOperators({{"Op1", "id1", "pw1"},
+                    {"Op2", "id2", "pw1"},
+                    {"Op3", "id3", "pw1"},
+                    {"Op4", "id4", "pw1"},
+                    {"Op5", "id5", "pw1"},
+                    {"Op6", "id6", "pw1"},
+                    {"Op7", "id7", "pw1"},
+                    {"Op8", "id8", "pw1"},
+                    {"Op9", "id9", "pw1"},
+                    {"Op10", "id10", "pw1"}});
     Run([](Ui& ui) {
         EXPECT_EQ(ui.Text(Dlg::SlotNameEdit(10)), "Op10");
         EXPECT_TRUE(ui.Enabled(Dlg::DeleteButton(10)));
@@ -246,7 +263,8 @@ TEST_F(OperatorRegistrationDialogTest, DeleteMovesTheLaterSlotsUp)
         ExpectMessageBox(61605, IDYES);
         ui.Click(Dlg::DeleteButton(2));
         const char* const names[] = {"Ann", "Cid", "Dee", "Eve", ""};
-        for (int k = 1; k <= 5; ++k) EXPECT_EQ(ui.Text(Dlg::SlotNameEdit(k)), names[k - 1]) << k;
+        for (int k = 1; k <= 5; ++k)
+            EXPECT_EQ(ui.Text(Dlg::SlotNameEdit(k)), names[k - 1]) << k;
         EXPECT_EQ(ui.Text(Dlg::SlotLoginIdEdit(2)), "op3");
         EXPECT_TRUE(ui.Enabled(Dlg::DeleteButton(4)));
         EXPECT_FALSE(ui.Enabled(Dlg::DeleteButton(5)));

@@ -29,7 +29,7 @@ const char* const kUsbHint =
     "*USB Interface Configuration can be reset by choosing the \"I/O(USB) Setup\" option under System Config Menu.";
 const char* const kStartHint = "Select \"New\" or \"Open\" at the \"File\" Menu to Start.";
 
-}  // namespace
+} // namespace
 
 TEST_F(ShellDialogsTest, TheSplashFillsFiveHundredPixelsInTheMiddleAndClosesAfterTwoSeconds)
 {
@@ -109,10 +109,8 @@ TEST_F(ShellDialogsTest, TheSavePromptGivesOkOnlyForYes)
         int result;
     };
     const Case cases[] = {
-        {"Yes", [](Ui& ui) { ui.Click(IDOK); }, IDOK},
-        {"Enter", [](Ui& ui) { ui.Enter(); }, IDOK},
-        {"No", [](Ui& ui) { ui.Click(IDCANCEL); }, IDCANCEL},
-        {"Esc", [](Ui& ui) { ui.Escape(); }, IDCANCEL},
+        {"Yes", [](Ui& ui) { ui.Click(IDOK); }, IDOK},           {"Enter", [](Ui& ui) { ui.Enter(); }, IDOK},
+        {"No", [](Ui& ui) { ui.Click(IDCANCEL); }, IDCANCEL},    {"Esc", [](Ui& ui) { ui.Escape(); }, IDCANCEL},
         {"the close box", [](Ui& ui) { ui.Close(); }, IDCANCEL},
     };
     for (const Case& c : cases) {
@@ -143,7 +141,6 @@ TEST_F(ShellDialogsTest, AboutShowsTheProductAndTheFileVersionsWithoutTheWordFil
         ui.Enter();
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
-
 }
 
 TEST_F(ShellDialogsTest, FactorySetupStoresNothingAndCloses)

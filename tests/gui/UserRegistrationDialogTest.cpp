@@ -60,7 +60,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(UserRegistrationDialogTest, OpensWithTheStoredFieldsAndAPlaceholderForTheStoredPassword)
 {
@@ -111,7 +111,8 @@ TEST_F(UserRegistrationDialogTest, EmptyDirectorFieldsRegisterWithoutAccessContr
 {
     StoreDirector("dirpw");
     EXPECT_EQ(Run([](Ui& ui) {
-                  for (UINT id : {kName, kLoginId, kPassword, kConfirmation}) Clear(ui, id);
+                  for (UINT id : {kName, kLoginId, kPassword, kConfirmation})
+                      Clear(ui, id);
                   // "No" keeps the dialog open and stores nothing.
                   ExpectMessageBox(61616, IDNO);
                   ui.Click(IDOK);
@@ -135,12 +136,14 @@ TEST_F(UserRegistrationDialogTest, TooLongFieldsAreCutWhenRegistering)
     Run([&](Ui& ui) {
         ui.SetText(kName, name31);
         ui.SetText(kLoginId, "abcdefghijklm");
-        ExpectMessageBox(0, IDOK, "There are too many characters. The number of the maximum characters is 30 characters.");
+        ExpectMessageBox(0, IDOK,
+                         "There are too many characters. The number of the maximum characters is 30 characters.");
         ui.Click(IDOK);
         EXPECT_EQ(ui.Text(kName), name31.substr(0, 30));
         EXPECT_EQ(ui.Focused(), kName);
         // The next check is the login ID's, from the fields shown.
-        ExpectMessageBox(0, IDOK, "There are too many characters. The number of the maximum characters is 12 characters.");
+        ExpectMessageBox(0, IDOK,
+                         "There are too many characters. The number of the maximum characters is 12 characters.");
         ui.Click(IDOK);
         EXPECT_EQ(ui.Text(kLoginId), "abcdefghijkl");
         EXPECT_EQ(ui.Focused(), kLoginId);
@@ -155,7 +158,8 @@ TEST_F(UserRegistrationDialogTest, FocusLossChecksItsFieldOnceAndNotOnTheWayToCa
     Run([](Ui& ui) {
         ui.SetText(kLoginId, "abcdefghijklm");
         ui.Focus(kLoginId);
-        ExpectMessageBox(0, IDOK, "There are too many characters. The number of the maximum characters is 12 characters.");
+        ExpectMessageBox(0, IDOK,
+                         "There are too many characters. The number of the maximum characters is 12 characters.");
         ui.Tab();
         EXPECT_EQ(ui.Text(kLoginId), "abcdefghijkl");
         EXPECT_EQ(ui.Focused(), kLoginId);
@@ -188,26 +192,50 @@ TEST_F(UserRegistrationDialogTest, TheStoredPasswordChangesOnlyThroughTheUsersEd
     enum Outcome { kKept, kCleared, kNew, kRefused };
     struct Case {
         const char* what;
-        const char* stored;  // "" for none
+        const char* stored; // "" for none
         std::function<void(Ui&)> edit;
         Outcome outcome;
         const char* newPassword;
     };
     const Case cases[] = {
         {"both fields untouched", "dirpw", [](Ui&) {}, kKept, ""},
-        {"both fields emptied", "dirpw", [](Ui& ui) { Clear(ui, kPassword); Clear(ui, kConfirmation); }, kCleared, ""},
+        {"both fields emptied", "dirpw",
+         [](Ui& ui) {
+             Clear(ui, kPassword);
+             Clear(ui, kConfirmation);
+         },
+         kCleared, ""},
         {"a new password in both", "dirpw",
-         [](Ui& ui) { ui.Type(kPassword, "newpw"); ui.Type(kConfirmation, "newpw"); }, kNew, "newpw"},
+         [](Ui& ui) {
+             ui.Type(kPassword, "newpw");
+             ui.Type(kConfirmation, "newpw");
+         },
+         kNew, "newpw"},
         {"the placeholder's own text typed in both", "dirpw",
-         [](Ui& ui) { ui.Type(kPassword, kPlaceholder); ui.Type(kConfirmation, kPlaceholder); }, kNew, kPlaceholder},
-        {"a new password, the confirmation untouched", "dirpw", [](Ui& ui) { ui.Type(kPassword, "newpw"); }, kRefused, ""},
+         [](Ui& ui) {
+             ui.Type(kPassword, kPlaceholder);
+             ui.Type(kConfirmation, kPlaceholder);
+         },
+         kNew, kPlaceholder},
+        {"a new password, the confirmation untouched", "dirpw", [](Ui& ui) { ui.Type(kPassword, "newpw"); }, kRefused,
+         ""},
         {"the placeholder retyped, the confirmation untouched", "dirpw",
          [](Ui& ui) { ui.Type(kPassword, kPlaceholder); }, kRefused, ""},
-        {"the password emptied, the confirmation untouched", "dirpw", [](Ui& ui) { Clear(ui, kPassword); }, kRefused, ""},
+        {"the password emptied, the confirmation untouched", "dirpw", [](Ui& ui) { Clear(ui, kPassword); }, kRefused,
+         ""},
         {"a first password without confirmation", "", [](Ui& ui) { ui.Type(kPassword, "newpw"); }, kRefused, ""},
         {"a first password confirmed", "",
-         [](Ui& ui) { ui.Type(kPassword, "firstpw"); ui.Type(kConfirmation, "firstpw"); }, kNew, "firstpw"},
-        {"two different passwords", "", [](Ui& ui) { ui.Type(kPassword, "one"); ui.Type(kConfirmation, "two"); }, kRefused, ""},
+         [](Ui& ui) {
+             ui.Type(kPassword, "firstpw");
+             ui.Type(kConfirmation, "firstpw");
+         },
+         kNew, "firstpw"},
+        {"two different passwords", "",
+         [](Ui& ui) {
+             ui.Type(kPassword, "one");
+             ui.Type(kConfirmation, "two");
+         },
+         kRefused, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -223,12 +251,16 @@ TEST_F(UserRegistrationDialogTest, TheStoredPasswordChangesOnlyThroughTheUsersEd
             ui.Click(IDCANCEL);
         });
         const auto stored = Stored();
-    const CUserRegistration& u = stored->m_registration;
+        const CUserRegistration& u = stored->m_registration;
         EXPECT_EQ(result, c.outcome == kRefused ? IDCANCEL : IDOK);
         switch (c.outcome) {
         case kKept:
-        case kRefused: EXPECT_EQ(u.m_strDirectorPassword, before); break;
-        case kCleared: EXPECT_EQ(u.m_strDirectorPassword, ""); break;
+        case kRefused:
+            EXPECT_EQ(u.m_strDirectorPassword, before);
+            break;
+        case kCleared:
+            EXPECT_EQ(u.m_strDirectorPassword, "");
+            break;
         case kNew:
             EXPECT_TRUE(password::IsHash(u.m_strDirectorPassword.str()));
             EXPECT_TRUE(password::Verify(u.m_strDirectorPassword.str(), c.newPassword));

@@ -12,7 +12,13 @@ using pf::test::Ui;
 namespace {
 
 const DialogTemplate kFlagDemo = {
-    9101, "Flags", DS_MODALFRAME | WS_CAPTION | WS_SYSMENU, "MS Sans Serif", 8, 120, 60,
+    9101,
+    "Flags",
+    DS_MODALFRAME | WS_CAPTION | WS_SYSMENU,
+    "MS Sans Serif",
+    8,
+    120,
+    60,
     {
         {ControlClass::Edit, 1000, "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, 5, 5, 100, 14},
         {ControlClass::Edit, 1001, "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 5, 25, 100, 14},
@@ -20,7 +26,7 @@ const DialogTemplate kFlagDemo = {
 
 class WindowSizeAndEditFlagTest : public GuiTest {};
 
-}  // namespace
+} // namespace
 
 TEST_F(WindowSizeAndEditFlagTest, TypingSetsTheEditFlagAndCodeClearsIt)
 {
@@ -71,12 +77,17 @@ TEST_F(WindowSizeAndEditFlagTest, CodeResizesADialogOfFixedSize)
 
 TEST_F(WindowSizeAndEditFlagTest, AControlCreatedHiddenStaysHiddenWhenItsDialogShows)
 {
-    const DialogTemplate withHidden = {
-        9102, "Hidden", DS_MODALFRAME | WS_CAPTION | WS_SYSMENU, "MS Sans Serif", 8, 120, 60,
-        {
-            {ControlClass::Static, 1000, "heading", SS_LEFT, 5, 5, 100, 8, true},
-            {ControlClass::Static, 1001, "shown", SS_LEFT, 5, 20, 100, 8},
-        }};
+    const DialogTemplate withHidden = {9102,
+                                       "Hidden",
+                                       DS_MODALFRAME | WS_CAPTION | WS_SYSMENU,
+                                       "MS Sans Serif",
+                                       8,
+                                       120,
+                                       60,
+                                       {
+                                           {ControlClass::Static, 1000, "heading", SS_LEFT, 5, 5, 100, 8, true},
+                                           {ControlClass::Static, 1001, "shown", SS_LEFT, 5, 20, 100, 8},
+                                       }};
     CDialog dlg(withHidden);
     ExpectDialog(9102, [](Ui& ui) {
         EXPECT_FALSE(ui.Visible(1000));
