@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <numeric>
 
 #include "LinkData.h"
 
@@ -35,9 +34,6 @@ constexpr int kReadStateReplyLength = 12;
 constexpr uint8_t kReadBlock = 0xE4;
 constexpr uint8_t kReadBlockReply = 0xEA;
 constexpr int kReadBlockReplyLength = 10;
-
-constexpr uint32_t kAddressN = 0x004E;      // 'N': program state
-constexpr uint32_t kAddressDollar = 0x0024; // '$': run state
 
 } // namespace
 
@@ -263,78 +259,5 @@ int CPumpComm::SendCurrentCommand()
     m_bCommandActive = 0;
     m_nPollCount = 0;
     m_pView->SetCommInProgress(0);
-    return 1;
-}
-
-void CPumpComm::SetFrame(std::initializer_list<uint8_t> data)
-{
-    std::copy(data.begin(), data.end(), m_txBuffer.begin());
-    m_txBuffer[data.size()] = static_cast<uint8_t>(std::accumulate(data.begin(), data.end(), 0u));
-    m_nTxLength = static_cast<int>(data.size()) + 1;
-}
-
-int CPumpComm::BuildStatusRequest()
-{
-    SetFrame({kStatusRequest});
-    return 1;
-}
-
-int CPumpComm::BuildFrame()
-{
-    if (m_nCommandIndex < 0 || m_nCommandIndex >= kCommandListSize) return 0;
-    switch (m_commandList[m_nCommandIndex]) {
-    case 0x42:
-    case 0x82:
-    case 0xA2:
-    case 0xB2:
-    case 0xD2:
-    case 0xE2:
-        return BuildSimpleCommand();
-    case 0x43:
-        return BuildStart();
-    case 0x44:
-        return BuildStop();
-    case 0xE4:
-    case 0xE5:
-    case 0xE6:
-        return BuildReadBlock();
-    default:
-        return 0;
-    }
-}
-
-int CPumpComm::BuildSimpleCommand()
-{
-    SetFrame({m_commandList[m_nCommandIndex]});
-    return 1;
-}
-
-int CPumpComm::BuildStart()
-{
-    SetFrame({0x43, static_cast<uint8_t>(m_nStartMode)});
-    return 1;
-}
-
-int CPumpComm::BuildStop()
-{
-    SetFrame({0x43, 0x00});
-    return 1;
-}
-
-int CPumpComm::BuildReadBlock()
-{
-    uint32_t address;
-    switch (m_commandList[m_nCommandIndex]) {
-    case 0xE5:
-        address = kAddressN;
-        break;
-    case 0xE6:
-        address = kAddressDollar;
-        break;
-    default:
-        address = linkdata::WorkingReadAddress();
-        break;
-    }
-    SetFrame({kReadBlock, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8)});
     return 1;
 }

@@ -94,18 +94,39 @@ public:
     // its first byte fails.
     static int PollLimit(uint8_t frameCode);
 
+    // Number of reply bytes the frame in the transmit buffer waits for: 12
+    // for the identity read, 10 for a block read, else the frame's echo.
+    int ExpectedReplyLength() const;
+
+    // The pump's recording interval by the fundamentals' interval type:
+    // minutes per record (30, 15, 10, 6, else 60) and records per hour
+    // (2, 4, 6, 10, else 1).
+    static uint32_t MinutesPerRecord(uint32_t intervalType);
+    static uint32_t PerHourFactor(uint32_t intervalType);
+
     IPumpLinkOwner* m_pView;
 
 private:
+    // The builders of BuildFrame: each fills the transmit buffer and length
+    // with one frame and returns 1. The data frames read the working
+    // pump-setting record and the fundamentals from the data files and the
+    // clock at the moment they are built; a value that its field cannot
+    // carry makes them return 0 with nothing written, so no garbled frame
+    // is ever sent.
     int BuildSimpleCommand();
     int BuildStart();
     int BuildStop();
     int BuildReadBlock();
+    int BuildIdentity();
+    int BuildActivationWindow();
+    int BuildConstantStep();
+    int BuildStepSegment();
+    int BuildCalibration();
+    int BuildStartTime();
+    int BuildRecoveryStart();
+    int BuildRecoverySetting();
+    int BuildFluxCalibration();
 
-    // Puts `data` and its sum into the transmit buffer.
-    void SetFrame(std::initializer_list<uint8_t> data);
-
-    int ExpectedReplyLength() const;
     bool CheckReply();
     void ClosePort();
     void Show(unsigned stringId) const;

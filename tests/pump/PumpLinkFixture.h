@@ -10,15 +10,14 @@
 #include <initializer_list>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "PumpComm.h"
+#include "PumpLinkSettings.h"
+#include "PumpSequence.h"
 #include "PumpSimulator.h"
 #include "SerialPort.h"
 #include "TestEnvironment.h"
-
-// Writes the port index into the User Registration File and the read
-// address into the working record of protocol.nvf.
-void StoreLinkSettings(int comPort, uint32_t readAddress);
 
 class FakeLinkOwner : public IPumpLinkOwner {
 public:
@@ -109,6 +108,62 @@ protected:
         StartCommand(link, codes);
         EXPECT_TRUE(WaitQueued(link, replyLength));
         return link.PollReply();
+    }
+
+    // How a sequence run by RunSequence ended.
+    enum class SequenceEnd { kCompleted, kRefused, kFailed, kNotSent };
+    struct SequenceRun {
+        SequenceEnd end = SequenceEnd::kNotSent;
+        std::vector<std::vector<uint8_t>> replies; // of the commands that passed, in order
+    };
+
+    // Works off the command list of `state` as an owner does from its
+    // timers: send, poll until the command ends, keep the reply, reset,
+    // advance and send the next, until the list ends or a command fails.
+    // Before each poll it waits until the whole reply is queued, so the
+    // link's poll limits never run out while the simulator answers.
+    SequenceRun RunSequence(PumpLinkState& state)
+    {
+        using namespace pumpsequence;
+        SequenceRun run;
+        if (SendCurrent(owner, state) != SendResult::kSent) return run;
+        for (;;) {
+            {
+                CPumpComm link(owner, state);
+                WaitQueued(link, static_cast<uint32_t>(link.ExpectedReplyLength()));
+            }
+            switch (Poll(owner, state)) {
+            case PollResult::kWaiting:
+                continue;
+            case PollResult::kRefused:
+                run.end = SequenceEnd::kRefused;
+                return run;
+            case PollResult::kFailed:
+                run.end = SequenceEnd::kFailed;
+                return run;
+            case PollResult::kPassed:
+                run.replies.emplace_back(state.m_rxBuffer.begin(), state.m_rxBuffer.begin() + state.m_nRxCount);
+                break;
+            }
+            if (!HasNext(state)) {
+                run.end = SequenceEnd::kCompleted;
+                return run;
+            }
+            Advance(owner, state);
+            if (SendCurrent(owner, state) != SendResult::kSent) {
+                run.end = SequenceEnd::kNotSent;
+                return run;
+            }
+        }
+    }
+
+    // The frames the simulator received, each decoded.
+    std::vector<std::string> ReceivedFrames() const
+    {
+        std::vector<std::string> out;
+        for (const testsupport::SimFrame& frame : sim.Frames())
+            out.push_back(frame.Describe());
+        return out;
     }
 
     testsupport::TempDataFolder data;
