@@ -207,7 +207,10 @@ BOOL CWnd::Attach(pf::WidgetHostBase* host, QWidget* widget, DWORD style, const 
         DestroyWindow();
         return FALSE;
     }
-    if (m_pWidget && (style & WS_VISIBLE)) m_pWidget->show();
+    if (m_pWidget && (style & WS_VISIBLE))
+        m_pWidget->show();
+    else if (m_pWidget && !m_pWidget->isWindow())
+        m_pWidget->hide();  // a child without WS_VISIBLE stays hidden when its parent shows
     return m_pWidget != nullptr;
 }
 
@@ -277,12 +280,25 @@ BOOL CWnd::ShowWindow(int command)
     return wasVisible;
 }
 
+namespace {
+
+// A window of fixed size (a dialog) takes a new size set by code as its fixed size.
+void ResizeWidget(QWidget* widget, int width, int height)
+{
+    if (widget->minimumSize() == widget->maximumSize())
+        widget->setFixedSize(width, height);
+    else
+        widget->resize(width, height);
+}
+
+}  // namespace
+
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL)
 {
     if (!m_pWidget) return;
     if (m_pWidget->isWindow()) {
         m_pWidget->move(x, y);
-        m_pWidget->resize(width, height);
+        ResizeWidget(m_pWidget, width, height);
     } else {
         m_pWidget->setGeometry(x, y, width, height);
     }
@@ -297,7 +313,7 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags)
 {
     if (!m_pWidget) return FALSE;
     if (!(flags & SWP_NOMOVE)) m_pWidget->move(x, y);
-    if (!(flags & SWP_NOSIZE)) m_pWidget->resize(cx, cy);
+    if (!(flags & SWP_NOSIZE)) ResizeWidget(m_pWidget, cx, cy);
     if (!(flags & SWP_NOZORDER)) m_pWidget->raise();
     if (flags & SWP_SHOWWINDOW) ShowWindow(SW_SHOW);
     if (flags & SWP_HIDEWINDOW) ShowWindow(SW_HIDE);
