@@ -3,12 +3,10 @@
 #include <memory>
 
 #include "DialogSupport.h"
-#include "FileDialog.h"
 #include "ModeDialogStandIns.h"
 #include "MonitorDialogStandIns.h"
 #include "NuvolexDoc.h"
 #include "PumpDialogStandIns.h"
-#include "SaveChangesDlg.h"
 #include "SystemData.h"
 #include "VariableConcentrationDlg.h"
 
@@ -16,10 +14,6 @@ namespace {
 
 const char kRegistrationVersion[] = "File Version 0.35A";
 const char kProtocolVersion[] = "File Version 0.52A";
-
-// The save dialog of the closing prompt: one filter pair, the name and the
-// pattern with their blanks as the dialog shows them.
-const char kParameterFileFilter[] = "Nuvolex Parameter Files | *.nvf||";
 
 }  // namespace
 
@@ -288,18 +282,8 @@ void CNUVOLEXView::PostNcDestroy()
         if (data->m_registration.m_strFileVersion == kRegistrationVersion) {
             if (!data->m_registration.m_strCurrentFile.IsEmpty()) {
                 data = dialogsupport::LoadSystemRecord(true);
-                if (data->m_header.m_strFileVersion == kProtocolVersion && m_bModified) {
-                    CSaveChangesDlg prompt;
-                    if (prompt.DoModal() == IDOK) {
-                        CFileDialog saveAs(FALSE, "nvf", data->m_registration.m_strCurrentFile,
-                                           OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kParameterFileFilter);
-                        if (saveAs.DoModal() == IDOK) {
-                            const CString path = saveAs.GetPathName();
-                            doc.SaveRecordToFile(path, *data);
-                            RegisterStudy(path);
-                        }
-                    }
-                }
+                if (data->m_header.m_strFileVersion == kProtocolVersion && m_bModified)
+                    OfferToSaveProtocol(*data, SaveDialog::Closing);
             }
             // Nothing stays open: the working protocol goes back to its defaults.
             data = dialogsupport::LoadSystemRecord();

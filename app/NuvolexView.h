@@ -22,6 +22,8 @@
 #include "PackedDateTime.h"
 #include "PumpComm.h"
 
+class CSystemData;
+
 class CConcentrationCalcDlg;
 class CConstantFlowDlg;
 class CTransferProgressDlg;
@@ -104,6 +106,40 @@ public:
     virtual void OpenSelectedStudy();
     // Adds or renews the study-list entry of the protocol saved under `path`.
     virtual void RegisterStudy(const CString& path);
+    // Asks to save a modified protocol under a file name and closes it,
+    // leaving the pages as they are. No command of the program calls it.
+    virtual void PromptSaveProtocol();
+    // Stores the fields of the page on the screen into the working protocol.
+    void SaveCurrentPage();
+    // Destroys the windows of the modeless dialogs and the graph panes' drawing surfaces.
+    void DestroyPageResources();
+    // Enables Close, Save, Save As, Print and Export while a protocol is open, grays them otherwise.
+    void UpdateFileMenu();
+    // Sets a missing minimum animal weight from the fully downloaded groups.
+    void FillMissingMinWeight();
+
+    // ---- keys and printing hooks -----------------------------------------------
+    // Tab and Enter move the focus; keys that change a field mark the protocol modified.
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
+    void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
+
+    // ---- page framework and start page (used by the File commands) -------------
+    void ShowStartPage();
+    void HideStartPage();
+    void LeaveHeaderPage();
+    void LeaveGroupsPage();
+    void LeaveAnimalsPage();
+    void LeavePumpPage();
+    void LeaveStatusListPage();
+    void LeaveStatusGraphPage();
+    // Moves the focus to the next field of the page on the screen.
+    void MoveFocusNext();
+
+    // A file name suggested from protocol data: the folder separator and the
+    // end mark cannot stand in a name and become "_"; the user still confirms it.
+    static CString SuggestedFileName(const CString& studyName, const char* extension);
 
     // ---- painting, keyboard, mouse, system commands, drops -------------------
     void OnPaint();
@@ -240,6 +276,30 @@ public:
     }
 
 private:
+    // The save dialogs of the File commands: 1 closing the program or the
+    // window, 2 before another protocol is started or opened, 3 Close, Save
+    // and Save As (which suggest the study name for an unsaved protocol).
+    enum class SaveDialog { Closing = 1, Opening = 2, Naming = 3 };
+    // How a closing sequence leaves the pages.
+    enum class LeavePages { Not, ToEnd, ToStartPage, ToClosedStartPage };
+    // Closes the open protocol, offering to save it when it was modified;
+    // false when the working protocol is of another version (the command ends).
+    bool CloseProtocol(SaveDialog dialog, LeavePages leave);
+    // Step 3 of closing: the save prompt, the save dialog, the save and the
+    // registration. TRUE when the prompt was answered with Yes.
+    BOOL OfferToSaveProtocol(const CSystemData& protocol, SaveDialog dialog);
+    // Shows save dialog `dialog`; "" when cancelled.
+    CString AskSavePath(const CSystemData& protocol, SaveDialog dialog);
+    // The six leave operations (and the start page's hiding when asked).
+    void LeaveAllPages(bool hideStartPage);
+    // Opens a parameter file as the working protocol (after the close).
+    void OpenParameterFile(const CString& path);
+    // Save and Save As; `askAlways` shows the save dialog for a named protocol too.
+    void SaveProtocol(bool askAlways);
+    // The battery check before saving from the Animals page; false (the
+    // failing animal's Weight field focused) when it fails.
+    bool BatteryAllowsSave();
+
     // Disposes of every page control (the labels first).
     void DisposePageControls();
     void ReleaseFontsAndBrushes();

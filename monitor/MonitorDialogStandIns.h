@@ -6,6 +6,7 @@
 #include "Dialog.h"
 
 class CNUVOLEXView;
+class CSystemData;
 
 class CFlowPatternDlg : public CDialog {
 public:
@@ -15,6 +16,9 @@ public:
 class CStatusIndicatorDlg : public CDialog {
 public:
     explicit CStatusIndicatorDlg(CNUVOLEXView* view);
+    // Moves the window so that its bottom-right corner lies next to the
+    // pointer at (x, y) in the view's client pixels.
+    void MoveNearCursor(int x, int y);
 };
 
 class CStudySelectionDlg : public CDialog {
@@ -22,4 +26,13 @@ public:
     explicit CStudySelectionDlg(CNUVOLEXView* view);
     // The parameter file of the study that Load chose; "" after Cancel.
     CString m_strSelectedPath;
+    // Writes the loaded study as CSV text to `path` (STAND-IN: writes nothing yet).
+    void ExportStudyCsv(const CString& path, const CSystemData& data);
+};
+
+// The study report (STAND-IN: prints nothing yet).
+class CReportPrinter {
+public:
+    // Shows the print dialog and prints the loaded study.
+    void PrintStudy(const CSystemData& data);
 };

@@ -12,9 +12,13 @@
 //    "Other Study", which runs the Monitor command;
 //  - "Study Selection", the flow-pattern pop-up and the status legend are
 //    objects with their template number, caption and owning view; their
-//    templates carry no controls, and nothing creates their windows so far.
+//    templates carry no controls; the Monitor command creates the window of
+//    Study Selection and the mouse the legend's;
+//  - the CSV export of a study and the report printer do nothing.
 // Preparing the graph panes' drawing surfaces (GraphPanes.cpp) is finished.
 #include "MonitorDialogStandIns.h"
+
+#include "App.h"
 #include "NuvolexView.h"
 
 namespace {
@@ -29,6 +33,19 @@ const DialogTemplate kDialog138 = {138, "Study Selection", WS_POPUP | WS_VISIBLE
 CFlowPatternDlg::CFlowPatternDlg(CNUVOLEXView* view) : CDialog(kDialog194, view) {}
 CStatusIndicatorDlg::CStatusIndicatorDlg(CNUVOLEXView* view) : CDialog(kDialog185, view) {}
 CStudySelectionDlg::CStudySelectionDlg(CNUVOLEXView* view) : CDialog(kDialog138, view) {}
+
+void CStatusIndicatorDlg::MoveNearCursor(int x, int y)
+{
+    CRect rect;
+    GetWindowRect(&rect);
+    const int right = x + (GetSystemMetrics(SM_CXSCREEN) - 960) / 2;
+    const int bottom = y + (GetSystemMetrics(SM_CYSCREEN) - 707) / 2;
+    MoveWindow(right - rect.Width(), bottom - rect.Height(), rect.Width(), rect.Height());
+}
+
+void CStudySelectionDlg::ExportStudyCsv(const CString&, const CSystemData&) {}
+
+void CReportPrinter::PrintStudy(const CSystemData&) {}
 
 namespace {
 

@@ -7,9 +7,8 @@
 //    page's inputs and calls its filler; it creates no labels, no row
 //    buttons and no scroll bar, and places no input anywhere but where it
 //    was created;
-//  - a check returns its pass value (0 for the page checks, 1 for the
-//    preconditions of a new protocol, the group's number of animals for the
-//    battery check); the fillers, stores and row commands do nothing;
+//  - a check returns its pass value (0 for the page checks, the group's
+//    number of animals for the battery check); the fillers, stores and row commands do nothing;
 //  - the handlers do nothing, except "Cancel", which closes the protocol.
 // Nothing here is the finished behaviour of a setup page.
 #include <algorithm>
@@ -100,11 +99,6 @@ void CNUVOLEXView::SaveGroupsPage() {}
 void CNUVOLEXView::SaveAnimalsPage() {}
 void CNUVOLEXView::SavePumpPage() {}
 void CNUVOLEXView::ApplyDefaultStartDates() {}
-
-int CNUVOLEXView::CheckNewProtocolPreconditions()
-{
-    return 1;
-}
 
 int CNUVOLEXView::CheckBatteryForGroup()
 {

@@ -1,0 +1,26 @@
+// What must be registered before a protocol is started or opened.
+#include <memory>
+
+#include "DialogSupport.h"
+#include "NuvolexView.h"
+#include "SystemData.h"
+
+int CNUVOLEXView::CheckNewProtocolPreconditions()
+{
+    const CUserRegistration& users = dialogsupport::LoadSystemRecord()->m_registration;
+    // An operator registered in any of the slots counts.
+    bool anyOperator = false;
+    for (const CString& name : users.m_strOperatorName) anyOperator = anyOperator || !name.IsEmpty();
+    if (!anyOperator) {
+        AfxMessageBox(61658);
+        return 0;
+    }
+    for (int count : {users.m_nSectionNameCount, users.m_nAnimalSpeciesCount, users.m_nAnimalStrainCount,
+                      users.m_nAdministrationRouteCount}) {
+        if (count == 0) {
+            AfxMessageBox(61659);
+            return 0;
+        }
+    }
+    return 1;
+}
