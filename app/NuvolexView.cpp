@@ -6,7 +6,6 @@
 #include "FileDialog.h"
 #include "ModeDialogStandIns.h"
 #include "MonitorDialogStandIns.h"
-#include "NuvolexDoc.h"
 #include "PumpDialogStandIns.h"
 #include "SaveChangesDlg.h"
 #include "SystemData.h"

@@ -19,6 +19,7 @@
 #include "Controls.h"
 #include "Gdi.h"
 #include "GuiPumpLinkOwner.h"
+#include "NuvolexDoc.h"
 #include "PackedDateTime.h"
 #include "PumpComm.h"
 
@@ -49,6 +50,10 @@ class CNUVOLEXView : public CView, public CGuiPumpLinkOwner {
 public:
     CNUVOLEXView();
     ~CNUVOLEXView() override;
+
+    // The view's document. No handler reads data through it: each builds
+    // its own CNUVOLEXDoc.
+    CNUVOLEXDoc* GetDocument() const { return static_cast<CNUVOLEXDoc*>(CView::GetDocument()); }
 
     const MessageMapBase* GetMessageMap() const override;
     void DoDataExchange(CDataExchange* dx) override;
