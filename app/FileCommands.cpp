@@ -70,7 +70,7 @@ int StudyGroups(const CSystemData& data)
     return std::clamp(data.m_header.m_nGroupCount, 0, CSystemData::kGroups);
 }
 
-}  // namespace
+} // namespace
 
 CString CNUVOLEXView::SuggestedFileName(const CString& studyName, const char* extension)
 {
@@ -85,13 +85,26 @@ CString CNUVOLEXView::SuggestedFileName(const CString& studyName, const char* ex
 void CNUVOLEXView::SaveCurrentPage()
 {
     switch (m_nCurrentPage) {
-    case 1: SaveHeaderPage(); break;
-    case 2: SaveGroupsPage(); break;
-    case 3: SaveAnimalsPage(); break;
-    case 4: SavePumpPage(); break;
-    case 5: SaveStatusListValue(); break;
-    case 6: SaveStatusGraphValue(); break;
-    default: break;
+    case 1:
+        SaveHeaderPage();
+        break;
+    case 2:
+        SaveGroupsPage();
+        break;
+    case 3:
+        SaveAnimalsPage();
+        break;
+    case 4:
+        SavePumpPage();
+        break;
+    case 5:
+        SaveStatusListValue();
+        break;
+    case 6:
+        SaveStatusGraphValue();
+        break;
+    default:
+        break;
     }
 }
 
@@ -178,16 +191,18 @@ void CNUVOLEXView::PromptSaveProtocol()
 
 void CNUVOLEXView::DestroyPageResources()
 {
-    CDialog* dialogs[] = {m_pConcentrationCalcDlg, m_pConstantFlowDlg,      m_pTransferProgressDlg,
-                          m_pInstantModeDlg,       m_pPumpCalibrationDlg,   m_pPostRecoveryDlg,
-                          m_pPumpRecognitionDlg,   m_pFlowPatternDlg,       m_pStatusIndicatorDlg,
-                          m_pStudySelectionDlg,    m_pFluxCalibrationDlg,   m_pVariableConcentrationDlg,
+    CDialog* dialogs[] = {m_pConcentrationCalcDlg, m_pConstantFlowDlg,    m_pTransferProgressDlg,
+                          m_pInstantModeDlg,       m_pPumpCalibrationDlg, m_pPostRecoveryDlg,
+                          m_pPumpRecognitionDlg,   m_pFlowPatternDlg,     m_pStatusIndicatorDlg,
+                          m_pStudySelectionDlg,    m_pFluxCalibrationDlg, m_pVariableConcentrationDlg,
                           m_pVariableFlowModeDlg};
     for (CDialog* dialog : dialogs) {
         if (dialog && dialog->GetSafeHwnd()) dialog->DestroyWindow();
     }
-    for (CDC& dc : m_dcGraph) dc.DeleteDC();
-    for (CBitmap& bitmap : m_bmGraph) bitmap.DeleteObject();
+    for (CDC& dc : m_dcGraph)
+        dc.DeleteDC();
+    for (CBitmap& bitmap : m_bmGraph)
+        bitmap.DeleteObject();
 }
 
 void CNUVOLEXView::UpdateFileMenu()
@@ -197,7 +212,8 @@ void CNUVOLEXView::UpdateFileMenu()
     CMenu* menu = main && main->GetMenu() ? main->GetMenu()->GetSubMenu(0) : nullptr;
     if (!menu) return;
     const UINT state = data->m_registration.m_strCurrentFile.IsEmpty() ? MF_GRAYED : MF_ENABLED;
-    for (UINT id : {57602u, 57603u, 57604u, 57607u, 32784u}) menu->EnableMenuItem(id, MF_BYCOMMAND | state);
+    for (UINT id : {57602u, 57603u, 57604u, 57607u, 32784u})
+        menu->EnableMenuItem(id, MF_BYCOMMAND | state);
 }
 
 void CNUVOLEXView::FillMissingMinWeight()
@@ -237,7 +253,7 @@ void CNUVOLEXView::RegisterStudy(const CString& path)
     const CProtocolHeader& header = data->m_header;
     int entry = 0;
     while (entry < registry.m_nStudyCount && !(registry.m_strStudyName[entry] == header.m_strStudyName &&
-                                                registry.m_strStudyNumber[entry] == header.m_strStudyNumber))
+                                               registry.m_strStudyNumber[entry] == header.m_strStudyNumber))
         ++entry;
     if (entry == registry.m_nStudyCount) {
         if (registry.m_nStudyCount >= CUserRegistration::kMaxStudies) {

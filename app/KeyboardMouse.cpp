@@ -16,8 +16,8 @@ namespace {
 // and F1 to F11.
 bool KeyMayChangeText(WPARAM vk)
 {
-    return vk == VK_BACK || vk == VK_SPACE || vk == VK_DELETE || (vk >= '0' && vk <= '9') ||
-           (vk >= 'A' && vk <= 'Z') || (vk >= VK_LWIN && vk <= VK_APPS) || (vk >= VK_NUMPAD0 && vk <= 0x7A);
+    return vk == VK_BACK || vk == VK_SPACE || vk == VK_DELETE || (vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z') ||
+           (vk >= VK_LWIN && vk <= VK_APPS) || (vk >= VK_NUMPAD0 && vk <= 0x7A);
 }
 
 // Whether a key types printable text (punctuation included).
@@ -26,7 +26,7 @@ bool TypesText(const MSG& msg)
     return msg.text >= 0x20 && msg.text != 0x7F;
 }
 
-}  // namespace
+} // namespace
 
 BOOL CNUVOLEXView::PreTranslateMessage(MSG* msg)
 {

@@ -27,7 +27,7 @@ bool DirectorCommandsAllowed()
            users.m_strLoginId == users.m_strDirectorId;
 }
 
-}  // namespace
+} // namespace
 
 void CNUVOLEXView::OnFilePrint()
 {

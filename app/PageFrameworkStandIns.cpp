@@ -14,10 +14,9 @@ void LeaveAnyPage(CNUVOLEXView& v)
 {
     v.m_nCurrentPage = 10;
     v.DestroyPageLabels();
-    for (CButton** button : {&v.m_pBackButton, &v.m_pNextButton, &v.m_pButton2321, &v.m_pButton2322,
-                             &v.m_pCancelButton, &v.m_pButton2421, &v.m_pButton2422, &v.m_pButton2434,
-                             &v.m_pButton2423, &v.m_pButton2424, &v.m_pButton2425, &v.m_pButton2431,
-                             &v.m_pButton2541})
+    for (CButton** button : {&v.m_pBackButton, &v.m_pNextButton, &v.m_pButton2321, &v.m_pButton2322, &v.m_pCancelButton,
+                             &v.m_pButton2421, &v.m_pButton2422, &v.m_pButton2434, &v.m_pButton2423, &v.m_pButton2424,
+                             &v.m_pButton2425, &v.m_pButton2431, &v.m_pButton2541})
         CNUVOLEXView::DisposeControl(*button);
     v.ForEachPageControl([&v](auto* control) {
         CWnd* wnd = control;
@@ -25,7 +24,7 @@ void LeaveAnyPage(CNUVOLEXView& v)
     });
 }
 
-}  // namespace
+} // namespace
 
 void CNUVOLEXView::ShowStartPage()
 {
@@ -39,11 +38,29 @@ void CNUVOLEXView::HideStartPage()
     }
 }
 
-void CNUVOLEXView::LeaveHeaderPage() { LeaveAnyPage(*this); }
-void CNUVOLEXView::LeaveGroupsPage() { LeaveAnyPage(*this); }
-void CNUVOLEXView::LeaveAnimalsPage() { LeaveAnyPage(*this); }
-void CNUVOLEXView::LeavePumpPage() { LeaveAnyPage(*this); }
-void CNUVOLEXView::LeaveStatusListPage() { LeaveAnyPage(*this); }
-void CNUVOLEXView::LeaveStatusGraphPage() { LeaveAnyPage(*this); }
+void CNUVOLEXView::LeaveHeaderPage()
+{
+    LeaveAnyPage(*this);
+}
+void CNUVOLEXView::LeaveGroupsPage()
+{
+    LeaveAnyPage(*this);
+}
+void CNUVOLEXView::LeaveAnimalsPage()
+{
+    LeaveAnyPage(*this);
+}
+void CNUVOLEXView::LeavePumpPage()
+{
+    LeaveAnyPage(*this);
+}
+void CNUVOLEXView::LeaveStatusListPage()
+{
+    LeaveAnyPage(*this);
+}
+void CNUVOLEXView::LeaveStatusGraphPage()
+{
+    LeaveAnyPage(*this);
+}
 
 void CNUVOLEXView::MoveFocusNext() {}

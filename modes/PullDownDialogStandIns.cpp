@@ -9,7 +9,7 @@ constexpr DWORD kFramed = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
 const DialogTemplate kDialog137 = {137, "List of Pull Down Menu", kFramed, "MS Sans Serif", 8, 200, 120, {}};
 const DialogTemplate kDialog136 = {136, "Customization for Pull Down Menu", kFramed, "MS Sans Serif", 8, 300, 200, {}};
 
-}  // namespace
+} // namespace
 
 CPullDownListDlg::CPullDownListDlg(CWnd* parent) : CDialog(kDialog137, parent) {}
 CCustomizeMenuDlg::CCustomizeMenuDlg(CWnd* parent) : CDialog(kDialog136, parent) {}

@@ -10,7 +10,8 @@ int CNUVOLEXView::CheckNewProtocolPreconditions()
     const CUserRegistration& users = dialogsupport::LoadSystemRecord()->m_registration;
     // An operator registered in any of the slots counts.
     bool anyOperator = false;
-    for (const CString& name : users.m_strOperatorName) anyOperator = anyOperator || !name.IsEmpty();
+    for (const CString& name : users.m_strOperatorName)
+        anyOperator = anyOperator || !name.IsEmpty();
     if (!anyOperator) {
         AfxMessageBox(61658);
         return 0;

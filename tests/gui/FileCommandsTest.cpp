@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        clock_seam::SetNowForTest(1367884800 + 9 * 3600);  // 2013/05/07 09:00
+        clock_seam::SetNowForTest(1367884800 + 9 * 3600); // 2013/05/07 09:00
         StoreRegistration([](CUserRegistration&) {});
         CNUVOLEXDoc().SaveProtocolFile(*Fresh());
         frame = new CFrameWnd;
@@ -135,7 +135,8 @@ TEST_F(FileCommandsTest, NewStartsAnUntitledModifiedProtocolOnTheHeaderPage)
     EXPECT_EQ(view->GetWindowText(), "untitle.nvf");
     EXPECT_EQ(view->m_nCurrentPage, 1);
     EXPECT_EQ(view->m_bModified, 1);
-    for (UINT id : {57602u, 57603u, 57604u, 57607u, 32784u}) EXPECT_TRUE(Enabled(id)) << id;
+    for (UINT id : {57602u, 57603u, 57604u, 57607u, 32784u})
+        EXPECT_TRUE(Enabled(id)) << id;
     EXPECT_EQ(pf::WaitCursorDepth(), 0);
 }
 
@@ -149,7 +150,7 @@ TEST_F(FileCommandsTest, NewAndOpenRefuseWithoutAnOperatorOrAPickList)
                           Case{[](CUserRegistration& r) { r.m_nAnimalStrainCount = 0; }, 61659},
                           Case{[](CUserRegistration& r) {
                                    r.m_strOperatorName[0] = "";
-                                   r.m_strOperatorName[9] = "Late";  // any slot counts
+                                   r.m_strOperatorName[9] = "Late"; // any slot counts
                                    r.m_nSectionNameCount = 0;
                                },
                                61659}}) {
@@ -174,8 +175,9 @@ TEST_F(FileCommandsTest, CloseAnsweredYesSavesUnderTheStudyNameAndRegistersADown
     ASSERT_TRUE(ui().Command(57602));
 
     EXPECT_FALSE(seen.open);
-    EXPECT_EQ(seen.initialName, "Study_1.nvf");  // the "/" of the study name cannot stand in a name
-    EXPECT_EQ(seen.filters, (std::vector<std::string>{"Nuvolex Parameter Files (*.nvf) (*.nvf)", "All Files (*.*) (*)"}));
+    EXPECT_EQ(seen.initialName, "Study_1.nvf"); // the "/" of the study name cannot stand in a name
+    EXPECT_EQ(seen.filters,
+              (std::vector<std::string>{"Nuvolex Parameter Files (*.nvf) (*.nvf)", "All Files (*.*) (*)"}));
     EXPECT_EQ(seen.defaultSuffix, "nvf");
     EXPECT_TRUE(seen.overwritePrompt);
     EXPECT_EQ(LoadFile(chosen)->m_header.m_strStudyName, "Study/1");
@@ -185,11 +187,12 @@ TEST_F(FileCommandsTest, CloseAnsweredYesSavesUnderTheStudyNameAndRegistersADown
     EXPECT_EQ(stored->m_registration.m_strStudyFile[0], chosen);
     EXPECT_EQ(stored->m_registration.m_strCurrentFile, "");
     EXPECT_EQ(stored->m_registration.m_strRecoveryMarker, "");
-    EXPECT_EQ(stored->m_header.m_strStudyName, "");  // the working protocol is back to its defaults
+    EXPECT_EQ(stored->m_header.m_strStudyName, ""); // the working protocol is back to its defaults
     EXPECT_EQ(view->m_nCurrentPage, 0);
     EXPECT_EQ(view->m_bModified, 0);
     EXPECT_EQ(view->GetWindowText(), "");
-    for (UINT id : {57602u, 57603u, 57604u, 57607u, 32784u}) EXPECT_FALSE(Enabled(id)) << id;
+    for (UINT id : {57602u, 57603u, 57604u, 57607u, 32784u})
+        EXPECT_FALSE(Enabled(id)) << id;
 }
 
 TEST_F(FileCommandsTest, CloseAnsweredNoOrWithTheFileDialogCancelledSavesNothingAndCloses)
@@ -236,10 +239,10 @@ TEST_F(FileCommandsTest, KeysThatChangeTextMarkTheProtocolAndOthersDoNot)
         Qt::Key key;
         bool marks;
     };
-    for (const Case& c : {Case{Qt::Key_F5, true}, Case{Qt::Key_A, true}, Case{Qt::Key_7, true},
-                          Case{Qt::Key_Backspace, true}, Case{Qt::Key_Delete, true}, Case{Qt::Key_Period, true},
-                          Case{Qt::Key_Minus, true}, Case{Qt::Key_Slash, true}, Case{Qt::Key_Left, false},
-                          Case{Qt::Key_Down, false}, Case{Qt::Key_Home, false}, Case{Qt::Key_F12, false}}) {
+    for (const Case& c :
+         {Case{Qt::Key_F5, true}, Case{Qt::Key_A, true}, Case{Qt::Key_7, true}, Case{Qt::Key_Backspace, true},
+          Case{Qt::Key_Delete, true}, Case{Qt::Key_Period, true}, Case{Qt::Key_Minus, true}, Case{Qt::Key_Slash, true},
+          Case{Qt::Key_Left, false}, Case{Qt::Key_Down, false}, Case{Qt::Key_Home, false}, Case{Qt::Key_F12, false}}) {
         view->m_bModified = 0;
         ui().Focus(1038);
         ui().Key(c.key);
@@ -278,7 +281,7 @@ TEST_F(FileCommandsTest, SaveAsRegistersReplacesOrReportsAFullRegistry)
         const char* name;
         const char* number;
         bool downloaded;
-        int entry;      // the entry expected to hold the study; -1 none
+        int entry; // the entry expected to hold the study; -1 none
         int countAfter;
         bool full;
     };
@@ -302,7 +305,7 @@ TEST_F(FileCommandsTest, SaveAsRegistersReplacesOrReportsAFullRegistry)
         if (c.full) ExpectMessageBox(61586, IDOK);
         ASSERT_TRUE(ui().Command(57604));
 
-        EXPECT_EQ(LoadFile(chosen)->m_header.m_strStudyName, c.name);  // saved in every case
+        EXPECT_EQ(LoadFile(chosen)->m_header.m_strStudyName, c.name); // saved in every case
         Record stored = Stored();
         const CUserRegistration& r = stored->m_registration;
         EXPECT_EQ(r.m_strCurrentFile, chosen);
@@ -310,7 +313,8 @@ TEST_F(FileCommandsTest, SaveAsRegistersReplacesOrReportsAFullRegistry)
         EXPECT_EQ(view->m_bModified, 0);
         EXPECT_EQ(r.m_nStudyCount, c.countAfter);
         int found = -1;
-        for (int i = 0; i < r.m_nStudyCount; ++i) found = r.m_strStudyFile[i] == chosen ? i : found;
+        for (int i = 0; i < r.m_nStudyCount; ++i)
+            found = r.m_strStudyFile[i] == chosen ? i : found;
         EXPECT_EQ(found, c.entry);
         if (c.entry >= 0) {
             EXPECT_EQ(r.m_strStudyName[c.entry], c.name);
@@ -356,7 +360,7 @@ TEST_F(FileCommandsTest, OpenTakesTheChosenFileAndFillsAMissingMinimumWeight)
             d.m_animals[CSystemData::AnimalIndex(1, a)].m_nSetupState = 7;
             d.m_animals[CSystemData::AnimalIndex(1, a)].m_nWeight[0] = 300 - 50 * a;
         }
-        d.m_animals[CSystemData::AnimalIndex(0, 0)].m_nWeight[0] = 100;  // group 0 is not downloaded
+        d.m_animals[CSystemData::AnimalIndex(0, 0)].m_nWeight[0] = 100; // group 0 is not downloaded
     });
     FileDialogSeen seen;
     ExpectFileDialog(path, &seen);
@@ -474,7 +478,7 @@ TEST_F(FileCommandsTest, UserInfoAndOperatorAreTheDirectorsOnly)
         r.m_strDirectorPassword = "hash";
         r.m_strLoginId = "worker";
     });
-    view->OnUserInfo();  // no dialog expected: an unexpected one fails the test
+    view->OnUserInfo(); // no dialog expected: an unexpected one fails the test
     view->OnOperator();
 
     StoreRegistration([](CUserRegistration& r) {
@@ -536,7 +540,8 @@ TEST_F(FileCommandsTest, TheLegendFollowsThePointerOverTheGroupStatusCellsOfADow
 {
     EditProtocol([](CSystemData& d) {
         d.m_header.m_nGroupCount = 14;
-        for (int g = 0; g < 14; ++g) d.m_groups[g].m_nGroupState = 7;
+        for (int g = 0; g < 14; ++g)
+            d.m_groups[g].m_nGroupState = 7;
     });
     view->m_nCurrentPage = 2;
     CDialog* legend = view->m_pStatusIndicatorDlg;
@@ -559,4 +564,4 @@ TEST_F(FileCommandsTest, TheLegendFollowsThePointerOverTheGroupStatusCellsOfADow
     legend->DestroyWindow();
 }
 
-}  // namespace
+} // namespace
