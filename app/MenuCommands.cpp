@@ -22,7 +22,8 @@ namespace {
 // them as well).
 bool DirectorCommandsAllowed()
 {
-    const CUserRegistration& users = dialogsupport::LoadSystemRecord()->m_registration;
+    const std::unique_ptr<CSystemData> data = dialogsupport::LoadSystemRecord();
+    const CUserRegistration& users = data->m_registration;
     return users.m_strDirectorId.IsEmpty() || users.m_strDirectorPassword.IsEmpty() ||
            users.m_strLoginId == users.m_strDirectorId;
 }

@@ -7,7 +7,8 @@
 
 int CNUVOLEXView::CheckNewProtocolPreconditions()
 {
-    const CUserRegistration& users = dialogsupport::LoadSystemRecord()->m_registration;
+    const std::unique_ptr<CSystemData> data = dialogsupport::LoadSystemRecord();
+    const CUserRegistration& users = data->m_registration;
     // An operator registered in any of the slots counts.
     bool anyOperator = false;
     for (const CString& name : users.m_strOperatorName)
