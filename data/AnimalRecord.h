@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "CString.h"
+#include "PackedDateTime.h"
 #include "FieldTable.h"
 
 class CAnimalRecord {
@@ -23,20 +24,20 @@ public:
     std::int32_t m_nConcentrationValue{};
     std::int32_t m_nRefillBufferVolume{};
     std::int32_t m_nRefillExtraVolume{};
-    std::int32_t m_nRefillDateTime{};       // packed date and time
-    std::int32_t m_nExchangeFromDateTime{}; // packed date and time
+    PackedDateTime m_nRefillDateTime{};       // packed date and time
+    PackedDateTime m_nExchangeFromDateTime{}; // packed date and time
     std::int32_t m_nRemainTubeLength{};     // 0.1 mm
     std::int32_t m_nDeadVolumeChoice{};
     std::int32_t m_nCatheterDiameter{}; // 0.1 mm
     std::int32_t m_nCatheterLength{};   // 0.1 mm
     std::int32_t m_nMeasuredDeadVolume{};
     std::int32_t m_nInitialVolumeSetting{}; // whole ul
-    std::int32_t m_nScheduleDateTime{};     // packed date and time
-    std::int32_t m_nEndDateTime{};          // packed date and time
+    PackedDateTime m_nScheduleDateTime{};     // packed date and time
+    PackedDateTime m_nEndDateTime{};          // packed date and time
     std::int32_t m_nAlarmSetting{};
     // Refill log: m_nRefillCount entries in positions 0..count-1, oldest first.
     std::int32_t m_nRefillCount{};
-    std::int32_t m_nRefillLogDateTime[kRefillLogSize]{};
+    PackedDateTime m_nRefillLogDateTime[kRefillLogSize]{};
     std::int32_t m_nRefillLogVolume[kRefillLogSize]{};
     CString m_strRefillLogRemark[kRefillLogSize];
     std::int32_t m_nDose{};             // 0.01 ug/kg/h

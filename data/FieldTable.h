@@ -35,6 +35,8 @@ enum class Kind : std::uint8_t { Integer, Text };
 class FieldRef {
 public:
     FieldRef(std::int32_t& value) : m_int(&value) {}
+    // Unsigned fields (packed dates) are stored as the same 32 bits.
+    FieldRef(std::uint32_t& value) : m_int(reinterpret_cast<std::int32_t*>(&value)) {}
     FieldRef(CString& text) : m_text(&text) {}
 
     Kind GetKind() const { return m_text ? Kind::Text : Kind::Integer; }
@@ -74,6 +76,10 @@ template <> struct Shape<std::int32_t> {
     using Element = std::int32_t;
     static constexpr int count = 1;
 };
+template <> struct Shape<std::uint32_t> {
+    using Element = std::uint32_t;
+    static constexpr int count = 1;
+};
 template <> struct Shape<CString> {
     using Element = CString;
     static constexpr int count = 1;
@@ -91,6 +97,10 @@ template <class Member>
 inline constexpr Kind KindOf = std::is_same_v<typename Shape<Member>::Element, CString> ? Kind::Text : Kind::Integer;
 
 inline FieldRef Element(std::int32_t& value, int)
+{
+    return value;
+}
+inline FieldRef Element(std::uint32_t& value, int)
 {
     return value;
 }

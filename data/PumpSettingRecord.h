@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "CString.h"
+#include "PackedDateTime.h"
 #include "FieldTable.h"
 
 class CPumpSettingRecord {
@@ -43,21 +44,21 @@ public:
     std::int32_t m_nStepsTransferred{};
     std::int32_t m_nRunning{};
     std::int32_t m_nDeliveryInfoRead{};
-    std::int32_t m_nPumpId{};
+    std::uint32_t m_nPumpId{};
     std::int32_t m_nManufactureDate{};
     std::int32_t m_nCurrentVolume{}; // 0.01 ul
     std::int32_t m_nInitialVolume{}; // whole ul
     std::int32_t m_nUsedCapacity{};
-    std::int32_t m_nStartDateTime{}; // packed date and time
+    PackedDateTime m_nStartDateTime{}; // packed date and time
     std::int32_t m_nRecoveryMode{};
     std::int32_t m_nExchangeWindow{};
-    std::int32_t m_nRcvStartDateTime{};   // packed date and time
+    PackedDateTime m_nRcvStartDateTime{};   // packed date and time
     std::int32_t m_nRcvFlowRate{};        // 0.1 ul/h
     std::int32_t m_nDeadVolume{};         // 0.001 ul
     std::int32_t m_nDeadVolumeFlowRate{}; // 0.1 ul/h
     std::int32_t m_nValidationRotationCode{};
     std::int32_t m_nValidationDriveCode{};
-    std::int32_t m_nValidationStartDateTime{}; // packed date and time
+    PackedDateTime m_nValidationStartDateTime{}; // packed date and time
     std::int32_t m_nValidationDone{};
     std::int32_t m_nPreDriveCode{};
     std::int32_t m_nPreDriveTime{};

@@ -14,6 +14,8 @@ struct Entry {
 };
 
 const Entry kStrings[] = {
+    {57344, "Nuvolex Vevevezava System"},
+    {57345, "Ready"},
     {61553, "Please enter the right password."},
     {61557, "The right value is not set up."},
     {61558, "The maximum number of registrations was reached."},

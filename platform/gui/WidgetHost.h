@@ -1,0 +1,99 @@
+// Internal: the Qt widgets that carry a CWnd. Only the layer's own sources
+// include this header.
+#pragma once
+
+#include <QEvent>
+#include <QFont>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QWidget>
+#include <utility>
+
+#include "Wnd.h"
+
+namespace pf {
+
+class WidgetHostBase {
+public:
+    virtual ~WidgetHostBase() = default;
+    CWnd* owner = nullptr;
+    // The widget class's own handling, bypassing the window.
+    virtual bool NativeEvent(QEvent* event) = 0;
+    virtual void NativePaint(QPaintEvent* event) = 0;
+};
+
+// Runs one event of a host widget: the window sees it first.
+bool DispatchHostEvent(WidgetHostBase* host, QWidget* widget, QEvent* event);
+void DispatchHostPaint(WidgetHostBase* host, QPaintEvent* event);
+// The widget is going away without DestroyWindow (its parent was deleted).
+void ReleaseOwner(WidgetHostBase* host);
+// Whether the widget (or one of its descendants) is handling an event now.
+bool IsInEvent(const QWidget* widget);
+
+template <class Base>
+class HostWidget : public Base, public WidgetHostBase {
+public:
+    template <class... Args>
+    explicit HostWidget(Args&&... args) : Base(std::forward<Args>(args)...) {}
+    ~HostWidget() override { ReleaseOwner(this); }
+
+    bool NativeEvent(QEvent* event) override { return Base::event(event); }
+    void NativePaint(QPaintEvent* event) override { Base::paintEvent(event); }
+
+protected:
+    bool event(QEvent* event) override { return DispatchHostEvent(this, this, event); }
+    void paintEvent(QPaintEvent* event) override { DispatchHostPaint(this, event); }
+};
+
+// Access to the protected parts of CWnd for the layer's Qt-side code.
+struct WndAccess {
+    template <class W>
+    static BOOL Attach(CWnd* wnd, W* widget, DWORD style, const CRect& rect, CWnd* parent, UINT id)
+    {
+        return wnd->Attach(widget, widget, style, rect, parent, id);
+    }
+    static bool HostEvent(CWnd* wnd, QEvent* event) { return wnd->HostEvent(event); }
+    static void HostPaint(CWnd* wnd, QPaintEvent* event) { wnd->HostPaint(event); }
+    static WidgetHostBase* Host(CWnd* wnd) { return wnd->m_pHost; }
+    static void Release(CWnd* wnd) { wnd->m_pWidget = nullptr; wnd->m_pHost = nullptr; }
+    static BOOL PreTranslate(CWnd* wnd, MSG* msg) { return wnd->PreTranslateMessage(msg); }
+    static QImage* Surface(CWnd* wnd) { return wnd->Surface(); }
+    static void SurfaceDrawn(CWnd* wnd) { wnd->SurfaceDrawn(); }
+    static std::shared_ptr<bool> Alive(CWnd* wnd) { return wnd->m_alive; }
+    static void BeginPaint(CWnd* wnd, CDC* dc) { wnd->BeginPaint(dc); }
+    static LRESULT Def(CWnd* wnd, UINT msg, WPARAM w, LPARAM l) { return wnd->DefWindowProc(msg, w, l); }
+};
+
+// Single-byte text crosses into Qt as Latin-1 so that every byte survives.
+QString ToQt(const CString& text);
+QString ToQt(const char* text);
+CString FromQt(const QString& text);
+
+// The nearest wrapped window of a widget's ancestors (the widget itself included).
+CWnd* OwnerOf(const QObject* object);
+
+// Counts the modal loops opened so far; a click whose press came before the
+// latest modal is dropped.
+unsigned ModalGeneration();
+void NoteModalOpened();
+// The generation recorded when the press of the current click reached its window.
+unsigned PressGeneration(const QWidget* widget);
+
+// The state of a modifier key as of the latest key press.
+short GetKeyStateOf(int vk);
+
+// The virtual-key code of a key event; 0 for keys without one.
+UINT VirtualKey(const QKeyEvent* event);
+
+// Installs the application-wide event filter (keys, presses) and the
+// default control font once per application object.
+void EnsureGuiSetup();
+
+// A font by face and size in tenths of a point at 96 dpi. The faces the
+// program names map to installed ones: Arial and MS Sans Serif to Liberation
+// Sans, Times New Roman and Roman to Liberation Serif, Courier New to
+// Liberation Mono.
+QFont MakeFont(const char* face, int tenthsOfPoint, int weight = 400, bool italic = false);
+QString MapFace(const char* face);
+
+}  // namespace pf

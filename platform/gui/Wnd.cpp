@@ -1,0 +1,776 @@
+#include "Wnd.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Controls.h"
+#include "GdiPrivate.h"
+#include "Timers.h"
+#include "WidgetHost.h"
+
+// ---- message maps -----------------------------------------------------------
+
+const MessageEntry* MessageMapBase::Find(UINT message, UINT code, UINT id) const
+{
+    for (const MessageMapBase* map = this; map; map = map->m_base) {
+        for (const MessageEntry& e : map->m_entries) {
+            if (e.message != message) continue;
+            if (message == WM_COMMAND && (e.code != code || id < e.firstId || id > e.lastId)) continue;
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+bool MessageMapBase::HasCommand(UINT id) const
+{
+    return Find(WM_COMMAND, 0, id) != nullptr;
+}
+
+// ---- command targets ----------------------------------------------------------
+
+CCmdTarget::~CCmdTarget() = default;
+
+const MessageMapBase* CCmdTarget::GetMessageMap() const
+{
+    static const MessageMapBase empty(nullptr);
+    return &empty;
+}
+
+BOOL CCmdTarget::OnCmdMsg(UINT id, UINT code, LPARAM lParam)
+{
+    const MessageEntry* e = GetMessageMap()->Find(WM_COMMAND, code, id);
+    if (!e) return FALSE;
+    e->call(this, MAKEWPARAM(id, code), lParam);
+    return TRUE;
+}
+
+BOOL CCmdTarget::HasCommandHandler(UINT id) const
+{
+    return GetMessageMap()->HasCommand(id);
+}
+
+// ---- the Qt side ----------------------------------------------------------------
+
+namespace pf {
+
+namespace {
+
+std::vector<const QWidget*> g_inEvent;
+CWnd* g_mainWnd = nullptr;
+
+// A message queued with PostMessage.
+class PostedMessage : public QEvent {
+public:
+    static QEvent::Type Kind()
+    {
+        static const int type = QEvent::registerEventType();
+        return static_cast<QEvent::Type>(type);
+    }
+    PostedMessage(UINT m, WPARAM w, LPARAM l) : QEvent(Kind()), msg(m), wParam(w), lParam(l) {}
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// Every wrapped window in and below `widget`, parents before children.
+void CollectTree(QWidget* widget, std::vector<CWnd*>& out)
+{
+    if (auto* host = dynamic_cast<WidgetHostBase*>(widget); host && host->owner) out.push_back(host->owner);
+    for (QObject* child : widget->children()) {
+        if (auto* w = qobject_cast<QWidget*>(child)) CollectTree(w, out);
+    }
+}
+
+}  // namespace
+
+bool DispatchHostEvent(WidgetHostBase* host, QWidget* widget, QEvent* event)
+{
+    g_inEvent.push_back(widget);
+    bool done = host->owner && WndAccess::HostEvent(host->owner, event);
+    if (!done) done = host->NativeEvent(event);
+    g_inEvent.pop_back();
+    return done;
+}
+
+void DispatchHostPaint(WidgetHostBase* host, QPaintEvent* event)
+{
+    if (host->owner)
+        WndAccess::HostPaint(host->owner, event);
+    else
+        host->NativePaint(event);
+}
+
+void ReleaseOwner(WidgetHostBase* host)
+{
+    if (host->owner) WndAccess::Release(host->owner);
+    host->owner = nullptr;
+}
+
+bool IsInEvent(const QWidget* widget)
+{
+    return std::any_of(g_inEvent.begin(), g_inEvent.end(),
+                       [widget](const QWidget* w) { return w == widget || widget->isAncestorOf(w); });
+}
+
+QString ToQt(const CString& text)
+{
+    return QString::fromLatin1(text.GetString(), text.GetLength());
+}
+
+QString ToQt(const char* text)
+{
+    return QString::fromLatin1(text ? text : "");
+}
+
+CString FromQt(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    return CString(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
+
+CWnd* OwnerOf(const QObject* object)
+{
+    for (; object; object = object->parent()) {
+        if (auto* host = dynamic_cast<const WidgetHostBase*>(object); host && host->owner) return host->owner;
+        if (auto* w = qobject_cast<const QWidget*>(object); w && w->isWindow()) return nullptr;
+    }
+    return nullptr;
+}
+
+void SetMainWnd(CWnd* wnd)
+{
+    g_mainWnd = wnd;
+}
+
+void ProgrammingError(const char* what, UINT id)
+{
+    std::fprintf(stderr, "Programming error: %s (%u)\n", what, id);
+    std::fflush(stderr);
+    std::abort();
+}
+
+}  // namespace pf
+
+CWnd* AfxGetMainWnd()
+{
+    return pf::g_mainWnd;
+}
+
+// ---- CWnd ------------------------------------------------------------------------
+
+CWnd::CWnd() : m_alive(std::make_shared<bool>(true)) {}
+
+CWnd::~CWnd()
+{
+    *m_alive = false;
+    if (pf::g_mainWnd == this) pf::g_mainWnd = nullptr;
+    if (m_pWidget) {
+        // The object goes before its window: the window goes with it, silently.
+        pf::TimerService::Instance().KillAll(this);
+        QWidget* widget = m_pWidget;
+        m_pHost->owner = nullptr;
+        m_pWidget = nullptr;
+        m_pHost = nullptr;
+        if (pf::IsInEvent(widget))
+            widget->deleteLater();
+        else
+            delete widget;
+    }
+}
+
+BOOL CWnd::Attach(pf::WidgetHostBase* host, QWidget* widget, DWORD style, const CRect& rect, CWnd* parent, UINT id)
+{
+    pf::EnsureGuiSetup();
+    if (m_pWidget) pf::ProgrammingError("window created twice", id);
+    host->owner = this;
+    m_pHost = host;
+    m_pWidget = widget;
+    m_nID = id;
+    m_dwStyle = style;
+    if (parent && parent->m_pWidget) widget->setParent(parent->m_pWidget);
+    widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+    if (style & WS_DISABLED) widget->setEnabled(false);
+
+    CREATESTRUCT cs;
+    cs.x = rect.left;
+    cs.y = rect.top;
+    cs.cx = rect.Width();
+    cs.cy = rect.Height();
+    cs.style = style;
+    cs.lpszName = m_strText;
+    if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        DestroyWindow();
+        return FALSE;
+    }
+    if (m_pWidget && (style & WS_VISIBLE)) m_pWidget->show();
+    return m_pWidget != nullptr;
+}
+
+BOOL CWnd::Create(const char* windowName, DWORD style, const CRect& rect, CWnd* parent, UINT id)
+{
+    auto* widget = new pf::HostWidget<QWidget>();
+    widget->setMouseTracking(true);
+    m_strText = windowName ? windowName : "";
+    return Attach(widget, widget, style, rect, parent, id);
+}
+
+CWnd* CWnd::FromWidget(const QWidget* widget)
+{
+    return pf::OwnerOf(widget);
+}
+
+CWnd* CWnd::GetParent() const
+{
+    if (!m_pWidget) return nullptr;
+    return pf::OwnerOf(m_pWidget->parentWidget());
+}
+
+CWnd* CWnd::GetTopLevelParent() const
+{
+    if (!m_pWidget) return nullptr;
+    return pf::OwnerOf(m_pWidget->window());
+}
+
+CWnd* CWnd::GetDlgItem(UINT id) const
+{
+    if (!m_pWidget) return nullptr;
+    for (QObject* child : m_pWidget->children()) {
+        auto* host = dynamic_cast<pf::WidgetHostBase*>(child);
+        if (host && host->owner && host->owner->m_nID == id && !static_cast<QWidget*>(child)->isWindow())
+            return host->owner;
+    }
+    return nullptr;
+}
+
+CWnd* CWnd::GetDescendantWindow(UINT id) const
+{
+    if (!m_pWidget) return nullptr;
+    if (CWnd* direct = GetDlgItem(id)) return direct;
+    for (QObject* child : m_pWidget->children()) {
+        auto* host = dynamic_cast<pf::WidgetHostBase*>(child);
+        if (!host || !host->owner || static_cast<QWidget*>(child)->isWindow()) continue;
+        if (CWnd* found = host->owner->GetDescendantWindow(id)) return found;
+    }
+    return nullptr;
+}
+
+BOOL CWnd::ShowWindow(int command)
+{
+    if (!m_pWidget) return FALSE;
+    const BOOL wasVisible = m_pWidget->isVisible();
+    if (command == SW_HIDE) {
+        // The focus goes back to the parent rather than on to another control.
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus == m_pWidget || m_pWidget->isAncestorOf(focus)) && m_pWidget->parentWidget())
+            m_pWidget->parentWidget()->setFocus(Qt::OtherFocusReason);
+        m_pWidget->hide();
+        m_dwStyle &= ~WS_VISIBLE;
+    } else {
+        m_pWidget->show();
+        m_dwStyle |= WS_VISIBLE;
+    }
+    return wasVisible;
+}
+
+void CWnd::MoveWindow(int x, int y, int width, int height, BOOL)
+{
+    if (!m_pWidget) return;
+    if (m_pWidget->isWindow()) {
+        m_pWidget->move(x, y);
+        m_pWidget->resize(width, height);
+    } else {
+        m_pWidget->setGeometry(x, y, width, height);
+    }
+}
+
+void CWnd::MoveWindow(const CRect& rect, BOOL repaint)
+{
+    MoveWindow(rect.left, rect.top, rect.Width(), rect.Height(), repaint);
+}
+
+BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags)
+{
+    if (!m_pWidget) return FALSE;
+    if (!(flags & SWP_NOMOVE)) m_pWidget->move(x, y);
+    if (!(flags & SWP_NOSIZE)) m_pWidget->resize(cx, cy);
+    if (!(flags & SWP_NOZORDER)) m_pWidget->raise();
+    if (flags & SWP_SHOWWINDOW) ShowWindow(SW_SHOW);
+    if (flags & SWP_HIDEWINDOW) ShowWindow(SW_HIDE);
+    return TRUE;
+}
+
+BOOL CWnd::EnableWindow(BOOL enable)
+{
+    if (!m_pWidget) return FALSE;
+    const BOOL wasDisabled = !m_pWidget->isEnabled();
+    m_pWidget->setEnabled(enable != FALSE);
+    if (enable)
+        m_dwStyle &= ~WS_DISABLED;
+    else
+        m_dwStyle |= WS_DISABLED;
+    return wasDisabled;
+}
+
+BOOL CWnd::IsWindowVisible() const
+{
+    return m_pWidget && m_pWidget->isVisible();
+}
+
+BOOL CWnd::IsWindowEnabled() const
+{
+    return m_pWidget && m_pWidget->isEnabled();
+}
+
+void CWnd::CenterWindow(CWnd* alternateOwner)
+{
+    if (!m_pWidget) return;
+    QRect area;
+    CWnd* owner = alternateOwner ? alternateOwner : GetParent();
+    if (owner && owner->m_pWidget && owner->m_pWidget->isVisible())
+        area = QRect(owner->m_pWidget->mapToGlobal(QPoint(0, 0)), owner->m_pWidget->size());
+    else if (QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->geometry();
+    const QSize size = m_pWidget->size();
+    m_pWidget->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
+
+BOOL CWnd::DestroyWindow()
+{
+    if (!m_pWidget) return FALSE;
+    QWidget* widget = m_pWidget;
+    std::vector<CWnd*> tree;
+    pf::CollectTree(widget, tree);
+
+    // The focus goes back to the parent when it was inside the tree.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == widget || widget->isAncestorOf(focus))) {
+        if (QWidget* parent = widget->parentWidget(); parent && !widget->isWindow())
+            parent->setFocus(Qt::OtherFocusReason);
+        else
+            focus->clearFocus();
+    }
+    widget->hide();
+
+    std::vector<std::shared_ptr<bool>> alive;
+    for (CWnd* w : tree) alive.push_back(w->m_alive);
+    for (size_t i = 0; i < tree.size(); ++i) {
+        if (*alive[i] && tree[i]->m_pWidget) tree[i]->SendMessage(WM_DESTROY);
+    }
+    for (size_t i = 0; i < tree.size(); ++i) {
+        if (!*alive[i]) continue;
+        pf::TimerService::Instance().KillAll(tree[i]);
+        tree[i]->DetachWidget();
+    }
+    // Children first; the widgets still exist (a closing prompt may run here).
+    for (size_t i = tree.size(); i-- > 0;) {
+        if (*alive[i]) tree[i]->PostNcDestroy();
+    }
+    if (pf::IsInEvent(widget))
+        widget->deleteLater();
+    else
+        delete widget;
+    return TRUE;
+}
+
+void CWnd::DetachWidget()
+{
+    if (m_pHost) m_pHost->owner = nullptr;
+    m_pHost = nullptr;
+    m_pWidget = nullptr;
+}
+
+void CWnd::WriteText(const CString& text)
+{
+    m_strText = text;
+    if (m_pWidget && m_pWidget->isWindow()) m_pWidget->setWindowTitle(pf::ToQt(text));
+    if (m_pWidget) m_pWidget->update();
+}
+
+void CWnd::SetFont(CFont* font, BOOL redraw)
+{
+    m_pFont = font;
+    auto* data = font ? static_cast<FontData*>(font->GetSafeHandle()) : nullptr;
+    if (m_pWidget && data && pf::IsLiveHandle(data)) m_pWidget->setFont(data->font);
+    if (redraw) Invalidate();
+}
+
+// ---- drawing --------------------------------------------------------------------
+
+QImage* CWnd::Surface()
+{
+    if (!m_pWidget) return nullptr;
+    const QSize size = m_pWidget->size().expandedTo(QSize(1, 1));
+    if (!m_pSurface || m_pSurface->size() != size) {
+        m_pSurface = std::make_unique<QImage>(size, QImage::Format_ARGB32_Premultiplied);
+        m_pSurface->fill(Qt::transparent);
+        m_bPaintPending = true;
+        m_bErasePending = true;
+    }
+    return m_pSurface.get();
+}
+
+void CWnd::PaintWhole(const std::function<void(CDC&)>& draw)
+{
+    std::shared_ptr<bool> alive = m_alive;
+    m_bInPaint = true;
+    if (QImage* surface = Surface()) surface->fill(Qt::transparent);
+    {
+        std::unique_ptr<CDC> dc = pf::MakeWindowDC(this);
+        draw(*dc);
+    }
+    if (!*alive) return;
+    m_bInPaint = false;
+    m_bPaintPending = false;
+    if (QImage* surface = Surface()) {
+        QPainter painter(m_pWidget);
+        painter.drawImage(0, 0, *surface);
+    }
+}
+
+void CWnd::SurfaceDrawn()
+{
+    // Drawn outside the paint: show it. Inside the paint the blit follows anyway.
+    if (m_pWidget && !m_bInPaint) m_pWidget->update();
+}
+
+void CWnd::BeginPaint(CDC* dc)
+{
+    m_bPaintPending = false;
+    if (m_bErasePending) {
+        m_bErasePending = false;
+        SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    }
+}
+
+CDC* CWnd::GetDC()
+{
+    if (!m_pWidget) return nullptr;
+    m_dcs.push_back(pf::MakeWindowDC(this));
+    return m_dcs.back().get();
+}
+
+int CWnd::ReleaseDC(CDC* dc)
+{
+    for (auto it = m_dcs.begin(); it != m_dcs.end(); ++it) {
+        if (it->get() == dc) {
+            m_dcs.erase(it);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+HBRUSH CWnd::SetClassBackground(HBRUSH brush)
+{
+    return std::exchange(m_hClassBrush, brush);
+}
+
+CWnd* CWnd::SetFocus()
+{
+    CWnd* previous = GetFocus();
+    if (!m_pWidget) return previous;
+    QWidget* top = m_pWidget->window();
+    if (!top->isActiveWindow() && top->isVisible()) top->activateWindow();
+    m_pWidget->setFocus(Qt::OtherFocusReason);
+    return previous;
+}
+
+CWnd* CWnd::GetFocus()
+{
+    return pf::OwnerOf(QApplication::focusWidget());
+}
+
+void CWnd::GetClientRect(CRect* rect) const
+{
+    if (!m_pWidget) {
+        *rect = CRect();
+        return;
+    }
+    *rect = CRect(0, 0, m_pWidget->width(), m_pWidget->height());
+}
+
+void CWnd::GetWindowRect(CRect* rect) const
+{
+    if (!m_pWidget) {
+        *rect = CRect();
+        return;
+    }
+    const QRect frame = m_pWidget->isWindow() ? m_pWidget->frameGeometry()
+                                              : QRect(m_pWidget->mapToGlobal(QPoint(0, 0)), m_pWidget->size());
+    *rect = CRect(frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height());
+}
+
+void CWnd::ClientToScreen(CPoint* point) const
+{
+    if (!m_pWidget) return;
+    const QPoint p = m_pWidget->mapToGlobal(QPoint(point->x, point->y));
+    *point = CPoint(p.x(), p.y());
+}
+
+void CWnd::ClientToScreen(CRect* rect) const
+{
+    CPoint tl(rect->left, rect->top);
+    ClientToScreen(&tl);
+    rect->OffsetRect(tl.x - rect->left, tl.y - rect->top);
+}
+
+void CWnd::ScreenToClient(CPoint* point) const
+{
+    if (!m_pWidget) return;
+    const QPoint p = m_pWidget->mapFromGlobal(QPoint(point->x, point->y));
+    *point = CPoint(p.x(), p.y());
+}
+
+void CWnd::ScreenToClient(CRect* rect) const
+{
+    CPoint tl(rect->left, rect->top);
+    ScreenToClient(&tl);
+    rect->OffsetRect(tl.x - rect->left, tl.y - rect->top);
+}
+
+void CWnd::Invalidate(BOOL erase)
+{
+    m_bPaintPending = true;
+    if (erase) m_bErasePending = true;
+    if (m_pWidget) m_pWidget->update();
+}
+
+void CWnd::UpdateWindow()
+{
+    if (m_pWidget && m_pWidget->isVisible()) m_pWidget->repaint();
+}
+
+void CWnd::SetDlgItemText(UINT id, const CString& text)
+{
+    CWnd* item = GetDlgItem(id);
+    if (!item) pf::ProgrammingError("no control for SetDlgItemText", id);
+    item->SetWindowText(text);
+}
+
+CString CWnd::GetDlgItemText(UINT id) const
+{
+    CWnd* item = GetDlgItem(id);
+    if (!item) pf::ProgrammingError("no control for GetDlgItemText", id);
+    return item->GetWindowText();
+}
+
+void CWnd::CheckDlgButton(UINT id, UINT check)
+{
+    auto* button = dynamic_cast<CButton*>(GetDlgItem(id));
+    if (!button) pf::ProgrammingError("no button for CheckDlgButton", id);
+    button->SetCheck(static_cast<int>(check));
+}
+
+UINT CWnd::IsDlgButtonChecked(UINT id) const
+{
+    auto* button = dynamic_cast<CButton*>(GetDlgItem(id));
+    if (!button) pf::ProgrammingError("no button for IsDlgButtonChecked", id);
+    return static_cast<UINT>(button->GetCheck());
+}
+
+LRESULT CWnd::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (!m_pWidget) return 0;
+    return WindowProc(msg, wParam, lParam);
+}
+
+BOOL CWnd::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (!m_pWidget) return FALSE;
+    QCoreApplication::postEvent(m_pWidget, new pf::PostedMessage(msg, wParam, lParam));
+    return TRUE;
+}
+
+UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs, void*)
+{
+    return pf::TimerService::Instance().Set(this, id, elapseMs);
+}
+
+BOOL CWnd::KillTimer(UINT_PTR id)
+{
+    return pf::TimerService::Instance().Kill(this, id);
+}
+
+BOOL CWnd::PreTranslateMessage(MSG*)
+{
+    return FALSE;
+}
+
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&)
+{
+    return TRUE;
+}
+
+void CWnd::PostNcDestroy() {}
+
+void CWnd::DoDataExchange(CDataExchange*) {}
+
+LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    // A handler may destroy and delete this window; nothing of it is touched afterwards then.
+    std::shared_ptr<bool> alive = m_alive;
+    m_current.push_back({msg, wParam, lParam});
+    LRESULT result = 0;
+    if (!OnWndMsg(msg, wParam, lParam, &result) && *alive) result = DefWindowProc(msg, wParam, lParam);
+    if (*alive) m_current.pop_back();
+    return result;
+}
+
+BOOL CWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (msg == WM_COMMAND) {
+        *result = 0;
+        return OnCommand(wParam, lParam);
+    }
+    const MessageEntry* e = GetMessageMap()->Find(msg, 0, 0);
+    if (!e) return FALSE;
+    *result = e->call(this, wParam, lParam);
+    return TRUE;
+}
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    return OnCmdMsg(LOWORD(wParam), HIWORD(wParam), lParam);
+}
+
+LRESULT CWnd::Default()
+{
+    if (m_current.empty()) return 0;
+    const CurrentMessage m = m_current.back();
+    return DefWindowProc(m.msg, m.wParam, m.lParam);
+}
+
+LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_PAINT: {
+        CPaintDC dc(this);
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        auto* dc = reinterpret_cast<CDC*>(wParam);
+        if (!dc || !pf::IsLiveHandle(m_hClassBrush)) return 0;
+        CRect client;
+        GetClientRect(&client);
+        dc->FillRect(client, m_hClassBrush);
+        return 1;
+    }
+    case WM_CTLCOLOR: {
+        // The platform's colours: window colours for edits and lists, the
+        // face colour for everything else.
+        auto* dc = reinterpret_cast<CDC*>(wParam);
+        const UINT kind = reinterpret_cast<CtlColorArgs*>(lParam)->kind;
+        const bool window = kind == CTLCOLOR_EDIT || kind == CTLCOLOR_LISTBOX;
+        if (dc) {
+            dc->SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+            dc->SetBkColor(GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
+        }
+        return reinterpret_cast<LRESULT>(pf::SysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE));
+    }
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(WM_CLOSE);
+        return 0;
+    case WM_CLOSE:
+        DestroyWindow();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+bool CWnd::HostEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+        // A window that appears paints afresh.
+        Invalidate(TRUE);
+        return false;
+    case QEvent::Close:
+        // A close request from the window manager becomes the system Close command.
+        if (m_pWidget && m_pWidget->isWindow()) {
+            event->ignore();
+            SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+            return true;
+        }
+        return false;
+    case QEvent::KeyPress:
+        // A key-down reaches a plain window only when it has the focus itself.
+        if (m_bControl || QApplication::focusWidget() != m_pWidget) return false;
+        if (const UINT vk = pf::VirtualKey(static_cast<QKeyEvent*>(event))) {
+            SendMessage(WM_KEYDOWN, vk, 1);
+            return true;
+        }
+        return false;
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress: {
+        if (m_bControl) return false;
+        auto* me = static_cast<QMouseEvent*>(event);
+        const QPoint pos = me->position().toPoint();
+        // Only moves over this window itself (or over mouse-transparent children).
+        if (m_pWidget->childAt(pos)) return false;
+        UINT flags = 0;
+        if (me->buttons() & Qt::LeftButton) flags |= MK_LBUTTON;
+        if (me->buttons() & Qt::RightButton) flags |= MK_RBUTTON;
+        if (me->modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
+        if (me->modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
+        const UINT msg = event->type() == QEvent::MouseMove ? WM_MOUSEMOVE : WM_LBUTTONDOWN;
+        if (msg == WM_LBUTTONDOWN && me->button() != Qt::LeftButton) return false;
+        SendMessage(msg, flags, MAKELPARAM(static_cast<unsigned>(pos.x()), static_cast<unsigned>(pos.y())));
+        return true;
+    }
+    default:
+        if (event->type() == pf::PostedMessage::Kind()) {
+            auto* posted = static_cast<pf::PostedMessage*>(event);
+            SendMessage(posted->msg, posted->wParam, posted->lParam);
+            return true;
+        }
+        return false;
+    }
+}
+
+void CWnd::HostPaint(QPaintEvent*)
+{
+    // A pending repaint runs into the kept surface, which is then shown.
+    std::shared_ptr<bool> alive = m_alive;
+    m_bInPaint = true;
+    Surface();
+    if (m_bPaintPending) {
+        m_bPaintPending = false;
+        SendMessage(WM_PAINT);
+    }
+    if (!*alive) return;
+    m_bInPaint = false;
+    if (QImage* surface = Surface()) {
+        QPainter painter(m_pWidget);
+        painter.drawImage(0, 0, *surface);
+    }
+}
+
+// The default handlers run the base behaviour of the message being handled.
+int CWnd::OnCreate(CREATESTRUCT*) { return static_cast<int>(Default()); }
+void CWnd::OnDestroy() { Default(); }
+void CWnd::OnPaint() { Default(); }
+BOOL CWnd::OnEraseBkgnd(CDC*) { return static_cast<BOOL>(Default()); }
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
+void CWnd::OnDrawItem(int, DRAWITEMSTRUCT*) { Default(); }
+void CWnd::OnTimer(UINT_PTR) { Default(); }
+void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
+void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
+void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
+void CWnd::OnDropFiles(HDROP) { Default(); }
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
+void CWnd::OnClose() { Default(); }
+void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }

@@ -1,0 +1,341 @@
+#include "GuiDriver.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTest>
+#include <QWindow>
+#include <deque>
+#include <optional>
+
+#include "Controls.h"
+#include "Modal.h"
+#include "Timers.h"
+
+namespace pf::test {
+
+namespace {
+
+struct Expectation {
+    Expectation(ModalKind k, unsigned i) : kind(k), id(i) {}
+    ModalKind kind;
+    unsigned id;
+    int answer = 0;
+    std::optional<std::string> text;
+    std::function<void(Ui&)> script;
+    std::optional<std::string> pdfPath;
+};
+
+std::deque<Expectation> g_expected;
+std::vector<ShownBox> g_shown;
+
+const char* KindName(ModalKind kind)
+{
+    switch (kind) {
+    case ModalKind::Dialog: return "dialog";
+    case ModalKind::MessageBox: return "message box";
+    case ModalKind::FileDialog: return "file dialog";
+    case ModalKind::PrintDialog: return "print dialog";
+    }
+    return "modal";
+}
+
+std::string Describe(const ModalEvent& e)
+{
+    std::string s = KindName(e.kind);
+    s += " " + std::to_string(e.id);
+    if (!e.text.IsEmpty()) s += " \"" + e.text.str() + "\"";
+    return s;
+}
+
+// The answer that ends a modal nobody expected without doing anything.
+int NeutralAnswer(const ModalEvent& e)
+{
+    return (e.kind == ModalKind::MessageBox && (e.type & 0xF) == MB_YESNO) ? IDNO : IDCANCEL;
+}
+
+QMessageBox::StandardButton ButtonOf(int answer)
+{
+    switch (answer) {
+    case IDOK: return QMessageBox::Ok;
+    case IDCANCEL: return QMessageBox::Cancel;
+    case IDYES: return QMessageBox::Yes;
+    case IDNO: return QMessageBox::No;
+    default: return QMessageBox::NoButton;
+    }
+}
+
+// A real click through the window system at the centre of a widget.
+void ClickWidget(QWidget* widget)
+{
+    QWidget* top = widget->window();
+    QWindow* handle = top->windowHandle();
+    if (!handle) {
+        ADD_FAILURE() << "the window of the clicked control is not on screen";
+        return;
+    }
+    QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, widget->rect().center()));
+}
+
+void AnswerModal(ModalEvent& e)
+{
+    if (e.kind == ModalKind::MessageBox)
+        g_shown.push_back({e.id, e.text.str(), e.type, e.window->windowTitle().toLatin1().toStdString()});
+    const bool matches = !g_expected.empty() && g_expected.front().kind == e.kind &&
+                         (g_expected.front().id == e.id) &&
+                         (!g_expected.front().text || *g_expected.front().text == e.text.str());
+    if (!matches) {
+        ADD_FAILURE() << "Unexpected " << Describe(e)
+                      << (g_expected.empty() ? std::string(" (nothing expected)")
+                                             : std::string(" (expected ") + KindName(g_expected.front().kind) +
+                                                   " " + std::to_string(g_expected.front().id) + ")");
+        e.close(NeutralAnswer(e));
+        return;
+    }
+    Expectation x = std::move(g_expected.front());
+    g_expected.pop_front();
+    if (e.kind == ModalKind::MessageBox) {
+        auto* box = qobject_cast<QMessageBox*>(e.window);
+        QAbstractButton* button = box ? box->button(ButtonOf(x.answer)) : nullptr;
+        if (button) {
+            ClickWidget(button);
+        } else {
+            ADD_FAILURE() << Describe(e) << " has no button for answer " << x.answer;
+        }
+    } else if (e.kind == ModalKind::PrintDialog) {
+        auto* dialog = qobject_cast<QPrintDialog*>(e.window);
+        if (x.pdfPath && dialog) {
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(QString::fromStdString(*x.pdfPath));
+            e.close(IDOK);
+        } else {
+            e.close(IDCANCEL);
+        }
+    } else if (x.script) {
+        Ui ui(e.wnd);
+        x.script(ui);
+    }
+    if (e.window->isVisible()) {
+        ADD_FAILURE() << Describe(e) << " was left open by its script";
+        e.close(NeutralAnswer(e));
+    }
+}
+
+QWindow* WindowOf(const CWnd* wnd)
+{
+    QWidget* widget = wnd ? wnd->GetWidget() : nullptr;
+    return widget ? widget->window()->windowHandle() : nullptr;
+}
+
+}  // namespace
+
+void InstallDriver()
+{
+    TimerService::Instance().UseVirtualTime(true);
+    SetMessageSink(GuiMessageSink());
+    SetModalHook(AnswerModal);
+}
+
+void AdvanceTimers(int ms)
+{
+    TimerService::Instance().Advance(ms);
+}
+
+void ExpectMessageBox(unsigned stringId, int answer, const char* text)
+{
+    Expectation x{ModalKind::MessageBox, stringId};
+    x.answer = answer;
+    if (text) x.text = text;
+    g_expected.push_back(std::move(x));
+}
+
+void ExpectDialog(unsigned templateId, std::function<void(Ui&)> script)
+{
+    Expectation x{ModalKind::Dialog, templateId};
+    x.script = std::move(script);
+    g_expected.push_back(std::move(x));
+}
+
+void ExpectPrintDialog(std::optional<std::string> pdfPath)
+{
+    Expectation x{ModalKind::PrintDialog, 0};
+    x.pdfPath = std::move(pdfPath);
+    g_expected.push_back(std::move(x));
+}
+
+const std::vector<ShownBox>& MessageBoxesShown()
+{
+    return g_shown;
+}
+
+// ---- Ui ------------------------------------------------------------------------------
+
+bool Ui::IsOpen() const
+{
+    return m_window && m_window->GetSafeHwnd() && m_window->IsWindowVisible();
+}
+
+CWnd* Ui::Find(UINT id) const
+{
+    CWnd* control = m_window ? m_window->GetDescendantWindow(id) : nullptr;
+    if (!control) ADD_FAILURE() << "no control " << id;
+    return control;
+}
+
+bool Ui::Exists(UINT id) const
+{
+    return m_window && m_window->GetDescendantWindow(id) != nullptr;
+}
+
+bool Ui::Visible(UINT id) const
+{
+    CWnd* c = Find(id);
+    return c && c->IsWindowVisible();
+}
+
+bool Ui::Enabled(UINT id) const
+{
+    CWnd* c = Find(id);
+    return c && c->IsWindowEnabled();
+}
+
+CString Ui::Text(UINT id) const
+{
+    CWnd* c = Find(id);
+    return c ? c->GetWindowText() : CString();
+}
+
+int Ui::Check(UINT id) const
+{
+    auto* button = dynamic_cast<CButton*>(Find(id));
+    if (!button) {
+        ADD_FAILURE() << "control " << id << " is no button";
+        return -1;
+    }
+    return button->GetCheck();
+}
+
+UINT Ui::Focused() const
+{
+    CWnd* focus = CWnd::GetFocus();
+    return focus ? focus->GetDlgCtrlID() : 0;
+}
+
+void Ui::Click(UINT id)
+{
+    CWnd* c = Find(id);
+    if (!c) return;
+    QWidget* widget = c->GetWidget();
+    if (!widget->isVisible() || !widget->isEnabled()) {
+        ADD_FAILURE() << "control " << id << " cannot be clicked: " << (widget->isVisible() ? "disabled" : "hidden");
+        return;
+    }
+    ClickWidget(widget);
+}
+
+void Ui::ClickAt(int x, int y)
+{
+    QWindow* handle = WindowOf(m_window);
+    if (!handle) {
+        ADD_FAILURE() << "the window is not on screen";
+        return;
+    }
+    const QPoint pos = m_window->GetWidget()->mapTo(m_window->GetWidget()->window(), QPoint(x, y));
+    QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, pos);
+}
+
+void Ui::MouseMove(int x, int y)
+{
+    QWindow* handle = WindowOf(m_window);
+    if (!handle) {
+        ADD_FAILURE() << "the window is not on screen";
+        return;
+    }
+    QTest::mouseMove(handle, m_window->GetWidget()->mapTo(m_window->GetWidget()->window(), QPoint(x, y)));
+}
+
+void Ui::Focus(UINT id)
+{
+    if (CWnd* c = Find(id)) c->SetFocus();
+}
+
+void Ui::Type(UINT id, std::string_view text)
+{
+    CWnd* c = Find(id);
+    if (!c) return;
+    c->SetFocus();
+    if (auto* edit = dynamic_cast<CEdit*>(c)) edit->SetSel(0, -1);
+    TypeKeys(text);
+}
+
+void Ui::TypeKeys(std::string_view text)
+{
+    QWindow* handle = WindowOf(m_window);
+    if (!handle) {
+        ADD_FAILURE() << "the window is not on screen";
+        return;
+    }
+    for (char ch : text) QTest::keyClick(handle, ch);
+}
+
+void Ui::SetText(UINT id, std::string_view text)
+{
+    if (CWnd* c = Find(id)) c->SetWindowText(CString(text));
+}
+
+void Ui::Key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWindow* handle = WindowOf(m_window);
+    if (!handle) {
+        ADD_FAILURE() << "the window is not on screen";
+        return;
+    }
+    QTest::keyClick(handle, key, modifiers);
+}
+
+void Ui::Select(UINT comboId, int index)
+{
+    CWnd* c = Find(comboId);
+    auto* combo = c ? qobject_cast<QComboBox*>(c->GetWidget()) : nullptr;
+    if (!combo) {
+        ADD_FAILURE() << "control " << comboId << " is no combo box";
+        return;
+    }
+    c->SetFocus();
+    combo->setCurrentIndex(index);
+}
+
+void Ui::Close()
+{
+    if (m_window && m_window->GetWidget()) m_window->GetWidget()->window()->close();
+}
+
+QImage Ui::Grab(UINT id) const
+{
+    CWnd* target = id ? Find(id) : m_window;
+    if (!target || !target->GetWidget()) return {};
+    return target->GetWidget()->grab().toImage();
+}
+
+// ---- fixture -------------------------------------------------------------------------
+
+void GuiTest::SetUp()
+{
+    g_expected.clear();
+    g_shown.clear();
+    TimerService::Instance().UseVirtualTime(true);
+}
+
+void GuiTest::TearDown()
+{
+    for (const Expectation& x : g_expected)
+        ADD_FAILURE() << "expected " << KindName(x.kind) << " " << x.id << " never opened";
+    g_expected.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace pf::test

@@ -1,0 +1,105 @@
+// Driving the program's windows in tests, offscreen.
+//
+// Controls are addressed by their numbers. Clicks and keys go through the
+// window system like a user's (focus moves, kill-focus runs, pre-translation
+// sees the keys). Modals (dialogs, message boxes) are answered from a queue
+// of expectations set up before the action that opens them; a modal nobody
+// expected fails the test and is closed, so a test never hangs.
+#pragma once
+
+#include <QImage>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Wnd.h"
+
+namespace pf::test {
+
+class Ui;
+
+// Timers never use real time in tests: ticks fire only from AdvanceTimers.
+void AdvanceTimers(int ms);
+
+// Answers the next modal, which must be a message box of string `stringId`
+// (0 for a free text; then `text`, when given, must match) by pressing the
+// button of `answer` (IDOK, IDYES, ...).
+void ExpectMessageBox(unsigned stringId, int answer, const char* text = nullptr);
+// The next modal must be the dialog of template `templateId`; the script runs
+// inside its loop and must end it.
+void ExpectDialog(unsigned templateId, std::function<void(Ui&)> script);
+
+// The next modal must be the print dialog: with a path, OK prints to that
+// PDF file; without one, the dialog is cancelled.
+void ExpectPrintDialog(std::optional<std::string> pdfPath);
+
+struct ShownBox {
+    unsigned id;
+    std::string text;
+    unsigned type;
+    std::string caption;
+};
+// Every message box shown since the test started, in order.
+const std::vector<ShownBox>& MessageBoxesShown();
+
+// Drives one top-level window (a dialog, or the main window).
+class Ui {
+public:
+    explicit Ui(CWnd* window) : m_window(window) {}
+
+    CWnd* Window() const { return m_window; }
+    bool IsOpen() const;
+    // The control with this number anywhere in the window (the test fails when there is none).
+    CWnd* Find(UINT id) const;
+    bool Exists(UINT id) const;
+    bool Visible(UINT id) const;
+    bool Enabled(UINT id) const;
+    CString Text(UINT id) const;
+    int Check(UINT id) const;
+    // The focused control's number; 0 when the focus is elsewhere.
+    UINT Focused() const;
+
+    // A left click at the control's centre (fails on a hidden or disabled control).
+    void Click(UINT id);
+    // A left click at a point of the window's client area.
+    void ClickAt(int x, int y);
+    void MouseMove(int x, int y);
+    void Focus(UINT id);
+    // Focuses the control, selects its text and types `text` key by key.
+    void Type(UINT id, std::string_view text);
+    // Types into whatever has the focus.
+    void TypeKeys(std::string_view text);
+    // Sets the text as code would (no keys).
+    void SetText(UINT id, std::string_view text);
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void Tab() { Key(Qt::Key_Tab); }
+    void BackTab() { Key(Qt::Key_Backtab, Qt::ShiftModifier); }
+    void Enter() { Key(Qt::Key_Return); }
+    void Escape() { Key(Qt::Key_Escape); }
+    // Chooses a combo-box entry as a user does (CBN_SELCHANGE follows).
+    void Select(UINT comboId, int index);
+    // A close request from the window manager.
+    void Close();
+    // The pixels of the window (id 0) or of one control, with its children.
+    QImage Grab(UINT id = 0) const;
+
+private:
+    CWnd* m_window;
+};
+
+// The base of GUI tests: starts with no expectations and checks at the end
+// that every expected modal came.
+class GuiTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// The state of the driver (the GUI test main installs it once).
+void InstallDriver();
+
+}  // namespace pf::test

@@ -1,0 +1,37 @@
+// The main of GUI test programs: one application object, offscreen on a
+// fixed screen, with the driver answering modals.
+#include <QApplication>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+#include "GuiDriver.h"
+#include "TestEnvironment.h"
+
+namespace {
+
+QtMessageHandler g_standardHandler = nullptr;
+
+// The offscreen platform reports what it cannot do (raise, size hints); that is no news in tests.
+void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+    if (g_standardHandler)
+        g_standardHandler(type, context, message);
+    else
+        fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    g_standardHandler = qInstallMessageHandler(QuietMessages);
+    // A fixed 800 x 600 screen at 96 dpi without frame margins, whatever the caller set.
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + NUVOLEX_OFFSCREEN_CONFIG);
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    testsupport::InstallTestEnvironment();
+    pf::test::InstallDriver();
+    return RUN_ALL_TESTS();
+}
