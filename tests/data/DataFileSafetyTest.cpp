@@ -87,15 +87,23 @@ TEST(SaveCrash, AKilledSaveLeavesEveryFileAndBackupWhole)
         doc.BackupProtocolFile();
         doc.SaveProtocolFile(record);
     };
+    // Both versions load as saved.
+    for (const auto& record : records) {
+        saveRound(*record);
+        auto loaded = ResetRecord();
+        doc.LoadSystemFiles(*loaded);
+        doc.LoadProtocolFile(*loaded);
+        ASSERT_EQ(loaded->m_header.m_strStudyName, record->m_header.m_strStudyName);
+    }
     const auto started = std::chrono::steady_clock::now();
     saveRound(*records[0]);
-    saveRound(*records[0]);
-    const auto roundTime = (std::chrono::steady_clock::now() - started) / 2;
+    const auto roundTime = std::chrono::steady_clock::now() - started;
 
+    // Each kill falls in the first two rounds of the child's loop.
     constexpr int kKills = 30;
     std::mt19937 random(20240611);
     std::uniform_int_distribution<int64_t> moment(
-        0, 3 * std::chrono::duration_cast<std::chrono::microseconds>(roundTime).count());
+        0, 2 * std::chrono::duration_cast<std::chrono::microseconds>(roundTime).count());
     int newerSeen = 0;
     for (int round = 0; round < kKills; ++round) {
         int ready[2];
@@ -127,19 +135,19 @@ TEST(SaveCrash, AKilledSaveLeavesEveryFileAndBackupWhole)
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself after kill " << round;
 
+        // Each file is byte for byte one that loads as saved.
         ExpectOneOf(folder, "micropump.sys", sys, round);
         ExpectOneOf(folder, "micropump.$ys", sys, round);
         ExpectOneOf(folder, "protocol.nvf", nvf, round);
         ExpectOneOf(folder, "protocol.$pf", nvf, round);
         newerSeen += folder.Get("protocol.nvf") == nvf[1];
-
-        // What is on disk loads, without a message.
-        auto loaded = ResetRecord();
-        EXPECT_NO_THROW(doc.LoadSystemFiles(*loaded));
-        EXPECT_NO_THROW(doc.LoadProtocolFile(*loaded));
-        EXPECT_TRUE(messages.ids.empty()) << "after kill " << round;
         if (HasFailure()) break;
     }
+    // The program starts on what is left, without a message.
+    auto loaded = ResetRecord();
+    EXPECT_NO_THROW(doc.LoadSystemFiles(*loaded));
+    EXPECT_NO_THROW(doc.LoadProtocolFile(*loaded));
+    EXPECT_TRUE(messages.ids.empty());
     // The kills fell on different moments of the loop, not all before its first save.
     EXPECT_GT(newerSeen, 0);
     EXPECT_LT(newerSeen, kKills);

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "FileIo.h"
@@ -78,8 +77,11 @@ void TempDataFolder::Put(const std::string& name, const std::vector<uint8_t>& by
 
 std::vector<uint8_t> TempDataFolder::Get(const std::string& name) const
 {
-    std::ifstream in(DataFile(name), std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    try {
+        return fileio::ReadAll(DataFile(name));
+    } catch (const CFileException&) {
+        return {};
+    }
 }
 
 bool TempDataFolder::Has(const std::string& name) const
