@@ -61,8 +61,9 @@ public:
 
     // Length of micropump.sys in bytes; 0 when missing or unreadable.
     int64_t GetRegistrationFileLength();
-    // Whether micropump.sys is whole and of an accepted version. Shows
-    // nothing and never ends the program.
+    // Whether micropump.sys is whole and of an accepted version. A missing,
+    // damaged or refused file shows nothing and does not end the program (an
+    // unusable data folder ends it, as it does for every file access).
     bool RegistrationFileReadsCleanly();
 
     // Backups. Errors are ignored. A restore never removes the live file

@@ -6,6 +6,7 @@
 
 #include "CalcMath.h"
 #include "InfusionFormulas.h"
+#include "LinkData.h"
 #include "NuvolexDoc.h"
 #include "SystemData.h"
 
@@ -17,12 +18,7 @@ namespace {
 // and is released when the caller's handle goes out of scope.
 std::unique_ptr<CSystemData> LoadStoredData()
 {
-    auto data = std::make_unique<CSystemData>();
-    data->ResetToDefaults();
-    CNUVOLEXDoc doc;
-    doc.LoadSystemFiles(*data);
-    doc.LoadProtocolFile(*data);
-    return data;
+    return linkdata::LoadWorkingData();
 }
 
 void SaveWorkingProtocol(const CSystemData& data)

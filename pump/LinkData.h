@@ -17,7 +17,8 @@ int StoredComPort();
 // A data set with the defaults, then the User Registration File, the
 // Fundamental Parameters File and the working protocol file as they are on
 // disk now: the working pump-setting record and the fundamentals that a
-// frame is built from.
+// frame is built from, and the data set of every calculation that reads
+// the files.
 std::unique_ptr<CSystemData> LoadWorkingData();
 
 // The pump memory address that the working pump-setting record of the

@@ -55,6 +55,9 @@ public:
     void GetSel(int& start, int& end) const;
     void ReplaceSel(const char* text);
     BOOL SetReadOnly(BOOL readOnly = TRUE);
+    // Whether the user changed the text since code last set it or cleared the flag.
+    BOOL GetModify() const;
+    void SetModify(BOOL modified = TRUE);
 
 protected:
     void WriteText(const CString& text) override;

@@ -22,9 +22,12 @@
 
 namespace {
 
-std::unordered_set<const GdiData*> g_live;
-std::unordered_map<const GdiData*, CGdiObject*> g_wrappers;
-std::unordered_map<const GdiData*, CGdiObject*> g_temporaries;
+// The handle tables live as long as the process (stock objects and the
+// wrappers handed out for them are never freed), so nothing depends on the
+// order in which static objects go at exit.
+auto& g_live = *new std::unordered_set<const GdiData*>;
+auto& g_wrappers = *new std::unordered_map<const GdiData*, CGdiObject*>;
+auto& g_temporaries = *new std::unordered_map<const GdiData*, CGdiObject*>;
 int g_failBrushes = 0;
 int g_failPens = 0;
 
@@ -157,7 +160,7 @@ QBrush ToQBrush(HBRUSH brush, CPoint origin)
 
 HBRUSH SysColorBrush(int index)
 {
-    static std::unordered_map<int, HBRUSH> brushes;
+    static auto& brushes = *new std::unordered_map<int, HBRUSH>;
     auto it = brushes.find(index);
     if (it == brushes.end()) it = brushes.emplace(index, StockBrush(GetSysColor(index))).first;
     return it->second;

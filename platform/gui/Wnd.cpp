@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -12,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "Controls.h"
 #include "GdiPrivate.h"
@@ -67,7 +72,6 @@ namespace pf {
 namespace {
 
 std::vector<const QWidget*> g_inEvent;
-CWnd* g_mainWnd = nullptr;
 
 // A message queued with PostMessage.
 class PostedMessage : public QEvent {
@@ -148,11 +152,6 @@ CWnd* OwnerOf(const QObject* object)
     return nullptr;
 }
 
-void SetMainWnd(CWnd* wnd)
-{
-    g_mainWnd = wnd;
-}
-
 void ProgrammingError(const char* what, UINT id)
 {
     std::fprintf(stderr, "Programming error: %s (%u)\n", what, id);
@@ -162,11 +161,6 @@ void ProgrammingError(const char* what, UINT id)
 
 }  // namespace pf
 
-CWnd* AfxGetMainWnd()
-{
-    return pf::g_mainWnd;
-}
-
 // ---- CWnd ------------------------------------------------------------------------
 
 CWnd::CWnd() : m_alive(std::make_shared<bool>(true)) {}
@@ -174,7 +168,7 @@ CWnd::CWnd() : m_alive(std::make_shared<bool>(true)) {}
 CWnd::~CWnd()
 {
     *m_alive = false;
-    if (pf::g_mainWnd == this) pf::g_mainWnd = nullptr;
+    pf::ForgetMainWnd(this);
     if (m_pWidget) {
         // The object goes before its window: the window goes with it, silently.
         pf::TimerService::Instance().KillAll(this);
@@ -213,7 +207,10 @@ BOOL CWnd::Attach(pf::WidgetHostBase* host, QWidget* widget, DWORD style, const 
         DestroyWindow();
         return FALSE;
     }
-    if (m_pWidget && (style & WS_VISIBLE)) m_pWidget->show();
+    if (m_pWidget && (style & WS_VISIBLE))
+        m_pWidget->show();
+    else if (m_pWidget && !m_pWidget->isWindow())
+        m_pWidget->hide();  // a child without WS_VISIBLE stays hidden when its parent shows
     return m_pWidget != nullptr;
 }
 
@@ -283,12 +280,25 @@ BOOL CWnd::ShowWindow(int command)
     return wasVisible;
 }
 
+namespace {
+
+// A window of fixed size (a dialog) takes a new size set by code as its fixed size.
+void ResizeWidget(QWidget* widget, int width, int height)
+{
+    if (widget->minimumSize() == widget->maximumSize())
+        widget->setFixedSize(width, height);
+    else
+        widget->resize(width, height);
+}
+
+}  // namespace
+
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL)
 {
     if (!m_pWidget) return;
     if (m_pWidget->isWindow()) {
         m_pWidget->move(x, y);
-        m_pWidget->resize(width, height);
+        ResizeWidget(m_pWidget, width, height);
     } else {
         m_pWidget->setGeometry(x, y, width, height);
     }
@@ -303,7 +313,7 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags)
 {
     if (!m_pWidget) return FALSE;
     if (!(flags & SWP_NOMOVE)) m_pWidget->move(x, y);
-    if (!(flags & SWP_NOSIZE)) m_pWidget->resize(cx, cy);
+    if (!(flags & SWP_NOSIZE)) ResizeWidget(m_pWidget, cx, cy);
     if (!(flags & SWP_NOZORDER)) m_pWidget->raise();
     if (flags & SWP_SHOWWINDOW) ShowWindow(SW_SHOW);
     if (flags & SWP_HIDEWINDOW) ShowWindow(SW_HIDE);
@@ -497,7 +507,7 @@ void CWnd::GetClientRect(CRect* rect) const
         *rect = CRect();
         return;
     }
-    *rect = CRect(0, 0, m_pWidget->width(), m_pWidget->height());
+    *rect = CRect(0, 0, m_pWidget->width(), std::max(0, m_pWidget->height() - NonClientTop()));
 }
 
 void CWnd::GetWindowRect(CRect* rect) const
@@ -514,7 +524,7 @@ void CWnd::GetWindowRect(CRect* rect) const
 void CWnd::ClientToScreen(CPoint* point) const
 {
     if (!m_pWidget) return;
-    const QPoint p = m_pWidget->mapToGlobal(QPoint(point->x, point->y));
+    const QPoint p = m_pWidget->mapToGlobal(QPoint(point->x, point->y + NonClientTop()));
     *point = CPoint(p.x(), p.y());
 }
 
@@ -529,7 +539,7 @@ void CWnd::ScreenToClient(CPoint* point) const
 {
     if (!m_pWidget) return;
     const QPoint p = m_pWidget->mapFromGlobal(QPoint(point->x, point->y));
-    *point = CPoint(p.x(), p.y());
+    *point = CPoint(p.x(), p.y() - NonClientTop());
 }
 
 void CWnd::ScreenToClient(CRect* rect) const
@@ -578,6 +588,40 @@ UINT CWnd::IsDlgButtonChecked(UINT id) const
     if (!button) pf::ProgrammingError("no button for IsDlgButtonChecked", id);
     return static_cast<UINT>(button->GetCheck());
 }
+
+void CWnd::DragAcceptFiles(BOOL accept)
+{
+    m_bAcceptFiles = accept;
+    if (m_pWidget) m_pWidget->setAcceptDrops(accept);
+}
+
+UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size)
+{
+    if (!drop) return 0;
+    if (index == 0xFFFFFFFF) return static_cast<UINT>(drop->paths.size());
+    if (buffer && size) buffer[0] = '\0';
+    if (index >= drop->paths.size()) return 0;
+    const std::string& path = drop->paths[index];
+    if (!buffer) return static_cast<UINT>(path.size());
+    if (path.size() + 1 > size) return 0;
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return static_cast<UINT>(path.size());
+}
+
+CString DragQueryFileName(HDROP drop, UINT index)
+{
+    if (!drop || index >= drop->paths.size()) return CString();
+    return CString(drop->paths[index]);
+}
+
+BOOL DragQueryPoint(HDROP drop, CPoint* point)
+{
+    if (!drop) return FALSE;
+    *point = drop->point;
+    return TRUE;
+}
+
+void DragFinish(HDROP) {}
 
 LRESULT CWnd::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -641,7 +685,10 @@ BOOL CWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    return OnCmdMsg(LOWORD(wParam), HIWORD(wParam), lParam);
+    // An accelerator's command (code 1, no control) is handled as a menu command.
+    UINT code = HIWORD(wParam);
+    if (code == 1 && lParam == 0) code = 0;
+    return OnCmdMsg(LOWORD(wParam), code, lParam);
 }
 
 LRESULT CWnd::Default()
@@ -696,6 +743,27 @@ bool CWnd::HostEvent(QEvent* event)
         // A window that appears paints afresh.
         Invalidate(TRUE);
         return false;
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (!m_bAcceptFiles || !drag->mimeData()->hasUrls()) return false;
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!m_bAcceptFiles || !drop->mimeData()->hasUrls()) return false;
+        DropList list;
+        for (const QUrl& url : drop->mimeData()->urls()) {
+            // Paths are the file system's bytes, whatever their encoding.
+            if (url.isLocalFile()) list.paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+        }
+        const QPoint pos = drop->position().toPoint();
+        list.point = CPoint(pos.x(), pos.y() - NonClientTop());
+        drop->acceptProposedAction();
+        if (!list.paths.empty()) SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&list), 0);
+        return true;
+    }
     case QEvent::Close:
         // A close request from the window manager becomes the system Close command.
         if (m_pWidget && m_pWidget->isWindow()) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CString.h"
@@ -129,6 +130,16 @@ public:
     void CheckDlgButton(UINT id, UINT check);
     UINT IsDlgButtonChecked(UINT id) const;
 
+    // ---- menus (frames have them) ---------------------------------------------
+    virtual CMenu* GetMenu() { return nullptr; }
+    virtual CMenu* GetSystemMenu(BOOL revert) { return nullptr; }
+    virtual void DrawMenuBar() {}
+
+    // ---- dropped files ---------------------------------------------------------
+    // Files dropped on the window (or on a child that takes none) arrive as
+    // WM_DROPFILES.
+    void DragAcceptFiles(BOOL accept = TRUE);
+
     // ---- messages and timers -------------------------------------------------
     // Runs the message through WindowProc now and returns its result.
     LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -188,6 +199,9 @@ protected:
     // Qt side hooks: an event reaching the widget (TRUE: consumed) and its paint.
     virtual bool HostEvent(QEvent* event);
     virtual void HostPaint(QPaintEvent* event);
+    // Pixels at the top of the window that are not client area (a frame's menu bar).
+    virtual int NonClientTop() const { return 0; }
+
     // Where a window keeps its text: the stored string, or the widget's own.
     virtual void WriteText(const CString& text);
     virtual CString ReadText() const { return m_strText; }
@@ -231,15 +245,32 @@ private:
     bool m_bErasePending = true;
     bool m_bInPaint = false;
     HBRUSH m_hClassBrush = nullptr;
+    bool m_bAcceptFiles = false;
     std::vector<std::unique_ptr<CDC>> m_dcs;
 };
 
 // The main window of the running application (nullptr before it exists).
 CWnd* AfxGetMainWnd();
 
+// The files of a drop (WM_DROPFILES wParam): full local paths, in drop order.
+struct DropList {
+    std::vector<std::string> paths;
+    CPoint point;  // client coordinates of the window that takes the drop
+};
+// Index 0xFFFFFFFF: the number of names. Otherwise the length of name
+// `index`; it is copied into `buffer` when it fits whole (`size` counts the
+// end mark). A name that does not fit is not copied at all (the result is 0
+// and the buffer empty): a cut name could name another file.
+UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size);
+// Name `index`, whole.
+CString DragQueryFileName(HDROP drop, UINT index);
+BOOL DragQueryPoint(HDROP drop, CPoint* point);
+// The handler is done with the drop (the platform frees it).
+void DragFinish(HDROP drop);
+
 namespace pf {
-// Set by the application object when its main window changes.
-void SetMainWnd(CWnd* wnd);
+// The application forgets a main window that goes away.
+void ForgetMainWnd(CWnd* wnd);
 // Reports a programming error (a control the code relies on is missing) and ends the program.
 [[noreturn]] void ProgrammingError(const char* what, UINT id = 0);
 }  // namespace pf

@@ -17,20 +17,12 @@ using testsupport::SysFixture;
 
 namespace {
 
-std::array<int32_t, 107> DistinctValues()
-{
-    std::array<int32_t, 107> v{};
-    for (int i = 0; i < 107; ++i)
-        v[static_cast<size_t>(i)] = 1000 + i;
-    return v;
-}
-
 class Document : public ::testing::Test {
 protected:
     void PutSystemFiles(const std::string& sysVersion, const std::string& fdfVersionRecord = "File Version 0.35\n")
     {
         folder.Put("micropump.sys", SysFixture(sysVersion).bytes());
-        folder.Put("micropump.fdf", FdfFixture(fdfVersionRecord, DistinctValues()).bytes());
+        folder.Put("micropump.fdf", FdfFixture(fdfVersionRecord, FdfFixture::DistinctValues()).bytes());
     }
     std::unique_ptr<CSystemData> Reset()
     {
@@ -66,6 +58,15 @@ TEST_F(Document, ResetChecksTheVersionsOnDisk)
     d = Reset();
     EXPECT_EQ(d->m_registration.m_strFileVersion, "File Version 0.21");
     EXPECT_EQ(messages.ids, std::vector<unsigned>{61599});
+
+    // The fundamentals' version is judged on its first 17 characters: a
+    // longer text passes and leaves the record's own version in place.
+    PutSystemFiles("File Version 0.35A", "File Version 0.35B-extra\n");
+    messages.ids.clear();
+    d = Reset();
+    EXPECT_EQ(d->CheckFileVersions(), 1);
+    EXPECT_EQ(d->m_fundamentals.m_strFileVersion, "File Version 0.35");
+    EXPECT_TRUE(messages.ids.empty());
 
     // The check does not change the record beyond the version texts.
     PutSystemFiles("File Version 0.35A");

@@ -19,14 +19,6 @@ using testsupport::FdfFixture;
 
 namespace {
 
-std::array<int32_t, 107> DistinctValues()
-{
-    std::array<int32_t, 107> v{};
-    for (int i = 0; i < 107; ++i)
-        v[static_cast<size_t>(i)] = 1000 + i;
-    return v;
-}
-
 class FundamentalsFile : public ::testing::Test {
 protected:
     std::unique_ptr<CSystemData> Loaded(const std::vector<uint8_t>& fdf)
@@ -48,7 +40,7 @@ protected:
 
 TEST_F(FundamentalsFile, RecordsLandInTheirFieldsWithTheSwap)
 {
-    auto d = Loaded(FdfFixture("File Version 0.35\n", DistinctValues()).bytes());
+    auto d = Loaded(FdfFixture("File Version 0.35\n", FdfFixture::DistinctValues()).bytes());
     EXPECT_TRUE(messages.ids.empty());
     const CFundamentalParams& f = d->m_fundamentals;
     EXPECT_EQ(f.m_strFileVersion, "File Version 0.35");
@@ -64,17 +56,17 @@ TEST_F(FundamentalsFile, RecordsLandInTheirFieldsWithTheSwap)
 
 TEST_F(FundamentalsFile, VersionIsJudgedOnItsFirst17Characters)
 {
-    auto d = Loaded(FdfFixture("File Version 0.35B-extra\n", DistinctValues()).bytes());
+    auto d = Loaded(FdfFixture("File Version 0.35B-extra\n", FdfFixture::DistinctValues()).bytes());
     EXPECT_TRUE(messages.ids.empty());
     EXPECT_EQ(d->m_fundamentals.m_strFileVersion, "File Version 0.35B-extra");
     EXPECT_EQ(d->m_fundamentals.m_nDefaultCalibration, 1002);
     EXPECT_EQ(d->CheckFileVersions(), 0); // no micropump.sys here
 
-    d = Loaded(FdfFixture("File Version 0.35", DistinctValues()).bytes()); // no line feed: all of it
+    d = Loaded(FdfFixture("File Version 0.35", FdfFixture::DistinctValues()).bytes()); // no line feed: all of it
     EXPECT_EQ(d->m_fundamentals.m_strFileVersion, "File Version 0.35");
 
     // 16 characters: refused after word 0 and the version; the smallest such file.
-    std::array<int32_t, 107> values = DistinctValues();
+    std::array<int32_t, 107> values = FdfFixture::DistinctValues();
     values[0] = 7;
     d = Loaded(FdfFixture("File Version 0.3\n", values).bytes(2));
     EXPECT_EQ(messages.ids, std::vector<unsigned>{61601});
@@ -94,7 +86,7 @@ TEST_F(FundamentalsFile, VersionIsJudgedOnItsFirst17Characters)
 
 TEST_F(FundamentalsFile, TruncatedFileEndsTheProgram)
 {
-    std::vector<uint8_t> bytes = FdfFixture("File Version 0.35\n", DistinctValues()).bytes(106);
+    std::vector<uint8_t> bytes = FdfFixture("File Version 0.35\n", FdfFixture::DistinctValues()).bytes(106);
     folder.Put("micropump.fdf", bytes);
     auto d = std::make_unique<CSystemData>();
     EXPECT_THROW(d->ResetToDefaults(), testsupport::FatalExitCalled);
@@ -156,7 +148,7 @@ TEST_F(FundamentalsFile, FactoryFilesPassTheStartUpGateAndReplaceNothing)
 
 TEST_F(FundamentalsFile, WrittenFileEqualsTheFixture)
 {
-    FdfFixture f("File Version 0.35\n", DistinctValues());
+    FdfFixture f("File Version 0.35\n", FdfFixture::DistinctValues());
     auto d = Loaded(f.bytes());
     ASSERT_TRUE(doc.SaveRecordToFile(CString(folder.DataFile("copy.fdf")), *d));
     EXPECT_TRUE(folder.Get("copy.fdf") == f.bytes());

@@ -90,7 +90,8 @@ TEST_F(MessageMapTest, FirstMatchWinsThenTheBaseMap)
     };
     for (const Case& c : cases) {
         wnd.calls.clear();
-        wnd.SendMessage(WM_COMMAND, MAKEWPARAM(c.id, c.code), 0);
+        // Control notifications name their control; menu commands do not.
+        wnd.SendMessage(WM_COMMAND, MAKEWPARAM(c.id, c.code), c.code ? reinterpret_cast<LPARAM>(&wnd) : 0);
         if (c.call) {
             EXPECT_EQ(wnd.calls, std::vector<std::string>{c.call}) << c.id << "/" << c.code;
         } else {

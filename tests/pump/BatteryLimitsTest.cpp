@@ -48,6 +48,19 @@ TEST_F(BatteryLimitsTest, NewPumpFigures)
     EXPECT_EQ(infusion::MaxDurationForStep(*data, 10, 0), 47080);
 }
 
+TEST_F(BatteryLimitsTest, HourlyConsumptionAtTheLimitCalibration)
+{
+    // A constant protocol of 100 tenths consumes trunc(H x 100 / 100 + 1):
+    // H(0) = 18, H(10) = 73, H(100) = 573, H(170) = 962 after truncation.
+    const std::pair<int, double> cases[] = {{0, 19.0}, {10, 74.0}, {100, 574.0}, {170, 963.0}};
+    data->m_working.m_nVariableFlow = 0;
+    data->m_working.m_nConstDuration = 100;
+    for (const auto& [rate, consumption] : cases) {
+        data->m_working.m_nConstFlowRate = rate;
+        EXPECT_EQ(infusion::ProtocolConsumption(*data), consumption) << rate;
+    }
+}
+
 TEST_F(BatteryLimitsTest, DurationCeiling)
 {
     ConstantProtocol();

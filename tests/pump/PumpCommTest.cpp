@@ -182,21 +182,27 @@ TEST_F(PumpLinkTest, AReplyCompleteAtTheLastPollStillPasses)
     EXPECT_TRUE(messages.ids.empty());
 }
 
-TEST_F(PumpLinkTest, IdentityReplyMustBeTwelveBytesStartingFC)
+TEST_F(PumpLinkTest, ReadRepliesMustHaveTheirExactLengthAndFirstByte)
 {
     struct Row {
         const char* what;
+        uint8_t code;
         std::vector<SimFault> faults;
         uint32_t queued;
         int error;
         std::vector<unsigned> messages;
     };
     const Row rows[] = {
-        {"12 bytes", {}, 12, 0, {}},
-        {"wrong reply sum is not checked", {{SimFaultKind::WrongSum}}, 12, 0, {}},
-        {"13 bytes", {{SimFaultKind::Long, 0x00}}, 13, 1, {kMsgBadReply}},
-        {"wrong first byte", {{SimFaultKind::WrongFirstByte, 0xFD}}, 12, 1, {kMsgBadReply}},
-        {"11 bytes wait for the poll limit", {{SimFaultKind::Short}}, 11, 1, {kMsgNoReply}},
+        {"E2: 12 bytes", 0xE2, {}, 12, 0, {}},
+        {"E2: wrong reply sum is not checked", 0xE2, {{SimFaultKind::WrongSum}}, 12, 0, {}},
+        {"E2: 13 bytes", 0xE2, {{SimFaultKind::Long, 0x00}}, 13, 1, {kMsgBadReply}},
+        {"E2: wrong first byte", 0xE2, {{SimFaultKind::WrongFirstByte, 0xFD}}, 12, 1, {kMsgBadReply}},
+        {"E2: 11 bytes wait for the poll limit", 0xE2, {{SimFaultKind::Short}}, 11, 1, {kMsgNoReply}},
+        {"E4: 10 bytes", 0xE5, {}, 10, 0, {}},
+        {"E4: wrong reply sum is not checked", 0xE5, {{SimFaultKind::WrongSum}}, 10, 0, {}},
+        {"E4: 11 bytes", 0xE5, {{SimFaultKind::Long, 0x00}}, 11, 1, {kMsgBadReply}},
+        {"E4: wrong first byte", 0xE6, {{SimFaultKind::WrongFirstByte, 0xEB}}, 10, 1, {kMsgBadReply}},
+        {"E4: 9 bytes wait for the poll limit", 0xE6, {{SimFaultKind::Short}}, 9, 1, {kMsgNoReply}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -204,12 +210,13 @@ TEST_F(PumpLinkTest, IdentityReplyMustBeTwelveBytesStartingFC)
         for (const SimFault& fault : row.faults)
             sim.Inject(fault);
         CPumpComm link(owner);
-        StartCommand(link, {0xE2});
+        StartCommand(link, {row.code});
         ASSERT_TRUE(WaitQueued(link, row.queued));
+        const uint32_t expected = row.code == 0xE2 ? 12 : 10;
         int polls = 1;
         while (link.PollReply() == 0)
             ++polls;
-        EXPECT_EQ(polls, row.queued < 12 ? 80 : 1);
+        EXPECT_EQ(polls, row.queued < expected ? 80 : 1);
         EXPECT_EQ(link.m_bReplyError, row.error);
         EXPECT_EQ(messages.ids, row.messages);
         ExpectCommandEnded(link);

@@ -430,6 +430,14 @@ int FdfFixture::FieldOfRecord(int record)
     return record;
 }
 
+std::array<int32_t, 107> FdfFixture::DistinctValues()
+{
+    std::array<int32_t, 107> v{};
+    for (int i = 0; i < 107; ++i)
+        v[static_cast<size_t>(i)] = 1000 + i;
+    return v;
+}
+
 std::vector<uint8_t> FdfFixture::bytes(int records) const
 {
     ArchiveBytes out;

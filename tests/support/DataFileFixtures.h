@@ -179,6 +179,8 @@ public:
     std::vector<uint8_t> bytes(int records = 107) const;
     // The field F.n that record i holds.
     static int FieldOfRecord(int record);
+    // A value of its own for every field: F.n = 1000 + n.
+    static std::array<int32_t, 107> DistinctValues();
 
 private:
     std::string m_versionRecord;

@@ -5,14 +5,25 @@
 #include <QDialog>
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QPrintDialog>
+#include <QUrl>
 #include <QPrinter>
 #include <QTest>
 #include <QWindow>
 #include <deque>
 #include <optional>
 
+#include "App.h"
 #include "Controls.h"
+#include "StatusBar.h"
 #include "Modal.h"
 #include "Timers.h"
 
@@ -28,6 +39,8 @@ struct Expectation {
     std::optional<std::string> text;
     std::function<void(Ui&)> script;
     std::optional<std::string> pdfPath;
+    std::optional<std::string> filePath;
+    FileDialogSeen* seen = nullptr;
 };
 
 std::deque<Expectation> g_expected;
@@ -106,6 +119,29 @@ void AnswerModal(ModalEvent& e)
         } else {
             ADD_FAILURE() << Describe(e) << " has no button for answer " << x.answer;
         }
+    } else if (e.kind == ModalKind::FileDialog) {
+        auto* dialog = qobject_cast<QFileDialog*>(e.window);
+        if (x.seen && dialog) {
+            x.seen->open = dialog->acceptMode() == QFileDialog::AcceptOpen;
+            x.seen->filters.clear();
+            for (const QString& f : dialog->nameFilters()) x.seen->filters.push_back(f.toStdString());
+            x.seen->defaultSuffix = dialog->defaultSuffix().toStdString();
+            const QStringList preset = dialog->selectedFiles();
+            x.seen->initialName = preset.isEmpty() ? std::string() : QFileInfo(preset.first()).fileName().toStdString();
+            x.seen->overwritePrompt = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        }
+        if (x.filePath && dialog) {
+            // Typed as a user types it: the folder, then the name in the name field.
+            const QFileInfo chosen(QFile::decodeName(QByteArray::fromStdString(*x.filePath)));
+            dialog->setDirectory(chosen.absolutePath());
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(chosen.fileName());
+            else
+                dialog->selectFile(chosen.absoluteFilePath());
+            e.close(IDOK);
+        } else {
+            e.close(IDCANCEL);
+        }
     } else if (e.kind == ModalKind::PrintDialog) {
         auto* dialog = qobject_cast<QPrintDialog*>(e.window);
         if (x.pdfPath && dialog) {
@@ -164,6 +200,14 @@ void ExpectPrintDialog(std::optional<std::string> pdfPath)
 {
     Expectation x{ModalKind::PrintDialog, 0};
     x.pdfPath = std::move(pdfPath);
+    g_expected.push_back(std::move(x));
+}
+
+void ExpectFileDialog(std::optional<std::string> path, FileDialogSeen* seen)
+{
+    Expectation x{ModalKind::FileDialog, 0};
+    x.filePath = std::move(path);
+    x.seen = seen;
     g_expected.push_back(std::move(x));
 }
 
@@ -312,6 +356,73 @@ void Ui::Select(UINT comboId, int index)
 void Ui::Close()
 {
     if (m_window && m_window->GetWidget()) m_window->GetWidget()->window()->close();
+}
+
+bool Ui::Command(UINT id)
+{
+    auto* frame = dynamic_cast<CFrameWnd*>(m_window);
+    UINT index = 0;
+    CMenu* popup = frame ? frame->PopupOf(id, &index) : nullptr;
+    if (!popup) {
+        ADD_FAILURE() << "no menu item " << id;
+        return false;
+    }
+    frame->InitMenuPopup(popup, index);
+    if (popup->GetMenuState(id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) return false;
+    frame->SendMessage(WM_COMMAND, id, 0);
+    return true;
+}
+
+Ui::MenuState Ui::Item(UINT id)
+{
+    auto* frame = dynamic_cast<CFrameWnd*>(m_window);
+    UINT index = 0;
+    CMenu* popup = frame ? frame->PopupOf(id, &index) : nullptr;
+    if (!popup) return {false, false};
+    frame->InitMenuPopup(popup, index);
+    return {true, !(popup->GetMenuState(id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED))};
+}
+
+void Ui::Accelerator(std::string_view keys)
+{
+    const QKeySequence sequence(QString::fromLatin1(keys.data(), static_cast<qsizetype>(keys.size())));
+    if (sequence.isEmpty()) {
+        ADD_FAILURE() << "no key in \"" << std::string(keys) << "\"";
+        return;
+    }
+    const QKeyCombination combination = sequence[0];
+    Key(combination.key(), combination.keyboardModifiers());
+}
+
+void Ui::Drop(UINT id, const std::vector<std::string>& paths)
+{
+    CWnd* target = id ? Find(id) : m_window;
+    // The drop goes to the nearest window that takes files, as on the desktop.
+    QWidget* widget = target ? target->GetWidget() : nullptr;
+    while (widget && !widget->acceptDrops()) widget = widget->isWindow() ? nullptr : widget->parentWidget();
+    if (!widget) {
+        ADD_FAILURE() << "no window takes files at control " << id;
+        return;
+    }
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& path : paths) urls << QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
+    data.setUrls(urls);
+    const QPoint at = widget->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &drop);
+}
+
+CString Ui::Pane(int index) const
+{
+    auto* bar = dynamic_cast<CStatusBar*>(m_window ? m_window->GetDescendantWindow(AFX_IDW_STATUS_BAR) : nullptr);
+    if (!bar) {
+        ADD_FAILURE() << "no status bar";
+        return CString();
+    }
+    return bar->GetPaneText(index);
 }
 
 QImage Ui::Grab(UINT id) const

@@ -37,6 +37,18 @@ void ExpectDialog(unsigned templateId, std::function<void(Ui&)> script);
 // PDF file; without one, the dialog is cancelled.
 void ExpectPrintDialog(std::optional<std::string> pdfPath);
 
+// What a file dialog offered.
+struct FileDialogSeen {
+    bool open = false;
+    std::vector<std::string> filters;  // as shown: "name (patterns)"
+    std::string defaultSuffix;
+    std::string initialName;           // the file name preset (no folder)
+    bool overwritePrompt = false;
+};
+// The next modal must be a file dialog: with a path, that file is chosen;
+// without one, the dialog is cancelled. What it offered lands in `seen`.
+void ExpectFileDialog(std::optional<std::string> path, FileDialogSeen* seen = nullptr);
+
 struct ShownBox {
     unsigned id;
     std::string text;
@@ -84,6 +96,22 @@ public:
     void Select(UINT comboId, int index);
     // A close request from the window manager.
     void Close();
+
+    // The frame's menu: opens the popup holding `id` (its update pass and
+    // OnInitMenuPopup run) and runs the command unless it is grayed; false when grayed.
+    bool Command(UINT id);
+    struct MenuState {
+        bool exists;
+        bool enabled;
+    };
+    // The state of a menu item once its popup has opened.
+    MenuState Item(UINT id);
+    // A key combination as the user presses it ("Ctrl+S", "Shift+F6").
+    void Accelerator(std::string_view keys);
+    // Drops files on a control (0: the window) as the user drags them from a file manager.
+    void Drop(UINT id, const std::vector<std::string>& paths);
+    // The text of a pane of the window's status bar (59393).
+    CString Pane(int index) const;
     // The pixels of the window (id 0) or of one control, with its children.
     QImage Grab(UINT id = 0) const;
 

@@ -2,6 +2,9 @@
 // fixed screen, with the driver answering modals.
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <gtest/gtest.h>
 
 #include "GuiDriver.h"
@@ -28,10 +31,18 @@ int main(int argc, char** argv)
     g_standardHandler = qInstallMessageHandler(QuietMessages);
     // A fixed 800 x 600 screen at 96 dpi without frame margins, whatever the caller set.
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + NUVOLEX_OFFSCREEN_CONFIG);
+    // Private folders for the profile and the runtime lock files of this run.
+    char folder[] = "/tmp/nuvolex-gui-XXXXXX";
+    if (!mkdtemp(folder)) return 2;
+    setenv("XDG_RUNTIME_DIR", folder, 1);
+    setenv("XDG_CONFIG_HOME", (std::string(folder) + "/config").c_str(), 1);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     testsupport::InstallTestEnvironment();
     pf::test::InstallDriver();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return result;
 }

@@ -1,0 +1,59 @@
+#include "DialogSupport.h"
+
+#include "Messages.h"
+#include "NuvolexDoc.h"
+#include "SystemData.h"
+
+namespace dialogsupport {
+
+std::unique_ptr<CSystemData> LoadSystemRecord(bool withProtocol)
+{
+    auto record = std::make_unique<CSystemData>();
+    record->ResetToDefaults();
+    CNUVOLEXDoc doc;
+    doc.LoadSystemFiles(*record);
+    if (withProtocol) doc.LoadProtocolFile(*record);
+    return record;
+}
+
+void SaveRegistration(const CSystemData& record)
+{
+    CNUVOLEXDoc doc;
+    doc.SaveRegistrationFile(record);
+}
+
+CString TooShortMessage(int minimum)
+{
+    return CString::Formatted("%s%d%s", "There are too few characters. The number of the minimum characters is ",
+                              minimum, " characters.");
+}
+
+CString TooLongMessage(int maximum)
+{
+    return CString::Formatted("%s%d%s", "There are too many characters. The number of the maximum characters is ",
+                              maximum, " characters.");
+}
+
+BOOL CheckMaximum(CString& field, int maximum)
+{
+    if (field.GetLength() <= maximum) return TRUE;
+    AfxMessageBox(TooLongMessage(maximum));
+    field = field.Left(maximum);
+    return FALSE;
+}
+
+BOOL CheckLength(CString& field, int minimum, int maximum)
+{
+    if (field.GetLength() < minimum) {
+        AfxMessageBox(TooShortMessage(minimum));
+        return FALSE;
+    }
+    return CheckMaximum(field, maximum);
+}
+
+void EnterMovesLikeTab(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) msg->wParam = VK_TAB;
+}
+
+} // namespace dialogsupport

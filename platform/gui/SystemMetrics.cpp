@@ -1,0 +1,18 @@
+#include "SystemMetrics.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+int GetSystemMetrics(int index)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return 0;
+    switch (index) {
+    case SM_CXSCREEN:
+        return screen->geometry().width();
+    case SM_CYSCREEN:
+        return screen->geometry().height();
+    default:
+        return 0;
+    }
+}
