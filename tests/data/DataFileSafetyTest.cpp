@@ -74,7 +74,8 @@ TEST(SaveCrash, AKilledSaveLeavesEveryFileAndBackupWhole)
     testsupport::RecordedMessages messages;
     CNUVOLEXDoc doc;
     const std::unique_ptr<CSystemData> records[] = {DistinctRecord("old"), DistinctRecord("newer")};
-    const std::vector<Bytes> sys = {Encode(doc, "micropump.sys", *records[0]), Encode(doc, "micropump.sys", *records[1])};
+    const std::vector<Bytes> sys = {Encode(doc, "micropump.sys", *records[0]),
+                                    Encode(doc, "micropump.sys", *records[1])};
     const std::vector<Bytes> nvf = {Encode(doc, "protocol.nvf", *records[0]), Encode(doc, "protocol.nvf", *records[1])};
     ASSERT_NE(sys[0].size(), sys[1].size());
     ASSERT_NE(nvf[0].size(), nvf[1].size());
@@ -183,8 +184,14 @@ TEST(DamagedFiles, LoadingNeverChangesAFileOnDisk)
         {"empty", [](const Bytes&) { return Bytes{}; }},
         {"cut in half", [&](const Bytes& b) { return cut(b, b.size() / 2); }},
         {"one byte short", [&](const Bytes& b) { return cut(b, b.size() - 1); }},
-        {"a huge first length", [&](const Bytes& b) { return withBytes(b, 0, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}); }},
-        {"a 16-bit first text", [&](const Bytes& b) { return withBytes(b, 0, {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0x7F}); }},
+        {"a huge first length",
+         [&](const Bytes& b) {
+             return withBytes(b, 0, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F});
+         }},
+        {"a 16-bit first text",
+         [&](const Bytes& b) {
+             return withBytes(b, 0, {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0x7F});
+         }},
         {"a changed byte in the first fields", [&](const Bytes& b) { return withBytes(b, 14, {'9'}); }},
     };
     auto orEnds = [](const std::function<void()>& load) {

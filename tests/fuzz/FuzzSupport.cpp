@@ -19,7 +19,7 @@ void Fail(const char* what, const char* file, int line)
 
 const testsupport::TempDataFolder& Folder()
 {
-    static const testsupport::TempDataFolder& folder = [] () -> const testsupport::TempDataFolder& {
+    static const testsupport::TempDataFolder& folder = []() -> const testsupport::TempDataFolder& {
         testsupport::InstallTestEnvironment();
         static testsupport::TempDataFolder f;
         std::filesystem::create_directories(f.DataFile(""));
@@ -50,4 +50,4 @@ CSystemData& ClearedRecord(CSystemData& record)
     return record;
 }
 
-}  // namespace fuzzsupport
+} // namespace fuzzsupport

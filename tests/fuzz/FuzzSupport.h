@@ -29,4 +29,4 @@ const testsupport::TempDataFolder& Folder();
 // which would make every run many times slower.
 CSystemData& ClearedRecord(CSystemData& record);
 
-}  // namespace fuzzsupport
+} // namespace fuzzsupport

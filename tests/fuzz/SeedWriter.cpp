@@ -50,8 +50,8 @@ const char* const kRegistrationVersions[] = {"File Version 0.35A", "File Version
                                              "File Version 0.34A", "File Version 0.33", "File Version 0.32",
                                              "File Version 0.22"};
 const char* const kProtocolVersions[] = {
-    "File Version 0.52A", "File Version 0.52",  "File Version 0.51", "File Version 0.51A", "File Version 0.50",
-    "File Version 0.50A", "File Version 0.35",  "File Version 0.35A", "File Version 0.34", "File Version 0.34A",
+    "File Version 0.52A", "File Version 0.52", "File Version 0.51",  "File Version 0.51A", "File Version 0.50",
+    "File Version 0.50A", "File Version 0.35", "File Version 0.35A", "File Version 0.34",  "File Version 0.34A",
     "File Version 0.33",  "File Version 0.32", "File Version 0.22"};
 
 std::string Tag(const std::string& version)
@@ -176,7 +176,8 @@ void LinkSeeds(const testsupport::TempDataFolder& folder)
         Put("link", name, input(i, 0, {reply}));
         if (reply.size() > 2 && (code == 0xE2 || code == 0xE4 || code == 0x49 || code == 0xB2)) {
             const auto half = reply.begin() + static_cast<std::ptrdiff_t>(reply.size() / 2);
-            Put("link", std::string(name) + "-split", input(i, 0, {Bytes(reply.begin(), half), {}, Bytes(half, reply.end())}));
+            Put("link", std::string(name) + "-split",
+                input(i, 0, {Bytes(reply.begin(), half), {}, Bytes(half, reply.end())}));
             Bytes refused = reply;
             refused[0] = 0x31;
             Put("link", std::string(name) + "-refused", input(i, code == 0xB2 ? linkfuzz::kUploadStop : 0, {refused}));
@@ -190,7 +191,7 @@ void LinkSeeds(const testsupport::TempDataFolder& folder)
     sim.Stop();
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
