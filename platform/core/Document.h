@@ -1,6 +1,7 @@
 // The document base of the main program: a path, a title and a modified
 // flag. It holds no data of its own; the application's document class
-// derives from it and the GUI framework shows its title.
+// derives from it, and the GUI framework's document template creates and
+// keeps it. (A document that handles commands derives from CCmdTarget too.)
 #pragma once
 
 #include "CString.h"
@@ -25,6 +26,13 @@ public:
     virtual bool OnNewDocument()
     {
         m_strPathName.Empty();
+        m_bModified = false;
+        return true;
+    }
+    // A document for a file named on the command line or by the shell (the
+    // file has been found readable): not modified.
+    virtual bool OnOpenDocument(const char* path)
+    {
         m_bModified = false;
         return true;
     }

@@ -142,19 +142,6 @@ void CWinApp::DoWaitCursor(int code)
 
 // ---- document and view ----------------------------------------------------------------
 
-BOOL CDocument::OnNewDocument()
-{
-    m_strPathName.Empty();
-    m_bModified = FALSE;
-    return TRUE;
-}
-
-BOOL CDocument::OnOpenDocument(const char*)
-{
-    m_bModified = FALSE;
-    return TRUE;
-}
-
 CView::CView()
 {
     // The class background of a view: the window colour.
@@ -189,6 +176,22 @@ BOOL CView::DoPreparePrinting(CPrintInfo* info)
     return info && info->m_pPD && info->m_pPD->DoModal() == IDOK;
 }
 
+void CView::OnFilePrint()
+{
+    CPrintInfo info;
+    if (!OnPreparePrinting(&info)) return;
+    CDC dc;
+    if (!dc.Attach(info.m_pPD->GetPrinterDC())) return;
+    OnBeginPrinting(&dc, &info);
+    if (dc.StartDoc(m_pDocument ? m_pDocument->GetTitle().GetString() : "") > 0) {
+        dc.StartPage();
+        OnDraw(&dc);
+        dc.EndPage();
+        dc.EndDoc();
+    }
+    OnEndPrinting(&dc, &info);
+}
+
 CPrintInfo::CPrintInfo()
     : m_pPD(std::make_unique<CPrintDialog>(FALSE, PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_HIDEPRINTTOFILE))
 {
@@ -199,12 +202,14 @@ CPrintInfo::~CPrintInfo() = default;
 BOOL CView::OnCmdMsg(UINT id, UINT code, LPARAM lParam)
 {
     if (CWnd::OnCmdMsg(id, code, lParam)) return TRUE;
-    return m_pDocument && m_pDocument->OnCmdMsg(id, code, lParam);
+    auto* document = dynamic_cast<CCmdTarget*>(m_pDocument);
+    return document && document->OnCmdMsg(id, code, lParam);
 }
 
 BOOL CView::HasCommandHandler(UINT id) const
 {
-    return CWnd::HasCommandHandler(id) || (m_pDocument && m_pDocument->HasCommandHandler(id));
+    auto* document = dynamic_cast<const CCmdTarget*>(m_pDocument);
+    return CWnd::HasCommandHandler(id) || (document && document->HasCommandHandler(id));
 }
 
 LRESULT CView::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)

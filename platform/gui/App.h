@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Dialog.h"
+#include "Document.h"
 #include "Gdi.h"
 #include "Menu.h"
 #include "Print.h"
@@ -24,7 +25,6 @@
 
 class CFrameWnd;
 class CView;
-class CDocument;
 class CSingleDocTemplate;
 class CPrintDialog;
 
@@ -63,28 +63,7 @@ int WaitCursorDepth();
 }
 
 // ---- document and view ---------------------------------------------------------------
-
-class CDocument : public CCmdTarget {
-public:
-    CDocument() = default;
-    ~CDocument() override = default;
-
-    virtual BOOL OnNewDocument();
-    // Called with a file named on the command line or by the shell; the file
-    // has been found readable.
-    virtual BOOL OnOpenDocument(const char* path);
-    virtual void SetTitle(const CString& title) { m_strTitle = title; }
-    const CString& GetTitle() const { return m_strTitle; }
-    virtual void SetPathName(const CString& path) { m_strPathName = path; }
-    const CString& GetPathName() const { return m_strPathName; }
-    BOOL IsModified() const { return m_bModified; }
-    void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified; }
-
-private:
-    CString m_strTitle;
-    CString m_strPathName;
-    BOOL m_bModified = FALSE;
-};
+// The document base is CDocument (Document.h).
 
 struct CPrintInfo {
     CPrintInfo();
@@ -109,6 +88,9 @@ public:
     virtual void OnEndPrinting(CDC* dc, CPrintInfo* info);
     // The print dialog; TRUE when it ended with OK.
     BOOL DoPreparePrinting(CPrintInfo* info);
+    // The framework's print command: OnPreparePrinting, then one page of
+    // what OnDraw draws, between OnBeginPrinting and OnEndPrinting.
+    void OnFilePrint();
 
     BOOL OnCmdMsg(UINT id, UINT code, LPARAM lParam = 0) override;
     BOOL HasCommandHandler(UINT id) const override;

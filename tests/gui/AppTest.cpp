@@ -31,7 +31,7 @@ bool g_promptOnTeardown = false;
 
 class TestDoc : public CDocument {
 public:
-    BOOL OnNewDocument() override
+    bool OnNewDocument() override
     {
         g_log.push_back("new-document");
         return CDocument::OnNewDocument();
@@ -66,6 +66,12 @@ public:
         }
         DragAcceptFiles();
     }
+    void OnDraw(CDC* dc) override
+    {
+        if (dc->GetDeviceCaps(LOGPIXELSX) > 96) g_log.push_back("print-draw");
+    }
+    void OnBeginPrinting(CDC*, CPrintInfo*) override { g_log.push_back("begin-printing"); }
+    void OnEndPrinting(CDC*, CPrintInfo*) override { g_log.push_back("end-printing"); }
     void OnFileClose() { g_log.push_back("close"); }
     void OnFileSave() { g_log.push_back("save"); }
     void OnFileSaveAs() { g_log.push_back("save-as"); }
@@ -409,6 +415,24 @@ TEST_F(AppTest, ShellOpenCommandsOpenTheirFile)
     EXPECT_TRUE(app.OnDDECommand(CString("[open(\"" + path + "\")]")));
     EXPECT_EQ(View()->GetDocument()->GetPathName().str(), path);
     EXPECT_FALSE(app.OnDDECommand("[frobnicate(\"x\")]"));
+}
+
+TEST_F(AppTest, TheFrameworksPrintCommandPrintsOnePageOfWhatTheViewDraws)
+{
+    ASSERT_TRUE(app.InitInstance());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("view.pdf"));
+    g_log.clear();
+    pf::test::ExpectPrintDialog(pdf.toStdString());
+    View()->OnFilePrint();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"begin-printing", "print-draw", "end-printing"}));
+    EXPECT_GT(QFile(pdf).size(), 0);
+
+    // Cancelled: nothing is printed.
+    g_log.clear();
+    pf::test::ExpectPrintDialog(std::nullopt);
+    View()->OnFilePrint();
+    EXPECT_TRUE(g_log.empty());
 }
 
 TEST_F(AppTest, TheWaitCursorAlwaysReturnsToZero)

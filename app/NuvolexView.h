@@ -1,0 +1,666 @@
+// CNUVOLEXView: the one view of the main window. It owns what the user sees
+// below the menu: the start page and the six working pages with their
+// controls, the fonts and brushes they are drawn with, the thirteen modeless
+// dialogs of the set-up and monitoring work, the mirror of the pump link and
+// the window timers. It keeps no protocol data: every handler builds its own
+// CSystemData and CNUVOLEXDoc, loads what it needs and lets both go before
+// it returns.
+//
+// The class is shared by several folders: app/ has the frame of the view
+// (construction, message map, data exchange, teardown, File and menu
+// commands, painting, keyboard and mouse), setup/ the protocol setup pages,
+// operations/ the pump sequences and the dialog-result workflow, monitor/
+// the Status Manager pages and the protocol graph.
+#pragma once
+
+#include <initializer_list>
+
+#include "App.h"
+#include "Controls.h"
+#include "Gdi.h"
+#include "GuiPumpLinkOwner.h"
+#include "PackedDateTime.h"
+#include "PumpComm.h"
+
+class CConcentrationCalcDlg;
+class CConstantFlowDlg;
+class CTransferProgressDlg;
+class CInstantModeDlg;
+class CPumpCalibrationDlg;
+class CPostRecoveryDlg;
+class CPumpRecognitionDlg;
+class CFlowPatternDlg;
+class CStatusIndicatorDlg;
+class CStudySelectionDlg;
+class CFluxCalibrationDlg;
+class CVariableConcentrationDlg;
+class CVariableFlowModeDlg;
+
+// Copies of the last replies to the pump-ID read (0xE2) and the three
+// parameter reads (0xE4, 0xE6, 0xE5); byte 0 of each is the reply code.
+struct PumpReplyBlocks {
+    std::array<uint8_t, kLinkBufferSize> m_e2{};
+    std::array<uint8_t, kLinkBufferSize> m_e4{};
+    std::array<uint8_t, kLinkBufferSize> m_e6{};
+    std::array<uint8_t, kLinkBufferSize> m_e5{};
+};
+
+class CNUVOLEXView : public CView, public CGuiPumpLinkOwner {
+public:
+    CNUVOLEXView();
+    ~CNUVOLEXView() override;
+
+    const MessageMapBase* GetMessageMap() const override;
+    void DoDataExchange(CDataExchange* dx) override;
+    // The closing save prompt, then the teardown; the view object goes last.
+    void PostNcDestroy() override;
+    // Draws nothing: the painting handlers draw every page.
+    void OnDraw(CDC* dc) override;
+
+    // ---- the pump link's owner -----------------------------------------------
+    void SetCommInProgress(int inProgress) override { m_bCommInProgress = inProgress; }
+    int IsQuietComm() const override { return m_bQuietComm; }
+
+    // Disposes of a page control: destroys its window, frees the object and
+    // empties the pointer. An empty pointer is left alone.
+    template <class T>
+    static void DisposeControl(T*& control)
+    {
+        if (!control) return;
+        control->DestroyWindow();
+        delete control;
+        control = nullptr;
+    }
+    // Calls f with (a reference to) every page-control pointer, in
+    // declaration order: the start-page buttons, the inputs of pages 1 to 6,
+    // the banner, the buttons of the current page and the labels.
+    template <class F>
+    void ForEachPageControl(F&& f);
+    // Disposes of every label of the three label tables.
+    void DestroyPageLabels();
+
+    // ---- menu and view commands (File and menu commands, first run) ----------
+    void OnAppExit();
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileClose();
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnFilePrint();
+    void OnFileExport();
+    void OnUserInfo();
+    void OnOperator();
+    void OnInformation();
+    void OnIoUsbSetup();
+    void OnFactorySetup();
+    void OnNewRegistration();
+    void OnMonitor();
+    void OnHelp();
+    void OnStartUserRegistration();
+    void OnStartUsbConfiguration();
+    // Opens a parameter file as the working protocol (path given, no dialog).
+    virtual void OpenProtocolPath(const CString& path);
+    // Opens the study chosen in Study Selection (m_strSelectedStudyPath).
+    virtual void OpenSelectedStudy();
+    // Adds or renews the study-list entry of the protocol saved under `path`.
+    virtual void RegisterStudy(const CString& path);
+
+    // ---- painting, keyboard, mouse, system commands, drops -------------------
+    void OnPaint();
+    BOOL OnEraseBkgnd(CDC* dc);
+    HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
+    void OnDrawItem(int id, DRAWITEMSTRUCT* item);
+    void OnKeyDown(UINT vk, UINT repeat, UINT flags);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnSysCommand(UINT id, LPARAM lParam);
+    void OnDropFiles(HDROP drop);
+
+    // ---- protocol setup pages (setup/) ----------------------------------------
+    void BuildHeaderPage();
+    void BuildGroupsPage();
+    void BuildAnimalsPage();
+    void BuildPumpPage();
+    void FillHeaderPage();
+    void FillGroupsPage();
+    void FillGroupsPageOnOpen();
+    void FillAnimalsPage();
+    // 0 when every required page-1 field is valid, else 1 (the bad field focused).
+    int CheckHeaderPage();
+    // 0 valid, 1 a bad field was focused, 2 a length message was shown.
+    int CheckGroupsPage();
+    void SaveHeaderPage();
+    void SaveGroupsPage();
+    void SaveAnimalsPage();
+    void SavePumpPage();
+    void ApplyDefaultStartDates();
+    // 1 when an operator is registered and the four pick lists have entries;
+    // otherwise its message and 0.
+    int CheckNewProtocolPreconditions();
+    // The index of the first animal of the current group whose battery is
+    // insufficient, or the group's number of animals when all pass.
+    int CheckBatteryForGroup();
+    void FillPullDownCombos();
+    void EditGroupRow(int row);
+    void EditAnimalRow(int row);
+    void CopyGroupRow(int row);
+    void CopyAnimalRow(int row);
+    void OnSelchangeGroupSelector();
+    void OnSelchangeAnimalSelector();
+    void OnKillfocusConcentration();
+    void OnKillfocusGroupCount();
+    void OnKillfocusAnimalCount();
+    void OnKillfocusMaxWeight();
+    void OnKillfocusMinWeight();
+    // The pages' "Cancel": closes the protocol like File Close.
+    void OnPageCancel();
+    void OnHeaderNext();
+    void OnGroupsNext();
+    void OnAnimalsNext();
+    void OnGroupsBack();
+    void OnAnimalsBack();
+    void OnPumpBack();
+    void OnGroupRowEdit(UINT id);
+    void OnGroupRowCopy(UINT id);
+    void OnAnimalRowEdit(UINT id);
+    void OnAnimalRowCopy(UINT id);
+    void OnAnimalRowSet(UINT id);
+    void OnAnimalRowDetect(UINT id);
+    void OnSelchangePullDownList();
+    void OnSelchangeStudyCombo();
+    void OnSelchangeConcentrationUnit();
+    void OnSelchangeDoseUnit();
+    void OnDoseMode();
+    void OnFlowRateMode();
+    void OnKillfocusGroupId();
+    void OnKillfocusGroupDose();
+    void OnKillfocusAnimalId();
+    void OnKillfocusAnimalWeight();
+    void OnKillfocusRefillVolume();
+    void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+
+    // ---- pump operations (operations/) ----------------------------------------
+    // The only driver of the view's pump link and of the USB status probe.
+    void OnTimer(UINT_PTR id);
+    void OnDownload();
+    void OnUpload();
+    void OnActivatePump();
+    // Copies the view's link state into a link object built with this view as its owner.
+    void ExportLinkState(CPumpComm& link);
+    // Copies a link object's state back into the view.
+    void ImportLinkState(const CPumpComm& link);
+    // WM_DIALOG_RESULT: wParam the sender's template number (3003: the
+    // view itself, for the start-up file), lParam its result.
+    LRESULT OnDialogResult(WPARAM wParam, LPARAM lParam);
+    void AdvanceAfterDownload();
+    void ProcessUploadResult();
+
+    // ---- Status Manager pages and the protocol graph (monitor/) -------------
+    void BuildStatusListPage();
+    void BuildStatusGraphPage();
+    void ShowPumpGraph();
+    void ShowPumpStepTable();
+    void DrawProtocolGraph();
+    void CreateGraphPaneDCs();
+    void SaveStatusListValue();
+    void SaveStatusGraphValue();
+    void AddRefillLogEntry(PackedDateTime when, int volume, const CString& remark);
+    void OnPrintGraph();
+    void OnRefillNow();
+    void OnDeleteLastRefill();
+    void OnRefillAt();
+    // "Other Study": the Monitor command.
+    void OnMonitorButton();
+    void OnStatusListBack();
+    void OnStatusGraphBack();
+    void OnGraphScreen();
+    void OnListScreen();
+    void OnCalculate();
+    void OnProgramButton(UINT id);
+    void OnKillfocusRefillLogTime();
+    void OnKillfocusAlarmSetting();
+    void OnKillfocusCalcWeight();
+    void OnKillfocusCalcConcentration();
+
+    // ---- helpers of the page builders -------------------------------------------
+    // Creates a push button of the current page in `slot` (in the label font),
+    // disposing of whatever the slot held.
+    void CreatePageButton(CButton*& slot, const char* text, UINT id, const CRect& rect, DWORD style = BS_PUSHBUTTON);
+    // Shows the controls that exist.
+    static void ShowControls(std::initializer_list<CWnd*> controls)
+    {
+        for (CWnd* control : controls) {
+            if (control) control->ShowWindow(SW_SHOW);
+        }
+    }
+    // Shows rows 0 to rows - 1 of each column.
+    template <class... Columns>
+    static void ShowRows(int rows, Columns&... columns)
+    {
+        for (int r = 0; r < rows; ++r) ShowControls({columns[r]...});
+    }
+
+private:
+    // Disposes of every page control (the labels first).
+    void DisposePageControls();
+    void ReleaseFontsAndBrushes();
+
+public:
+    // ===========================================================================
+    // Members, in declaration order.
+    // ===========================================================================
+
+    // Fonts.
+    CFont m_fontArial20;
+    CFont m_fontArial11;
+    CFont m_fontSmall;  // also the label font of the page buttons
+    CFont m_fontTiny;
+    CFont m_fontTimes10;
+    CFont m_fontArial15;
+    CFont m_fontArial14;
+
+    // Solid brushes, COLORREF order: white, grey C8D7D7, light cyan, light
+    // green, light yellow, light pink, light grey, cyan, blue, green.
+    static constexpr COLORREF kSolidColours[10] = {0xFFFFFF, 0xC8D7D7, 0xFFFFCC, 0xCCFFCC, 0xCCFFFF,
+                                                   0xFFDCFF, 0xF0F0F0, 0xFFFF00, 0xFF0000, 0x00FF00};
+    CBrush m_hbrSolid[10];
+    // Colour code of the state cell of each visible Animals row: 4 "Download",
+    // 2 "Recognized", 1 "Mode Set", 0 otherwise.
+    int m_nStateColour[12] = {};
+
+    // Modeless dialogs, each owned by the view; their windows are made when needed.
+    CConcentrationCalcDlg* m_pConcentrationCalcDlg = nullptr;
+    CConstantFlowDlg* m_pConstantFlowDlg = nullptr;
+    CTransferProgressDlg* m_pTransferProgressDlg = nullptr;
+    CInstantModeDlg* m_pInstantModeDlg = nullptr;
+    CPumpCalibrationDlg* m_pPumpCalibrationDlg = nullptr;
+    CPostRecoveryDlg* m_pPostRecoveryDlg = nullptr;
+    CPumpRecognitionDlg* m_pPumpRecognitionDlg = nullptr;
+    CFlowPatternDlg* m_pFlowPatternDlg = nullptr;
+    CStatusIndicatorDlg* m_pStatusIndicatorDlg = nullptr;
+    CStudySelectionDlg* m_pStudySelectionDlg = nullptr;
+    CFluxCalibrationDlg* m_pFluxCalibrationDlg = nullptr;
+    CVariableConcentrationDlg* m_pVariableConcentrationDlg = nullptr;  // never shown
+    CVariableFlowModeDlg* m_pVariableFlowModeDlg = nullptr;
+
+    // Icons of status pane 1: 189 OK, 191 problem.
+    HICON m_hIconUsbOk = nullptr;
+    HICON m_hIconUsbProblem = nullptr;
+
+    // ---- page controls: m_p<Kind><id>; arrays hold first + i -----------------
+    // Start page.
+    CButton* m_pButton3200 = nullptr;
+    CButton* m_pButton3201 = nullptr;
+    // Page 1 "Header".
+    CEdit* m_pEdit1038 = nullptr;
+    CEdit* m_pEdit1039 = nullptr;
+    CComboBox* m_pCombo1040 = nullptr;
+    CEdit* m_pEdit1041 = nullptr;
+    CComboBox* m_pCombo1043 = nullptr;
+    CComboBox* m_pCombo1044 = nullptr;
+    CComboBox* m_pCombo1045 = nullptr;
+    CEdit* m_pEdit1046 = nullptr;
+    CComboBox* m_pCombo1047 = nullptr;
+    CComboBox* m_pCombo1048 = nullptr;
+    CEdit* m_pEdit1049 = nullptr;
+    CComboBox* m_pCombo1804 = nullptr;
+    CEdit* m_pEdit1050 = nullptr;
+    CEdit* m_pEdit1051 = nullptr;
+    CComboBox* m_pCombo1052 = nullptr;
+    CEdit* m_pEdit1053 = nullptr;
+    CEdit* m_pEdit1054 = nullptr;
+    CEdit* m_pEdit1055 = nullptr;
+    CEdit* m_pEdit1056 = nullptr;
+    CEdit* m_pEdit1057 = nullptr;
+    // Page 2 "Groups".
+    CComboBox* m_pCombo2145 = nullptr;
+    CEdit* m_pEdit2146 = nullptr;
+    CEdit* m_pEdit3004 = nullptr;
+    CEdit* m_pEdit2147 = nullptr;
+    CEdit* m_pEdit2148 = nullptr;
+    CEdit* m_pEdit2073[12] = {};
+    CComboBox* m_pCombo2085[12] = {};
+    CComboBox* m_pCombo2097[12] = {};
+    CEdit* m_pEdit2109[12] = {};
+    CEdit* m_pEdit2121[12] = {};
+    CStatic* m_pStatic2133[12] = {};
+    CButton* m_pButton3100[12] = {};
+    CButton* m_pButton3120[12] = {};
+    CScrollBar* m_pScrollBar3180 = nullptr;
+    // Page 3 "Animals".
+    CComboBox* m_pCombo2163 = nullptr;
+    CEdit* m_pEdit2167[12] = {};
+    CEdit* m_pEdit2179[12] = {};
+    CComboBox* m_pCombo2191[12] = {};
+    CButton* m_pButton2203[12] = {};
+    CEdit* m_pEdit2215[12] = {};
+    CEdit* m_pEdit2227[12] = {};
+    CButton* m_pButton2239[12] = {};
+    CEdit* m_pEdit2251[12] = {};
+    CEdit* m_pEdit2263[12] = {};
+    CStatic* m_pStatic2287[12] = {};
+    CEdit* m_pEdit2440[12] = {};
+    CEdit* m_pEdit2452[12] = {};
+    CEdit* m_pEdit2464[12] = {};
+    CEdit* m_pEdit2476[12] = {};
+    CEdit* m_pEdit2488[12] = {};
+    CEdit* m_pEdit2500[12] = {};
+    CEdit* m_pEdit2512[12] = {};
+    CStatic* m_pStatic2275[12] = {};
+    CButton* m_pButton3140[12] = {};
+    CButton* m_pButton3160[12] = {};
+    CScrollBar* m_pScrollBar3181 = nullptr;
+    // Pages 4 to 6.
+    CComboBox* m_pCombo2324 = nullptr;
+    CEdit* m_pEdit2327 = nullptr;
+    CEdit* m_pEdit2328 = nullptr;
+    CEdit* m_pEdit2329 = nullptr;
+    CEdit* m_pEdit2332 = nullptr;
+    CEdit* m_pEdit2331 = nullptr;
+    CEdit* m_pEdit2330 = nullptr;
+    CEdit* m_pEdit2405 = nullptr;
+    CEdit* m_pEdit2384 = nullptr;
+    CEdit* m_pEdit2383 = nullptr;
+    CEdit* m_pEdit2333[10] = {};
+    CEdit* m_pEdit2343[10] = {};
+    CEdit* m_pEdit2353[10] = {};
+    CEdit* m_pEdit2363[10] = {};
+    CStatic* m_pStatic3300[10] = {};
+    CEdit* m_pEdit2373[10] = {};
+    CEdit* m_pEdit2385[10] = {};
+    CEdit* m_pEdit2395[10] = {};
+    CEdit* m_pEdit2530[10] = {};
+    CEdit* m_pEdit2426 = nullptr;
+    CEdit* m_pEdit2427 = nullptr;
+    CEdit* m_pEdit2428 = nullptr;
+    CEdit* m_pEdit2429 = nullptr;
+    CEdit* m_pEdit2430 = nullptr;
+    CEdit* m_pEdit2540 = nullptr;
+    CStatic* m_pStatic3001 = nullptr;
+    CStatic* m_pStatic3002 = nullptr;
+    CStatic* m_pStatic3005 = nullptr;
+    CButton* m_pButton3310[10] = {};
+    CButton* m_pButton3332 = nullptr;
+    CEdit* m_pEdit3333 = nullptr;
+    CEdit* m_pEdit3334 = nullptr;
+    CComboBox* m_pCombo3335 = nullptr;
+    // The banner picture of pages 1 to 4.
+    CStatic* m_pStatic3000 = nullptr;
+    // Buttons of the current page.
+    CButton* m_pBackButton = nullptr;    // "<< Back": 2070, 2160, 2320, 2420, 2432
+    CButton* m_pNextButton = nullptr;    // "Next >>": 1035, 2071, 2161
+    CButton* m_pButton2321 = nullptr;
+    CButton* m_pButton2322 = nullptr;
+    CButton* m_pCancelButton = nullptr;  // "Cancel": 1036, 2072, 2162, 2323
+    CButton* m_pButton2421 = nullptr;
+    CButton* m_pButton2422 = nullptr;
+    CButton* m_pButton2434 = nullptr;
+    CButton* m_pButton2423 = nullptr;
+    CButton* m_pButton2424 = nullptr;
+    CButton* m_pButton2425 = nullptr;
+    CButton* m_pButton2431 = nullptr;
+    CButton* m_pButton2149 = nullptr;  // radio "Dose"
+    CButton* m_pButton2150 = nullptr;  // radio "Flow Rate"
+    CButton* m_pButton2541 = nullptr;
+    // Labels of the current page (slot k holds identifier first + k).
+    CStatic* m_pLabel2600[60] = {};
+    CStatic* m_pLabel2700[20] = {};
+    CStatic* m_pLabel2800[6] = {};
+
+    // ---- page state and guards ---------------------------------------------------
+    BOOL m_bBuildingPage = 0;
+    BOOL m_bModified = 0;
+    BOOL m_bAllDownloaded = 0;
+    BOOL m_bAnimalSetupActive = 0;
+    BOOL m_bInFieldCheck = 0;
+    BOOL m_bInBlink = 0;
+    BOOL m_bInDuplicateCheck = 0;
+    BOOL m_bInScroll = 0;
+    BOOL m_bInRefresh = 0;
+    int m_nRepeatBlockCount = 0;
+    int m_nRepeatBlockBegin[5] = {};
+    int m_nRepeatBlockProgram[5] = {};
+    int m_nRepeatBlockEnd[5] = {};
+    // ViewPage: 0 start page, 1 "Header", 2 "Groups", 3 "Animals", 4 pump
+    // schedule, 5 and 6 Status Manager list and graph, 10 while leaving.
+    int m_nCurrentPage = 0;
+    int m_nRecognitionResult = 0;
+    CString m_strSelectedStudyPath;
+    BOOL m_bGroupRowAlarm[12] = {};
+    BOOL m_bAnimalRowAlarm[12] = {};
+    int m_nAnimalRowState[12] = {};
+    CString m_strRecoveryPumpId;
+    CString m_strRecoveryCalFactor;
+    int m_nBatteryBaseline[50] = {};
+
+    // ---- data exchange members (see DoDataExchange) -----------------------------
+    // The 50-entry arrays bind their first 12 entries (the visible rows).
+    BOOL m_bCheck3200 = 0;
+    BOOL m_bCheck3201 = 0;
+    CString m_strText1038;
+    CString m_strText1039;
+    CString m_strText1041;
+    CString m_strText1046;
+    CString m_strText1049;
+    CString m_strText1050;
+    CString m_strText1051;
+    CString m_strText1053;
+    CString m_strText1054;
+    CString m_strText1055;
+    CString m_strText1056;
+    CString m_strText1057;
+    int m_nSel1040 = 0;
+    int m_nSel1043 = 0;
+    int m_nSel1044 = 0;
+    int m_nSel1045 = 0;
+    int m_nSel1047 = 0;
+    int m_nSel1804 = 0;
+    int m_nSel1048 = 0;
+    int m_nSel1052 = 0;
+    CString m_strText2146;
+    CString m_strText3004;
+    CString m_strText2073[50];
+    CString m_strText2109[50];
+    CString m_strText2121[50];
+    int m_nSel2163 = 0;
+    int m_nSel2085[50] = {};
+    int m_nSel2097[50] = {};
+    int m_nSel2145 = 0;
+    CString m_strText2167[50];
+    CString m_strText2179[50];
+    CString m_strText2215[50];
+    CString m_strText2227[50];
+    CString m_strText2251[50];
+    CString m_strText2263[50];
+    CString m_strText2287[50];
+    int m_nSel2324 = 0;
+    int m_nSel2191[50] = {};
+    CString m_strText2147;
+    CString m_strText2148;
+    CString m_strText2133[12];
+    CString m_strText2440[84];  // entry i + 12 j: row i of column 2440 + 12 j
+    CString m_strText2275[12];
+    CString m_strText2327;
+    CString m_strText2328;
+    CString m_strText2329;
+    CString m_strText2332;
+    CString m_strText2331;
+    CString m_strText2330;
+    CString m_strText2405;
+    CString m_strText2384;
+    CString m_strText2383;
+    CString m_strText2333[50];  // entry i + 10 j: row i of column 2333 + 10 j
+    CString m_strText2385[10];
+    CString m_strText2395[10];
+    CString m_strText2530[10];
+    CString m_strText2426[5];
+    CString m_strText2540;
+    CString m_strText3333;
+    CString m_strText3334;
+    int m_nSel3335 = 0;
+    int m_nRadio2149 = -1;  // 0 "Dose", 1 "Flow Rate", -1 none
+
+    // ---- pump link and timers -------------------------------------------------------
+    int m_nDoseMode = -1;  // mode of the last dose-column computation: 0 dose, 1 flow rate, -1 none
+    BOOL m_bCommInProgress = 1;  // no USB status probe until the first update clears it
+    BOOL m_bQuietComm = 0;
+    BOOL m_bProbeHold = 0;
+    int m_nProbeHoldTicks = 0;
+    PumpReplyBlocks m_replyBlocks;
+    PumpLinkState m_linkState;
+    int m_nUploadGroup = 50;  // 50: no uploaded pump
+    int m_nUploadAnimal = 50;
+    int m_nResponseTimeoutBase = 0;
+    // A timer member is non-zero while its timer runs.
+    UINT m_nPollTimer = 0;        // timer 1, 100 ms
+    UINT m_nTimeoutTimer = 0;     // response time-out, 28000 ms
+    UINT m_nBlinkTimer = 0;       // timer 6, 1000 ms
+    UINT m_nRefreshTimer = 0;     // timer 9, 60000 ms
+    UINT m_nProbeTimer = 0;       // timer 10, 3000 ms
+    UINT m_nProbePollTimer = 0;   // timer 11, 100 ms
+    UINT m_nProbeEndTimer = 0;    // timer 12, 500 ms
+    BOOL m_bInReplyPoll = 0;
+    BOOL m_bBlinkOn = 0;
+    BOOL m_bProbeRunning = 0;
+    UINT m_nRetryTimer = 0;  // timer 13, 200 ms
+    int m_nRetryState = 0;
+
+    // ---- drawing resources ---------------------------------------------------------
+    CBrush m_brushClassBackground;
+    HBRUSH m_hbrPrevClassBackground = nullptr;
+    CBrush m_hbrPagePattern[4];
+    CBitmap m_hbmPagePattern[4];
+    CRect m_rcGraphPane[4];
+    CDC* m_pGraphPaneDC[3] = {};
+    CDC m_dcGraph[3];
+    CBitmap m_bmGraph[3];
+    CBitmap* m_pGraphOldBitmap[3] = {};
+    int m_nGraphTimeDivisor = 0;
+    int m_nGraphVolumeDivisor = 0;
+    BOOL m_bGraphRedraw = 0;
+    BOOL m_bPumpGraphShown = 0;
+};
+
+template <class F>
+void CNUVOLEXView::ForEachPageControl(F&& f)
+{
+    auto each = [&f](auto& row) {
+        for (auto& control : row) f(control);
+    };
+    f(m_pButton3200);
+    f(m_pButton3201);
+
+    f(m_pEdit1038);
+    f(m_pEdit1039);
+    f(m_pCombo1040);
+    f(m_pEdit1041);
+    f(m_pCombo1043);
+    f(m_pCombo1044);
+    f(m_pCombo1045);
+    f(m_pEdit1046);
+    f(m_pCombo1047);
+    f(m_pCombo1048);
+    f(m_pEdit1049);
+    f(m_pCombo1804);
+    f(m_pEdit1050);
+    f(m_pEdit1051);
+    f(m_pCombo1052);
+    f(m_pEdit1053);
+    f(m_pEdit1054);
+    f(m_pEdit1055);
+    f(m_pEdit1056);
+    f(m_pEdit1057);
+
+    f(m_pCombo2145);
+    f(m_pEdit2146);
+    f(m_pEdit3004);
+    f(m_pEdit2147);
+    f(m_pEdit2148);
+    each(m_pEdit2073);
+    each(m_pCombo2085);
+    each(m_pCombo2097);
+    each(m_pEdit2109);
+    each(m_pEdit2121);
+    each(m_pStatic2133);
+    each(m_pButton3100);
+    each(m_pButton3120);
+    f(m_pScrollBar3180);
+
+    f(m_pCombo2163);
+    each(m_pEdit2167);
+    each(m_pEdit2179);
+    each(m_pCombo2191);
+    each(m_pButton2203);
+    each(m_pEdit2215);
+    each(m_pEdit2227);
+    each(m_pButton2239);
+    each(m_pEdit2251);
+    each(m_pEdit2263);
+    each(m_pStatic2287);
+    each(m_pEdit2440);
+    each(m_pEdit2452);
+    each(m_pEdit2464);
+    each(m_pEdit2476);
+    each(m_pEdit2488);
+    each(m_pEdit2500);
+    each(m_pEdit2512);
+    each(m_pStatic2275);
+    each(m_pButton3140);
+    each(m_pButton3160);
+    f(m_pScrollBar3181);
+
+    f(m_pCombo2324);
+    f(m_pEdit2327);
+    f(m_pEdit2328);
+    f(m_pEdit2329);
+    f(m_pEdit2332);
+    f(m_pEdit2331);
+    f(m_pEdit2330);
+    f(m_pEdit2405);
+    f(m_pEdit2384);
+    f(m_pEdit2383);
+    each(m_pEdit2333);
+    each(m_pEdit2343);
+    each(m_pEdit2353);
+    each(m_pEdit2363);
+    each(m_pStatic3300);
+    each(m_pEdit2373);
+    each(m_pEdit2385);
+    each(m_pEdit2395);
+    each(m_pEdit2530);
+    f(m_pEdit2426);
+    f(m_pEdit2427);
+    f(m_pEdit2428);
+    f(m_pEdit2429);
+    f(m_pEdit2430);
+    f(m_pEdit2540);
+    f(m_pStatic3001);
+    f(m_pStatic3002);
+    f(m_pStatic3005);
+    each(m_pButton3310);
+    f(m_pButton3332);
+    f(m_pEdit3333);
+    f(m_pEdit3334);
+    f(m_pCombo3335);
+
+    f(m_pStatic3000);
+
+    f(m_pBackButton);
+    f(m_pNextButton);
+    f(m_pButton2321);
+    f(m_pButton2322);
+    f(m_pCancelButton);
+    f(m_pButton2421);
+    f(m_pButton2422);
+    f(m_pButton2434);
+    f(m_pButton2423);
+    f(m_pButton2424);
+    f(m_pButton2425);
+    f(m_pButton2431);
+    f(m_pButton2149);
+    f(m_pButton2150);
+    f(m_pButton2541);
+
+    each(m_pLabel2600);
+    each(m_pLabel2700);
+    each(m_pLabel2800);
+}

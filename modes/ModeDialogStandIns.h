@@ -1,0 +1,34 @@
+// The main view's infusion-mode dialogs and the Concentration Calculator as
+// far as the view needs them so far: each is built with its owning view and
+// has no window until it is created. These are STAND-INS; see
+// ModeDialogStandIns.cpp.
+#pragma once
+
+#include "Dialog.h"
+
+class CNUVOLEXView;
+
+class CConcentrationCalcDlg : public CDialog {
+public:
+    explicit CConcentrationCalcDlg(CNUVOLEXView* view);
+};
+
+class CConstantFlowDlg : public CDialog {
+public:
+    explicit CConstantFlowDlg(CNUVOLEXView* view);
+};
+
+class CInstantModeDlg : public CDialog {
+public:
+    explicit CInstantModeDlg(CNUVOLEXView* view);
+};
+
+class CPostRecoveryDlg : public CDialog {
+public:
+    explicit CPostRecoveryDlg(CNUVOLEXView* view);
+};
+
+class CVariableFlowModeDlg : public CDialog {
+public:
+    explicit CVariableFlowModeDlg(CNUVOLEXView* view);
+};

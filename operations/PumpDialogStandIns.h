@@ -1,0 +1,29 @@
+// The main view's pump dialogs and transfer progress window as far as the
+// view needs them so far: each is built with its owning view and has no
+// window until it is created. These are STAND-INS; see
+// OperationsStandIns.cpp.
+#pragma once
+
+#include "Dialog.h"
+
+class CNUVOLEXView;
+
+class CTransferProgressDlg : public CDialog {
+public:
+    explicit CTransferProgressDlg(CNUVOLEXView* view);
+};
+
+class CPumpCalibrationDlg : public CDialog {
+public:
+    explicit CPumpCalibrationDlg(CNUVOLEXView* view);
+};
+
+class CPumpRecognitionDlg : public CDialog {
+public:
+    explicit CPumpRecognitionDlg(CNUVOLEXView* view);
+};
+
+class CFluxCalibrationDlg : public CDialog {
+public:
+    explicit CFluxCalibrationDlg(CNUVOLEXView* view);
+};

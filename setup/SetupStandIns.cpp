@@ -1,0 +1,156 @@
+// STAND-INS of the protocol setup pages (pages 1 to 4 of the main view).
+//
+// Every function in this file does only the least that the view's other
+// parts rely on, until the setup pages are built:
+//  - a builder makes its page current first, creates the page's "<< Back",
+//    "Next >>" and "Cancel" buttons (and page 4's action buttons), shows the
+//    page's inputs and calls its filler; it creates no labels, no row
+//    buttons and no scroll bar, and places no input anywhere but where it
+//    was created;
+//  - a check returns its pass value (0 for the page checks, 1 for the
+//    preconditions of a new protocol, the group's number of animals for the
+//    battery check); the fillers, stores and row commands do nothing;
+//  - the handlers do nothing, except "Cancel", which closes the protocol.
+// Nothing here is the finished behaviour of a setup page.
+#include <algorithm>
+#include <memory>
+
+#include "DialogSupport.h"
+#include "NuvolexView.h"
+#include "SystemData.h"
+
+namespace {
+
+// The grid rows a page shows: its count of groups or animals, at most 12.
+int VisibleRows(int count)
+{
+    return std::clamp(count, 0, 12);
+}
+
+}  // namespace
+
+void CNUVOLEXView::BuildHeaderPage()
+{
+    m_nCurrentPage = 1;
+    CreatePageButton(m_pNextButton, "Next >>", 1035, CRect(450, 580, 520, 602));
+    CreatePageButton(m_pCancelButton, "Cancel", 1036, CRect(550, 580, 620, 602));
+    ShowControls({m_pStatic3000, m_pEdit1038, m_pEdit1039, m_pEdit1041, m_pEdit1046, m_pEdit1050, m_pEdit1051,
+                  m_pEdit1053, m_pEdit1054, m_pEdit1055, m_pEdit1056, m_pEdit1057, m_pCombo1040, m_pCombo1043,
+                  m_pCombo1044, m_pCombo1045, m_pCombo1047, m_pCombo1048, m_pCombo1052});
+    FillHeaderPage();
+}
+
+void CNUVOLEXView::BuildGroupsPage()
+{
+    m_nCurrentPage = 2;
+    CreatePageButton(m_pBackButton, "<< Back", 2070, CRect(350, 580, 420, 602));
+    CreatePageButton(m_pNextButton, "Next >>", 2071, CRect(450, 580, 520, 602));
+    CreatePageButton(m_pCancelButton, "Cancel", 2072, CRect(550, 580, 620, 602));
+    ShowControls({m_pStatic3000, m_pEdit1051, m_pCombo1052, m_pEdit2146, m_pEdit3004, m_pEdit2147, m_pEdit2148,
+                  m_pCombo2145, m_pButton2149, m_pButton2150});
+    const int rows = VisibleRows(dialogsupport::LoadSystemRecord(true)->m_header.m_nGroupCount);
+    ShowRows(rows, m_pEdit2073, m_pCombo2085, m_pCombo2097, m_pEdit2109, m_pEdit2121, m_pStatic2133);
+    FillGroupsPage();
+}
+
+void CNUVOLEXView::BuildAnimalsPage()
+{
+    m_nCurrentPage = 3;
+    CreatePageButton(m_pBackButton, "<< Back", 2160, CRect(350, 580, 420, 602));
+    CreatePageButton(m_pNextButton, "Next >>", 2161, CRect(450, 580, 520, 602));
+    CreatePageButton(m_pCancelButton, "Cancel", 2162, CRect(550, 580, 620, 602));
+    ShowControls({m_pStatic3000, m_pCombo2163});
+    const int rows = VisibleRows(dialogsupport::LoadSystemRecord(true)->m_header.m_nAnimalsPerGroup);
+    ShowRows(rows, m_pEdit2167, m_pEdit2179, m_pCombo2191, m_pEdit2215, m_pEdit2227, m_pEdit2251, m_pEdit2263,
+             m_pStatic2287);
+    FillAnimalsPage();
+}
+
+void CNUVOLEXView::BuildPumpPage()
+{
+    m_nCurrentPage = 4;
+    CreatePageButton(m_pBackButton, "<< Back", 2320, CRect(300, 580, 370, 602));
+    CreatePageButton(m_pButton2321, "Program Pump", 2321, CRect(390, 580, 480, 602));
+    CreatePageButton(m_pButton2322, "Print Report", 2322, CRect(500, 580, 580, 602));
+    CreatePageButton(m_pButton2422, "Graph Screen", 2422, CRect(600, 580, 680, 602));
+    CreatePageButton(m_pCancelButton, "Cancel", 2323, CRect(700, 580, 770, 602));
+    ShowControls({m_pStatic3000, m_pEdit2327, m_pEdit2328, m_pEdit2329, m_pEdit2332, m_pEdit2331, m_pEdit2330,
+                  m_pEdit2405, m_pEdit2384, m_pEdit2383, m_pCombo2163, m_pCombo2324});
+    ShowRows(10, m_pEdit2333, m_pEdit2343, m_pEdit2353, m_pEdit2363, m_pStatic3300, m_pEdit2373, m_pEdit2385,
+             m_pEdit2395);
+}
+
+void CNUVOLEXView::FillHeaderPage() {}
+void CNUVOLEXView::FillGroupsPage() {}
+void CNUVOLEXView::FillGroupsPageOnOpen() {}
+void CNUVOLEXView::FillAnimalsPage() {}
+
+int CNUVOLEXView::CheckHeaderPage()
+{
+    return 0;
+}
+
+int CNUVOLEXView::CheckGroupsPage()
+{
+    return 0;
+}
+
+void CNUVOLEXView::SaveHeaderPage() {}
+void CNUVOLEXView::SaveGroupsPage() {}
+void CNUVOLEXView::SaveAnimalsPage() {}
+void CNUVOLEXView::SavePumpPage() {}
+void CNUVOLEXView::ApplyDefaultStartDates() {}
+
+int CNUVOLEXView::CheckNewProtocolPreconditions()
+{
+    return 1;
+}
+
+int CNUVOLEXView::CheckBatteryForGroup()
+{
+    return dialogsupport::LoadSystemRecord(true)->m_header.m_nAnimalsPerGroup;
+}
+
+void CNUVOLEXView::FillPullDownCombos() {}
+void CNUVOLEXView::EditGroupRow(int) {}
+void CNUVOLEXView::EditAnimalRow(int) {}
+void CNUVOLEXView::CopyGroupRow(int) {}
+void CNUVOLEXView::CopyAnimalRow(int) {}
+
+void CNUVOLEXView::OnPageCancel()
+{
+    OnFileClose();
+}
+
+void CNUVOLEXView::OnSelchangeGroupSelector() {}
+void CNUVOLEXView::OnSelchangeAnimalSelector() {}
+void CNUVOLEXView::OnKillfocusConcentration() {}
+void CNUVOLEXView::OnKillfocusGroupCount() {}
+void CNUVOLEXView::OnKillfocusAnimalCount() {}
+void CNUVOLEXView::OnKillfocusMaxWeight() {}
+void CNUVOLEXView::OnKillfocusMinWeight() {}
+void CNUVOLEXView::OnHeaderNext() {}
+void CNUVOLEXView::OnGroupsNext() {}
+void CNUVOLEXView::OnAnimalsNext() {}
+void CNUVOLEXView::OnGroupsBack() {}
+void CNUVOLEXView::OnAnimalsBack() {}
+void CNUVOLEXView::OnPumpBack() {}
+void CNUVOLEXView::OnGroupRowEdit(UINT) {}
+void CNUVOLEXView::OnGroupRowCopy(UINT) {}
+void CNUVOLEXView::OnAnimalRowEdit(UINT) {}
+void CNUVOLEXView::OnAnimalRowCopy(UINT) {}
+void CNUVOLEXView::OnAnimalRowSet(UINT) {}
+void CNUVOLEXView::OnAnimalRowDetect(UINT) {}
+void CNUVOLEXView::OnSelchangePullDownList() {}
+void CNUVOLEXView::OnSelchangeStudyCombo() {}
+void CNUVOLEXView::OnSelchangeConcentrationUnit() {}
+void CNUVOLEXView::OnSelchangeDoseUnit() {}
+void CNUVOLEXView::OnDoseMode() {}
+void CNUVOLEXView::OnFlowRateMode() {}
+void CNUVOLEXView::OnKillfocusGroupId() {}
+void CNUVOLEXView::OnKillfocusGroupDose() {}
+void CNUVOLEXView::OnKillfocusAnimalId() {}
+void CNUVOLEXView::OnKillfocusAnimalWeight() {}
+void CNUVOLEXView::OnKillfocusRefillVolume() {}
+
+void CNUVOLEXView::OnVScroll(UINT, UINT, CScrollBar*) {}
