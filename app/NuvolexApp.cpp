@@ -73,7 +73,8 @@ BOOL CNUVOLEXApp::InitInstance()
         doc.GetRegistrationFileLength() >= kMinRegistrationFileLength && doc.RegistrationFileReadsCleanly();
     if (!renewBackup) doc.RestoreRegistrationFileCopy();
 
-    // Data files of another version (or none at all) end start-up without a message.
+    // Data files of another version, or none at all, end start-up; it adds
+    // no message of its own (the reset's check names a file it refuses).
     auto record = std::make_unique<CSystemData>();
     record->ResetToDefaults();
     if (!VersionsAccepted(*record)) return StartupFailed();
