@@ -273,21 +273,31 @@ TEST_F(StartupTest, AnUnreadableFileOnTheCommandLineEndsWithCodeOne)
 }
 
 #ifdef NUVOLEX_MAIN_PROGRAM
+namespace {
+
+// The built program, started on the test's data folder.
+void StartMainProgram(QProcess& process, const testsupport::TempDataFolder& folder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ALLUSERSPROFILE"), QString::fromStdString(folder.Root()));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(NUVOLEX_MAIN_PROGRAM), {});
+}
+
+} // namespace
+
 // Two processes of the built program on one data folder: the second ends at
 // once, silently and with code 0, and the first runs on.
 TEST_F(StartupTest, ASecondProcessEndsSilentlyWhileTheFirstRuns)
 {
     PutFactoryFiles();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ALLUSERSPROFILE"), QString::fromStdString(folder.Root()));
     // The first process's profile shows that its start-up has finished.
     const QString profile = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
                                 .filePath(QStringLiteral("Nuvolex Vevevezava System/Nuvolexa.ini"));
     QFile::remove(profile);
 
     QProcess first;
-    first.setProcessEnvironment(environment);
-    first.start(QStringLiteral(NUVOLEX_MAIN_PROGRAM), {});
+    StartMainProgram(first, folder);
     ASSERT_TRUE(first.waitForStarted(5000));
     QElapsedTimer waited;
     waited.start();
@@ -296,8 +306,7 @@ TEST_F(StartupTest, ASecondProcessEndsSilentlyWhileTheFirstRuns)
     ASSERT_TRUE(QFile::exists(profile)) << first.readAllStandardError().toStdString();
 
     QProcess second;
-    second.setProcessEnvironment(environment);
-    second.start(QStringLiteral(NUVOLEX_MAIN_PROGRAM), {});
+    StartMainProgram(second, folder);
     ASSERT_TRUE(second.waitForFinished(5000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
@@ -307,5 +316,16 @@ TEST_F(StartupTest, ASecondProcessEndsSilentlyWhileTheFirstRuns)
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
     first.waitForFinished(5000);
+}
+
+// The program without its data files ends after the splash, with code 1.
+TEST_F(StartupTest, TheProgramWithoutDataFilesExitsWithCodeOne)
+{
+    QProcess program;
+    StartMainProgram(program, folder);
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
 }
 #endif
