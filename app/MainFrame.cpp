@@ -1,5 +1,7 @@
 #include "MainFrame.h"
 
+#include <iterator>
+
 #include "DialogSupport.h"
 #include "NuvolexDoc.h"
 #include "NuvolexView.h"
