@@ -122,8 +122,9 @@ void Reader::ThrowShort()
     throw ReadError("file ends inside a field");
 }
 
-uint32_t Reader::Length()
+uint32_t Reader::Length(bool& wideMarker)
 {
+    wideMarker = false;
     uint8_t first = *Take(1);
     if (first < 0xFF) return first;
     const uint8_t* w = Take(2);
@@ -135,16 +136,17 @@ uint32_t Reader::Length()
                (static_cast<uint32_t>(d[3]) << 24);
     }
     // 0xFFFE announces 16-bit characters; the caller reads the length again.
-    return 0xFFFFFFFEu;
+    wideMarker = true;
+    return 0;
 }
 
 const uint8_t* Reader::StringBytes(uint32_t& units, bool& wide)
 {
-    units = Length();
-    wide = units == 0xFFFFFFFEu;
+    units = Length(wide);
     if (!wide) return Take(units);
-    units = Length();
-    if (units == 0xFFFFFFFEu) throw ReadError("malformed string length");
+    bool again = false;
+    units = Length(again);
+    if (again) throw ReadError("malformed string length");
     if (units > Remaining() / 2) ThrowShort();
     return Take(static_cast<size_t>(units) * 2);
 }

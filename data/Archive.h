@@ -96,7 +96,9 @@ private:
         return p;
     }
     [[noreturn]] static void ThrowShort();
-    uint32_t Length();
+    // A length prefix; `wideMarker` tells the 16-bit character marker
+    // (which is no length) from every 32-bit length, 0xFFFFFFFE included.
+    uint32_t Length(bool& wideMarker);
     // The bytes of the next string: its single-byte text, or its 16-bit
     // units (wide set) counted in `units`.
     const uint8_t* StringBytes(uint32_t& units, bool& wide);

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# The sanitizer build of the non-GUI libraries (AddressSanitizer and
-# UndefinedBehaviorSanitizer) with their tests, beside the normal build.
+# Beside the normal build: the sanitizer builds (AddressSanitizer and
+# UndefinedBehaviorSanitizer) of the non-GUI libraries with their tests and
+# of the GUI tests; then the fuzz targets (clang, libFuzzer with both
+# sanitizers), each replaying its committed corpus and running a fixed number
+# of inputs from a fixed seed. scripts/fuzz.sh fuzzes without bounds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh build-asan -DNUVOLEX_CORE_ONLY=ON -DNUVOLEX_SANITIZE=ON -DNUVOLEX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
@@ -12,3 +15,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 ./scripts/build.sh build-asan-gui -DNUVOLEX_SANITIZE=ON -DNUVOLEX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ./build-asan-gui/tests/gui/gui_tests
+
+./scripts/build.sh build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DNUVOLEX_CORE_ONLY=ON \
+  -DNUVOLEX_SANITIZE=ON -DNUVOLEX_FUZZ=ON -DNUVOLEX_BENCH=OFF
+UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-fuzz --output-on-failure -j "$(nproc)" --timeout 900

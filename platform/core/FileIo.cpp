@@ -74,11 +74,18 @@ int64_t FileLength(const std::string& path)
 
 std::vector<uint8_t> ReadAll(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting at the open: a pipe would wait for a writer for good.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) Throw(path, "cannot open", errno);
     std::vector<uint8_t> data;
     struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+    // Only a regular file has an end: a pipe or a device (/dev/zero) named
+    // where a data file is expected would hang the reader or fill memory.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw CFileException(CFileException::badFormat, path, "not a regular file");
+    }
+    if (st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
     uint8_t buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);

@@ -29,7 +29,8 @@ bool CreateDirectory(const std::string& path);
 // Length in bytes; -1 when the file cannot be opened.
 int64_t FileLength(const std::string& path);
 
-// Reads a whole file. Throws CFileException when it cannot be opened or read.
+// Reads a whole regular file. Throws CFileException when it cannot be
+// opened or read, or is no regular file (a pipe, a device, a folder).
 std::vector<uint8_t> ReadAll(const std::string& path);
 
 // Writes a whole file crash-safely: the bytes go to a temporary file in the

@@ -47,6 +47,9 @@ TEST(ArchiveTest, ImpossibleLengthsThrowBeforeAllocating)
         {0xFF, 0x10},                                // 2-byte length cut
         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},  // 4 GiB announced
         {0xFF, 0xFE, 0xFF, 0x03, 'a', 0},            // 3 wide characters announced, 1 present
+        // 4 GiB less 2 announced: a length like any other, not the 16-bit
+        // marker (followed here by what would read as a wide "A")
+        {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0x01, 'A', 0},
     };
     for (const auto& bytes : bad) {
         archive::Reader r(bytes);

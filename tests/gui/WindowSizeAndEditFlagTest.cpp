@@ -1,9 +1,9 @@
 // The edit modification flag, code resizing a fixed-size dialog, controls
 // created hidden, and the screen metrics.
+#include "App.h"
 #include "Controls.h"
 #include "Dialog.h"
 #include "GuiDriver.h"
-#include "SystemMetrics.h"
 
 using pf::test::ExpectDialog;
 using pf::test::GuiTest;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "CString.h"
 #include "FileIo.h"
@@ -47,6 +48,18 @@ TEST(FileIoTest, FailedSaveThrowsAndLeavesNothing)
     EXPECT_THROW(fileio::WriteAllAtomic(dir.Root() + "/missing/f.bin", std::vector<uint8_t>{1}), CFileException);
     EXPECT_THROW(fileio::ReadAll(dir.Root() + "/nothing"), CFileException);
     EXPECT_EQ(fileio::FileLength(dir.Root() + "/nothing"), -1);
+}
+
+TEST(FileIoTest, ReadsOnlyRegularFiles)
+{
+    testsupport::TempDataFolder folder;
+    const std::string pipe = folder.Root() + "/study.nvf";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // Neither waits for a writer nor reads without end.
+    for (const std::string& path : {pipe, std::string("/dev/zero"), folder.Root()})
+        EXPECT_THROW(fileio::ReadAll(path), CFileException) << path;
+    testsupport::WriteFile(folder.Root() + "/plain", {1, 2, 3});
+    EXPECT_EQ(fileio::ReadAll(folder.Root() + "/plain"), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 TEST(FileIoTest, RenameRefusesAnExistingTarget)

@@ -3,8 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
+
+#include "FileIo.h"
 
 namespace testsupport {
 
@@ -31,6 +32,13 @@ int RecordedMessages::Show(const CString& text, unsigned type, unsigned stringId
     }
     unsigned buttons = type & 0xF;
     return (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) ? IDYES : IDOK;
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 TempDataFolder::TempDataFolder()
@@ -64,20 +72,34 @@ std::string TempDataFolder::DataFile(const std::string& name) const
 void TempDataFolder::Put(const std::string& name, const std::vector<uint8_t>& bytes) const
 {
     std::filesystem::create_directories(m_root + "/Application Data/Nuvolexa/Data");
-    std::ofstream out(DataFile(name), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + name);
+    WriteFile(DataFile(name), bytes);
 }
 
 std::vector<uint8_t> TempDataFolder::Get(const std::string& name) const
 {
-    std::ifstream in(DataFile(name), std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    try {
+        return fileio::ReadAll(DataFile(name));
+    } catch (const CFileException&) {
+        return {};
+    }
 }
 
 bool TempDataFolder::Has(const std::string& name) const
 {
     return std::filesystem::is_regular_file(DataFile(name));
+}
+
+FolderSnapshot SnapshotFolder(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    FolderSnapshot snapshot;
+    if (!fs::is_directory(folder)) return snapshot;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        FileState state{fileio::ReadAll(entry.path().string()), entry.last_write_time()};
+        snapshot.emplace(fs::relative(entry.path(), folder).string(), std::move(state));
+    }
+    return snapshot;
 }
 
 }  // namespace testsupport

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,10 @@ private:
     MessageSink* m_previous;
 };
 
+// Writes a file as it stands, replacing it (no flush to disk). Throws
+// std::runtime_error when it cannot be written.
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
 // A fresh temporary folder with ALLUSERSPROFILE pointing at it for the
 // lifetime of the object; removed afterwards.
 class TempDataFolder {
@@ -62,5 +68,16 @@ private:
     std::string m_previousProfile;
     bool m_hadProfile;
 };
+
+// Every regular file under a folder (searched recursively), by its path
+// relative to the folder: bytes and modification time. Two snapshots compare
+// equal when no file was added, removed, rewritten or touched in between.
+struct FileState {
+    std::vector<uint8_t> bytes;
+    std::filesystem::file_time_type modified;
+    bool operator==(const FileState&) const = default;
+};
+using FolderSnapshot = std::map<std::string, FileState>;
+FolderSnapshot SnapshotFolder(const std::string& folder);
 
 }  // namespace testsupport

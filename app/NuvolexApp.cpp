@@ -1,0 +1,139 @@
+#include "NuvolexApp.h"
+
+#include "AboutDlg.h"
+#include "MainFrame.h"
+#include "Menus.h"
+#include "NuvolexDoc.h"
+#include "NuvolexView.h"
+#include "PasswordDlg.h"
+#include "SplashDlg.h"
+#include "SystemData.h"
+
+namespace {
+
+constexpr UINT kDocTemplate = 128;
+constexpr char kRegistryKey[] = "Nuvolex Vevevezava System";
+constexpr UINT kRecentFiles = 4;
+constexpr char kRegistrationVersion[] = "File Version 0.35A";
+constexpr char kFundamentalsVersion[] = "File Version 0.35"; // the first 17 characters
+
+} // namespace
+
+CNUVOLEXApp::CNUVOLEXApp() = default;
+
+CNUVOLEXApp::~CNUVOLEXApp() = default;
+
+const MessageMapBase* CNUVOLEXApp::GetMessageMap() const
+{
+    static const auto map = MessageMap<CNUVOLEXApp>(CWinApp::GetMessageMap())
+                                .Command(57664, &CNUVOLEXApp::OnAppAbout)
+                                .Command(57600, &CWinApp::OnFileNew)
+                                .Command(57601, &CWinApp::OnFileOpen)
+                                .Command(57606, &CWinApp::OnFilePrintSetup);
+    return &map;
+}
+
+CMainFrame* CNUVOLEXApp::MainFrame() const
+{
+    return dynamic_cast<CMainFrame*>(m_pMainWnd);
+}
+
+bool CNUVOLEXApp::VersionsAccepted(const CSystemData& record)
+{
+    const CString fundamentals = record.m_fundamentals.m_strFileVersion;
+    return record.m_registration.m_strFileVersion == kRegistrationVersion &&
+           fundamentals.Left(static_cast<int>(sizeof(kFundamentalsVersion) - 1)) == kFundamentalsVersion;
+}
+
+BOOL CNUVOLEXApp::StartupFailed()
+{
+    m_nStartupExitCode = 1;
+    return FALSE;
+}
+
+BOOL CNUVOLEXApp::InitInstance()
+{
+    m_nStartupExitCode = 0;
+
+    // One instance per user: a second start ends at once, silently, and
+    // leaves the running one as it is.
+    auto lock = std::make_unique<pf::NamedMutex>(m_pszExeName.str());
+    if (lock->AlreadyExisted()) return FALSE;
+    m_instanceLock = std::move(lock);
+
+    CSplashDlg splash;
+    splash.DoModal();
+
+    // A User Registration File that is short or does not read cleanly is
+    // replaced by a copy of its backup. A good one renews the backup, but
+    // only once both version gates have passed, so a file this program
+    // refuses never overwrites the last good backup.
+    CNUVOLEXDoc doc;
+    const bool renewBackup =
+        doc.GetRegistrationFileLength() >= kMinRegistrationFileLength && doc.RegistrationFileReadsCleanly();
+    if (!renewBackup) doc.RestoreRegistrationFileCopy();
+
+    // Data files of another version, or none at all, end start-up; it adds
+    // no message of its own (the reset's check names a file it refuses).
+    auto record = std::make_unique<CSystemData>();
+    record->ResetToDefaults();
+    if (!VersionsAccepted(*record)) return StartupFailed();
+    doc.LoadSystemFiles(*record);
+    if (!VersionsAccepted(*record)) return StartupFailed();
+    if (renewBackup) doc.BackupRegistrationFile();
+
+    // The login, once the first run is past and the director has a password.
+    CUserRegistration& users = record->m_registration;
+    if (users.m_strSetupStatus != "1stStepOK" && !users.m_strSetupStatus.IsEmpty() &&
+        !users.m_strDirectorId.IsEmpty() && !users.m_strDirectorPassword.IsEmpty()) {
+        CPasswordDlg login;
+        if (login.DoModal() != IDOK) return FALSE;
+        users.m_strLoginId = login.m_strLoginId;
+        doc.SaveRegistrationFile(*record);
+    }
+
+    SetRegistryKey(kRegistryKey);
+    LoadStdProfileSettings(kRecentFiles);
+
+    AddDocTemplate(new CSingleDocTemplate(
+        kDocTemplate, &resources::kMenu128, &resources::kAccelerators128, [] { return new CNUVOLEXDoc; },
+        [] { return new CMainFrame; }, [] { return new CNUVOLEXView; }));
+
+    // The file named on the command line waits in the User Registration File
+    // for the view's first update, which opens it when it is a parameter file.
+    CCommandLineInfo commandLine;
+    ParseCommandLine(commandLine);
+    doc.LoadSystemFiles(*record);
+    record->m_strStartupFile = commandLine.m_strFileName;
+    doc.SaveRegistrationFile(*record);
+    record.reset();
+
+    // The document, the frame and the view; the view's first update runs in here.
+    if (!ProcessShellCommand(commandLine)) return StartupFailed();
+    CMainFrame* frame = MainFrame();
+    if (!frame) return StartupFailed();
+
+    frame->DragAcceptFiles(TRUE);
+    EnableShellOpen();
+    RegisterShellFileTypes(TRUE);
+    frame->SizeToClientArea();
+    frame->ShowWindow(SW_SHOW);
+    frame->UpdateWindow();
+    return TRUE;
+}
+
+BOOL CNUVOLEXApp::OnDDECommand(const CString& command)
+{
+    if (CNUVOLEXDoc::FormatOf(command) == CNUVOLEXDoc::FileFormat::Protocol) {
+        if (CMainFrame* frame = MainFrame()) {
+            if (CNUVOLEXView* view = frame->MainView()) view->OpenProtocolPath(command);
+        }
+    }
+    return CWinApp::OnDDECommand(command);
+}
+
+void CNUVOLEXApp::OnAppAbout()
+{
+    CAboutDlg about;
+    about.DoModal();
+}

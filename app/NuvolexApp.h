@@ -1,0 +1,51 @@
+// CNUVOLEXApp: the main program's application object. Its start-up makes the
+// program single-instance, shows the splash screen, repairs the User
+// Registration File from its backup or renews the backup, refuses data files
+// of another version, asks for a login when access control is set up,
+// registers the profile, the document template and the shell entries, hands
+// a parameter file named on the command line to the main view, and sizes and
+// shows the main window. It also answers About and the shell's commands.
+#pragma once
+
+#include <memory>
+
+#include "App.h"
+#include "Process.h"
+
+class CSystemData;
+class CMainFrame;
+
+class CNUVOLEXApp : public CWinApp {
+public:
+    // micropump.sys shorter than this is replaced by its backup.
+    static constexpr int64_t kMinRegistrationFileLength = 2048;
+
+    CNUVOLEXApp();
+    ~CNUVOLEXApp() override;
+
+    const MessageMapBase* GetMessageMap() const override;
+    BOOL InitInstance() override;
+    // A command text ending in exactly ".nvf" is opened by the main view as
+    // a parameter file; the framework's handling of the text follows in any case.
+    BOOL OnDDECommand(const CString& command) override;
+
+    void OnAppAbout();
+
+    // The process's exit code when InitInstance returned FALSE: 1 when
+    // start-up failed (data files of another version or missing, a file on
+    // the command line that cannot be opened, no main window), 0 when the
+    // user chose to end it (a cancelled login) or the program already runs.
+    int StartupExitCode() const { return m_nStartupExitCode; }
+
+    CMainFrame* MainFrame() const;
+
+private:
+    // Whether the record's two version texts are the ones this program reads.
+    static bool VersionsAccepted(const CSystemData& record);
+    // Ends start-up with FALSE and the exit code of a failure.
+    BOOL StartupFailed();
+
+    // Held for the life of the process once start-up has taken it.
+    std::unique_ptr<pf::NamedMutex> m_instanceLock;
+    int m_nStartupExitCode = 0;
+};

@@ -1,0 +1,331 @@
+// The main program's start-up, run as scripted sessions on a temporary data
+// folder: the repair or renewal of the User Registration File's backup, the
+// version gates, the login, the start-up file, the exit codes, and the
+// single instance across two processes.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QThread>
+#include <fstream>
+
+#include "DataFolder.h"
+#include "FactoryFiles.h"
+#include "MainFrame.h"
+#include "NuvolexApp.h"
+#include "NuvolexView.h"
+#include "StatusBar.h"
+#include "UserFilesFixture.h"
+
+using pf::test::AdvanceTimers;
+using pf::test::ExpectDialog;
+using pf::test::ExpectMessageBox;
+using pf::test::Ui;
+
+namespace {
+
+constexpr UINT kSplash = 164;
+constexpr UINT kLogin = 158;
+constexpr UINT kLoginIdEdit = 1163;
+constexpr UINT kPasswordEdit = 1001;
+
+std::vector<uint8_t> Bytes(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
+class StartupTest : public UserFilesTest {
+protected:
+    void SetUp() override
+    {
+        UserFilesTest::SetUp();
+        app.SetCommandLine({"nuvolexa"});
+    }
+    void TearDown() override
+    {
+        if (app.m_pMainWnd) app.m_pMainWnd->DestroyWindow();
+        UserFilesTest::TearDown();
+    }
+
+    // The files an installation delivers (setup status "").
+    void PutFactoryFiles()
+    {
+        const factoryfiles::Contents files = factoryfiles::Build();
+        folder.Put(datafolder::kRegistrationFile, files.registration);
+        folder.Put(datafolder::kFundamentalsFile, files.fundamentals);
+    }
+    std::vector<uint8_t> Sys() const { return folder.Get(datafolder::kRegistrationFile); }
+    std::vector<uint8_t> Backup() const { return folder.Get(datafolder::kRegistrationBackup); }
+
+    static void ExpectSplash()
+    {
+        ExpectDialog(kSplash, [](Ui& ui) {
+            AdvanceTimers(1999);
+            EXPECT_TRUE(ui.IsOpen());
+            AdvanceTimers(1);
+        });
+    }
+
+    CNUVOLEXApp app;
+};
+
+} // namespace
+
+TEST_F(StartupTest, WithNoDataFilesStartUpEndsSilentlyAtTheVersionGate)
+{
+    ExpectSplash();
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.StartupExitCode(), 1);
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    EXPECT_TRUE(pf::test::MessageBoxesShown().empty());
+    EXPECT_FALSE(folder.Has(datafolder::kRegistrationFile));
+    EXPECT_FALSE(folder.Has(datafolder::kRegistrationBackup));
+}
+
+TEST_F(StartupTest, FactoryFilesStartTheProgramAndRenewTheBackup)
+{
+    PutFactoryFiles();
+    folder.Put(datafolder::kRegistrationBackup, Bytes("an old backup"));
+    const std::vector<uint8_t> placed = Sys();
+    ExpectSplash();
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.StartupExitCode(), 0);
+    EXPECT_TRUE(pf::test::MessageBoxesShown().empty());
+    EXPECT_EQ(Backup(), placed);
+
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NE(frame->MainView(), nullptr);
+    EXPECT_TRUE(frame->IsWindowVisible());
+    EXPECT_EQ(frame->GetWindowText(), "Nuvolex Vevevezava System");
+    EXPECT_EQ(app.GetDocTemplate()->GetDocString(5), "NUVOLEX.Document");
+    // The profile key, the shell entries (no file extension bound).
+    const QString ini = QFile::decodeName(QByteArray::fromStdString(app.ProfilePath()));
+    EXPECT_TRUE(ini.contains(QStringLiteral("/Nuvolex Vevevezava System/"))) << ini.toStdString();
+    EXPECT_TRUE(QFile::exists(ini));
+    EXPECT_EQ(Stored()->m_strStartupFile, "");
+}
+
+TEST_F(StartupTest, AShortOrDamagedRegistrationFileIsReplacedByItsBackup)
+{
+    PutFactoryFiles();
+    const std::vector<uint8_t> good = Sys();
+    ASSERT_GT(good.size(), 4096u);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> sys;
+    };
+    const Case cases[] = {
+        {"2047 bytes", std::vector<uint8_t>(2047, 'x')},
+        {"2048 bytes that do not read", std::vector<uint8_t>(2048, 'x')},
+        {"a good file cut short", std::vector<uint8_t>(good.begin(), good.begin() + 4096)},
+        {"no file", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> backup = good;
+        if (!c.sys.empty()) {
+            folder.Put(datafolder::kRegistrationFile, c.sys);
+        } else {
+            QFile::remove(QString::fromStdString(folder.DataFile(datafolder::kRegistrationFile)));
+        }
+        folder.Put(datafolder::kRegistrationBackup, backup);
+        CNUVOLEXApp session;
+        session.SetCommandLine({"nuvolexa"});
+        ExpectSplash();
+        ASSERT_TRUE(session.InitInstance());
+        // The backup was copied in and left as it was. Start-up then saved
+        // the file (the start-up file entry), so only the backup is compared whole.
+        EXPECT_EQ(Backup(), backup);
+        EXPECT_GT(Sys().size(), 4096u);
+        EXPECT_TRUE(CNUVOLEXDoc().RegistrationFileReadsCleanly());
+        session.m_pMainWnd->DestroyWindow();
+    }
+}
+
+TEST_F(StartupTest, ADamagedRegistrationFileWithoutBackupEndsWithCodeOne)
+{
+    PutFactoryFiles();
+    const std::vector<uint8_t> good = Sys();
+    const std::vector<uint8_t> damaged(good.begin(), good.begin() + 4096);
+    folder.Put(datafolder::kRegistrationFile, damaged);
+    ExpectSplash();
+    ExpectMessageBox(61598, IDOK); // "A File cannot be opened."
+    try {
+        app.InitInstance();
+        ADD_FAILURE() << "start-up went on";
+    } catch (const testsupport::FatalExitCalled& e) {
+        EXPECT_EQ(e.exitCode, 1);
+    }
+    EXPECT_EQ(Sys(), damaged);
+    EXPECT_FALSE(folder.Has(datafolder::kRegistrationBackup));
+}
+
+// The reset's version check names the refused file; start-up itself adds nothing.
+TEST_F(StartupTest, ARefusedFundamentalsFileEndsStartUpAndKeepsTheBackup)
+{
+    PutFactoryFiles();
+    const std::vector<uint8_t> backup = Sys();
+    // A good registration file that differs from its backup.
+    StoreUsers([](CUserRegistration& u) { u.m_strInstitution = "Renewed"; });
+    folder.Put(datafolder::kRegistrationBackup, backup);
+    const std::vector<uint8_t> sys = Sys();
+    ASSERT_NE(sys, backup);
+    // A fundamentals file whose version this program does not read.
+    auto record = std::make_unique<CSystemData>();
+    record->ResetToDefaults();
+    record->m_fundamentals.m_strFileVersion = "File Version 0.34";
+    archive::Writer out;
+    ASSERT_TRUE(CNUVOLEXDoc().SerializeRecord(CString("x.fdf"), out, *record));
+    folder.Put(datafolder::kFundamentalsFile, out.Bytes());
+
+    ExpectSplash();
+    ExpectMessageBox(61601, IDOK);
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.StartupExitCode(), 1);
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    EXPECT_EQ(pf::test::MessageBoxesShown().size(), 1u);
+    EXPECT_EQ(Backup(), backup);
+    EXPECT_EQ(Sys(), sys);
+}
+
+TEST_F(StartupTest, TheLoginIsAskedOnlyOnceAccessControlIsSetUp)
+{
+    PutFactoryFiles();
+    struct Case {
+        const char* status;
+        bool directorPassword;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"", true, false},
+        {"1stStepOK", true, false},
+        {"OperatorOK", false, false},
+        {"2024/5/6 7:8'9", false, false},
+        {"OperatorOK", true, true},
+        {"USBSetupNG", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.status) + (c.directorPassword ? " with" : " without") + " a director password");
+        StoreUsers([&c](CUserRegistration& u) {
+            u.m_strSetupStatus = c.status;
+            u.m_strDirectorId = "boss";
+            u.m_strDirectorPassword = c.directorPassword ? HashOf("topsecret") : CString();
+            u.m_strLoginId = "earlier";
+        });
+        CNUVOLEXApp session;
+        session.SetCommandLine({"nuvolexa"});
+        ExpectSplash();
+        if (c.asked) {
+            ExpectDialog(kLogin, [](Ui& ui) {
+                ui.Type(kLoginIdEdit, "boss");
+                ui.Type(kPasswordEdit, "topsecret");
+                ui.Click(IDOK);
+            });
+        }
+        ASSERT_TRUE(session.InitInstance());
+        EXPECT_EQ(Stored()->m_registration.m_strLoginId, c.asked ? "boss" : "earlier");
+        session.m_pMainWnd->DestroyWindow();
+    }
+}
+
+TEST_F(StartupTest, ACancelledLoginEndsWithCodeZeroAndChangesNothing)
+{
+    PutFactoryFiles();
+    StoreUsers([](CUserRegistration& u) {
+        u.m_strSetupStatus = "OperatorOK";
+        u.m_strDirectorId = "boss";
+        u.m_strDirectorPassword = HashOf("topsecret");
+        u.m_strLoginId = "earlier";
+    });
+    ExpectSplash();
+    ExpectDialog(kLogin, [](Ui& ui) { ui.Escape(); });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.StartupExitCode(), 0);
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    EXPECT_TRUE(pf::test::MessageBoxesShown().empty());
+    EXPECT_EQ(Stored()->m_registration.m_strLoginId, "earlier");
+}
+
+TEST_F(StartupTest, TheFileOnTheCommandLineIsStoredAsTheStartUpFile)
+{
+    PutFactoryFiles();
+    const std::string path = folder.Root() + "/Study.NVF";
+    std::ofstream(path) << "x";
+    app.SetCommandLine({"nuvolexa", path});
+    ExpectSplash();
+    ASSERT_TRUE(app.InitInstance());
+    // Stored whatever its ending; the view opens only names ending in ".nvf".
+    EXPECT_EQ(Stored()->m_strStartupFile.str(), path);
+}
+
+TEST_F(StartupTest, AnUnreadableFileOnTheCommandLineEndsWithCodeOne)
+{
+    PutFactoryFiles();
+    app.SetCommandLine({"nuvolexa", "/no/such/folder/study.nvf"});
+    ExpectSplash();
+    ExpectMessageBox(0, IDOK, "Failed to open the document.");
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.StartupExitCode(), 1);
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+}
+
+#ifdef NUVOLEX_MAIN_PROGRAM
+namespace {
+
+// The built program, started on the test's data folder.
+void StartMainProgram(QProcess& process, const testsupport::TempDataFolder& folder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ALLUSERSPROFILE"), QString::fromStdString(folder.Root()));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(NUVOLEX_MAIN_PROGRAM), {});
+}
+
+} // namespace
+
+// Two processes of the built program on one data folder: the second ends at
+// once, silently and with code 0, and the first runs on.
+TEST_F(StartupTest, ASecondProcessEndsSilentlyWhileTheFirstRuns)
+{
+    PutFactoryFiles();
+    // The first process's profile shows that its start-up has finished.
+    const QString profile = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                                .filePath(QStringLiteral("Nuvolex Vevevezava System/Nuvolexa.ini"));
+    QFile::remove(profile);
+
+    QProcess first;
+    StartMainProgram(first, folder);
+    ASSERT_TRUE(first.waitForStarted(5000));
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(profile) && first.state() == QProcess::Running && waited.elapsed() < 30000)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFile::exists(profile)) << first.readAllStandardError().toStdString();
+
+    QProcess second;
+    StartMainProgram(second, folder);
+    ASSERT_TRUE(second.waitForFinished(5000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(second.readAllStandardError().isEmpty());
+
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished(5000);
+}
+
+// The program without its data files ends after the splash, with code 1.
+TEST_F(StartupTest, TheProgramWithoutDataFilesExitsWithCodeOne)
+{
+    QProcess program;
+    StartMainProgram(program, folder);
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+}
+#endif
