@@ -212,6 +212,16 @@ TEST_F(FileCommandsTest, CloseAnsweredNoOrWithTheFileDialogCancelledSavesNothing
     }
 }
 
+TEST_F(FileCommandsTest, PromptSaveProtocolClosesTheProtocolButLeavesThePageAsItIs)
+{
+    NewEditedProtocol();
+    ExpectDialog(188, [](Ui& u) { u.Click(IDCANCEL); });
+    view->PromptSaveProtocol();
+    EXPECT_EQ(Stored()->m_registration.m_strCurrentFile, "");
+    EXPECT_EQ(view->m_bModified, 0);
+    EXPECT_EQ(view->m_nCurrentPage, 1);
+}
+
 TEST_F(FileCommandsTest, CloseWithNothingOpenOnlyRefreshesTheMenu)
 {
     const std::vector<uint8_t> before = folder.Get("micropump.sys");
