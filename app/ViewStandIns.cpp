@@ -1,13 +1,11 @@
 // STAND-INS of the main view's own commands and window handling that are
-// not built yet: the File and menu commands, the start page's buttons and
-// the I/O (USB) Setup command, opening a protocol by path or from Study
-// Selection, the study registration, painting, keyboard, mouse, the system
-// close command and dropped files.
+// not built yet: the File and menu commands, the File menu's update,
+// opening a protocol by path or from Study Selection, the study
+// registration, keyboard, mouse, the system close command and dropped files.
 //
 // Until they are built, the commands do nothing and the window handlers
-// leave the message to the framework's default handling (the view paints
-// nothing of its own, a close request closes the frame, a drop opens
-// nothing). "Help" doing nothing is its final behaviour.
+// leave the message to the framework's default handling (a close request
+// closes the frame, a drop opens nothing). "Help" doing nothing is its final behaviour.
 #include "NuvolexView.h"
 
 void CNUVOLEXView::OnAppExit() {}
@@ -21,36 +19,14 @@ void CNUVOLEXView::OnFileExport() {}
 void CNUVOLEXView::OnUserInfo() {}
 void CNUVOLEXView::OnOperator() {}
 void CNUVOLEXView::OnInformation() {}
-void CNUVOLEXView::OnIoUsbSetup() {}
 void CNUVOLEXView::OnFactorySetup() {}
 void CNUVOLEXView::OnNewRegistration() {}
 void CNUVOLEXView::OnMonitor() {}
 void CNUVOLEXView::OnHelp() {}
-void CNUVOLEXView::OnStartUserRegistration() {}
-void CNUVOLEXView::OnStartUsbConfiguration() {}
 void CNUVOLEXView::OpenProtocolPath(const CString&) {}
 void CNUVOLEXView::OpenSelectedStudy() {}
 void CNUVOLEXView::RegisterStudy(const CString&) {}
-
-void CNUVOLEXView::OnPaint()
-{
-    CView::OnPaint();
-}
-
-BOOL CNUVOLEXView::OnEraseBkgnd(CDC* dc)
-{
-    return CView::OnEraseBkgnd(dc);
-}
-
-HBRUSH CNUVOLEXView::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
-{
-    return CView::OnCtlColor(dc, control, kind);
-}
-
-void CNUVOLEXView::OnDrawItem(int id, DRAWITEMSTRUCT* item)
-{
-    CView::OnDrawItem(id, item);
-}
+void CNUVOLEXView::UpdateFileMenu() {}
 
 void CNUVOLEXView::OnKeyDown(UINT vk, UINT repeat, UINT flags)
 {
