@@ -6,7 +6,6 @@
 #include "FileDialog.h"
 #include "ModeDialogStandIns.h"
 #include "MonitorDialogStandIns.h"
-#include "NuvolexDoc.h"
 #include "PumpDialogStandIns.h"
 #include "SaveChangesDlg.h"
 #include "SystemData.h"
@@ -21,7 +20,7 @@ const char kProtocolVersion[] = "File Version 0.52A";
 // pattern with their blanks as the dialog shows them.
 const char kParameterFileFilter[] = "Nuvolex Parameter Files | *.nvf||";
 
-}  // namespace
+} // namespace
 
 CNUVOLEXView::CNUVOLEXView()
 {
@@ -39,7 +38,8 @@ CNUVOLEXView::CNUVOLEXView()
     m_fontArial15.CreatePointFont(150, "Arial");
     m_fontArial14.CreatePointFont(140, "Arial");
 
-    for (int i = 0; i < 10; ++i) m_hbrSolid[i].CreateSolidBrush(kSolidColours[i]);
+    for (int i = 0; i < 10; ++i)
+        m_hbrSolid[i].CreateSolidBrush(kSolidColours[i]);
 
     // The modeless dialogs, without windows.
     m_pConcentrationCalcDlg = new CConcentrationCalcDlg(this);
@@ -65,8 +65,10 @@ CNUVOLEXView::CNUVOLEXView()
 
 CNUVOLEXView::~CNUVOLEXView()
 {
-    for (CDC& dc : m_dcGraph) dc.DeleteDC();
-    for (CBitmap& bitmap : m_bmGraph) bitmap.DeleteObject();
+    for (CDC& dc : m_dcGraph)
+        dc.DeleteDC();
+    for (CBitmap& bitmap : m_bmGraph)
+        bitmap.DeleteObject();
 
     // Nothing is left when the window's teardown ran; a view whose window
     // never existed frees its controls here.
@@ -97,7 +99,8 @@ const MessageMapBase* CNUVOLEXView::GetMessageMap() const
     static const MessageMap<V> map = [this] {
         MessageMap<V> m(CView::GetMessageMap());
         auto notifyEach = [&m](UINT code, UINT first, UINT last, auto handler) {
-            for (UINT id = first; id <= last; ++id) m.NotifyRange(code, id, id, handler);
+            for (UINT id = first; id <= last; ++id)
+                m.NotifyRange(code, id, id, handler);
         };
 
         m.Command(57665, &V::OnAppExit);
@@ -132,7 +135,8 @@ const MessageMapBase* CNUVOLEXView::GetMessageMap() const
 
         m.Notify(BN_CLICKED, 3200, &V::OnStartUserRegistration);
         m.Notify(BN_CLICKED, 3201, &V::OnStartUsbConfiguration);
-        for (UINT id : {1036u, 2072u, 2162u, 2323u}) m.Notify(BN_CLICKED, id, &V::OnPageCancel);
+        for (UINT id : {1036u, 2072u, 2162u, 2323u})
+            m.Notify(BN_CLICKED, id, &V::OnPageCancel);
         m.Notify(BN_CLICKED, 1035, &V::OnHeaderNext);
         m.Notify(BN_CLICKED, 2071, &V::OnGroupsNext);
         m.Notify(BN_CLICKED, 2161, &V::OnAnimalsNext);
@@ -160,8 +164,10 @@ const MessageMapBase* CNUVOLEXView::GetMessageMap() const
         notifyEach(BN_CLICKED, 2203, 2214, &V::OnAnimalRowSet);
         notifyEach(BN_CLICKED, 2239, 2250, &V::OnAnimalRowDetect);
 
-        for (UINT id : {1040u, 1044u, 1045u, 1048u}) m.Notify(CBN_SELCHANGE, id, &V::OnSelchangePullDownList);
-        for (UINT id : {1043u, 1047u, 1804u}) m.Notify(CBN_SELCHANGE, id, &V::OnSelchangeStudyCombo);
+        for (UINT id : {1040u, 1044u, 1045u, 1048u})
+            m.Notify(CBN_SELCHANGE, id, &V::OnSelchangePullDownList);
+        for (UINT id : {1043u, 1047u, 1804u})
+            m.Notify(CBN_SELCHANGE, id, &V::OnSelchangeStudyCombo);
         m.Notify(CBN_SELCHANGE, 1052, &V::OnSelchangeConcentrationUnit);
         m.Notify(CBN_SELCHANGE, 2145, &V::OnSelchangeDoseUnit);
         m.Notify(CBN_SELCHANGE, 2163, &V::OnSelchangeGroupSelector);
@@ -247,9 +253,11 @@ void CNUVOLEXView::DoDataExchange(CDataExchange* dx)
 
     DDX_Text(dx, 2147, m_strText2147);
     DDX_Text(dx, 2148, m_strText2148);
-    for (int i = 0; i < 12; ++i) DDX_Text(dx, 2133 + i, m_strText2133[i]);
+    for (int i = 0; i < 12; ++i)
+        DDX_Text(dx, 2133 + i, m_strText2133[i]);
     for (int i = 0; i < 12; ++i) {
-        for (int j = 0; j < 7; ++j) DDX_Text(dx, 2440 + i + 12 * j, m_strText2440[i + 12 * j]);
+        for (int j = 0; j < 7; ++j)
+            DDX_Text(dx, 2440 + i + 12 * j, m_strText2440[i + 12 * j]);
         DDX_Text(dx, 2275 + i, m_strText2275[i]);
     }
 
@@ -263,14 +271,16 @@ void CNUVOLEXView::DoDataExchange(CDataExchange* dx)
     DDX_Text(dx, 2384, m_strText2384);
     DDX_Text(dx, 2383, m_strText2383);
     for (int i = 0; i < 10; ++i) {
-        for (int j = 0; j < 5; ++j) DDX_Text(dx, 2333 + i + 10 * j, m_strText2333[i + 10 * j]);
+        for (int j = 0; j < 5; ++j)
+            DDX_Text(dx, 2333 + i + 10 * j, m_strText2333[i + 10 * j]);
     }
     for (int i = 0; i < 10; ++i) {
         DDX_Text(dx, 2385 + i, m_strText2385[i]);
         DDX_Text(dx, 2395 + i, m_strText2395[i]);
         DDX_Text(dx, 2530 + i, m_strText2530[i]);
     }
-    for (int i = 0; i < 5; ++i) DDX_Text(dx, 2426 + i, m_strText2426[i]);
+    for (int i = 0; i < 5; ++i)
+        DDX_Text(dx, 2426 + i, m_strText2426[i]);
     DDX_Text(dx, 2540, m_strText2540);
     DDX_Text(dx, 3333, m_strText3333);
     DDX_Text(dx, 3334, m_strText3334);
@@ -330,17 +340,21 @@ void CNUVOLEXView::DisposePageControls()
 
 void CNUVOLEXView::ReleaseFontsAndBrushes()
 {
-    for (CFont* font : {&m_fontArial20, &m_fontArial11, &m_fontSmall, &m_fontTiny, &m_fontTimes10, &m_fontArial15,
-                        &m_fontArial14})
+    for (CFont* font :
+         {&m_fontArial20, &m_fontArial11, &m_fontSmall, &m_fontTiny, &m_fontTimes10, &m_fontArial15, &m_fontArial14})
         font->DeleteObject();
-    for (CBrush& brush : m_hbrSolid) brush.DeleteObject();
+    for (CBrush& brush : m_hbrSolid)
+        brush.DeleteObject();
 }
 
 void CNUVOLEXView::DestroyPageLabels()
 {
-    for (CStatic*& label : m_pLabel2600) DisposeControl(label);
-    for (CStatic*& label : m_pLabel2700) DisposeControl(label);
-    for (CStatic*& label : m_pLabel2800) DisposeControl(label);
+    for (CStatic*& label : m_pLabel2600)
+        DisposeControl(label);
+    for (CStatic*& label : m_pLabel2700)
+        DisposeControl(label);
+    for (CStatic*& label : m_pLabel2800)
+        DisposeControl(label);
 }
 
 void CNUVOLEXView::OnDraw(CDC*) {}

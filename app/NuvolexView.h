@@ -19,6 +19,7 @@
 #include "Controls.h"
 #include "Gdi.h"
 #include "GuiPumpLinkOwner.h"
+#include "NuvolexDoc.h"
 #include "PackedDateTime.h"
 #include "PumpComm.h"
 
@@ -50,6 +51,10 @@ public:
     CNUVOLEXView();
     ~CNUVOLEXView() override;
 
+    // The view's document. No handler reads data through it: each builds
+    // its own CNUVOLEXDoc.
+    CNUVOLEXDoc* GetDocument() const { return static_cast<CNUVOLEXDoc*>(CView::GetDocument()); }
+
     const MessageMapBase* GetMessageMap() const override;
     void DoDataExchange(CDataExchange* dx) override;
     // The closing save prompt, then the teardown; the view object goes last.
@@ -63,8 +68,7 @@ public:
 
     // Disposes of a page control: destroys its window, frees the object and
     // empties the pointer. An empty pointer is left alone.
-    template <class T>
-    static void DisposeControl(T*& control)
+    template <class T> static void DisposeControl(T*& control)
     {
         if (!control) return;
         control->DestroyWindow();
@@ -74,8 +78,7 @@ public:
     // Calls f with (a reference to) every page-control pointer, in
     // declaration order: the start-page buttons, the inputs of pages 1 to 6,
     // the banner, the buttons of the current page and the labels.
-    template <class F>
-    void ForEachPageControl(F&& f);
+    template <class F> void ForEachPageControl(F&& f);
     // Disposes of every label of the three label tables.
     void DestroyPageLabels();
 
@@ -274,10 +277,10 @@ public:
         }
     }
     // Shows rows 0 to rows - 1 of each column.
-    template <class... Columns>
-    static void ShowRows(int rows, Columns&... columns)
+    template <class... Columns> static void ShowRows(int rows, Columns&... columns)
     {
-        for (int r = 0; r < rows; ++r) ShowControls({columns[r]...});
+        for (int r = 0; r < rows; ++r)
+            ShowControls({columns[r]...});
     }
 
 private:
@@ -293,7 +296,7 @@ public:
     // Fonts.
     CFont m_fontArial20;
     CFont m_fontArial11;
-    CFont m_fontSmall;  // also the label font of the page buttons
+    CFont m_fontSmall; // also the label font of the page buttons
     CFont m_fontTiny;
     CFont m_fontTimes10;
     CFont m_fontArial15;
@@ -320,7 +323,7 @@ public:
     CStatusIndicatorDlg* m_pStatusIndicatorDlg = nullptr;
     CStudySelectionDlg* m_pStudySelectionDlg = nullptr;
     CFluxCalibrationDlg* m_pFluxCalibrationDlg = nullptr;
-    CVariableConcentrationDlg* m_pVariableConcentrationDlg = nullptr;  // never shown
+    CVariableConcentrationDlg* m_pVariableConcentrationDlg = nullptr; // never shown
     CVariableFlowModeDlg* m_pVariableFlowModeDlg = nullptr;
 
     // Icons of status pane 1: 189 OK, 191 problem.
@@ -427,11 +430,11 @@ public:
     // The banner picture of pages 1 to 4.
     CStatic* m_pStatic3000 = nullptr;
     // Buttons of the current page.
-    CButton* m_pBackButton = nullptr;    // "<< Back": 2070, 2160, 2320, 2420, 2432
-    CButton* m_pNextButton = nullptr;    // "Next >>": 1035, 2071, 2161
+    CButton* m_pBackButton = nullptr; // "<< Back": 2070, 2160, 2320, 2420, 2432
+    CButton* m_pNextButton = nullptr; // "Next >>": 1035, 2071, 2161
     CButton* m_pButton2321 = nullptr;
     CButton* m_pButton2322 = nullptr;
-    CButton* m_pCancelButton = nullptr;  // "Cancel": 1036, 2072, 2162, 2323
+    CButton* m_pCancelButton = nullptr; // "Cancel": 1036, 2072, 2162, 2323
     CButton* m_pButton2421 = nullptr;
     CButton* m_pButton2422 = nullptr;
     CButton* m_pButton2434 = nullptr;
@@ -439,8 +442,8 @@ public:
     CButton* m_pButton2424 = nullptr;
     CButton* m_pButton2425 = nullptr;
     CButton* m_pButton2431 = nullptr;
-    CButton* m_pButton2149 = nullptr;  // radio "Dose"
-    CButton* m_pButton2150 = nullptr;  // radio "Flow Rate"
+    CButton* m_pButton2149 = nullptr; // radio "Dose"
+    CButton* m_pButton2150 = nullptr; // radio "Flow Rate"
     CButton* m_pButton2541 = nullptr;
     // Labels of the current page (slot k holds identifier first + k).
     CStatic* m_pLabel2600[60] = {};
@@ -518,7 +521,7 @@ public:
     CString m_strText2147;
     CString m_strText2148;
     CString m_strText2133[12];
-    CString m_strText2440[84];  // entry i + 12 j: row i of column 2440 + 12 j
+    CString m_strText2440[84]; // entry i + 12 j: row i of column 2440 + 12 j
     CString m_strText2275[12];
     CString m_strText2327;
     CString m_strText2328;
@@ -529,7 +532,7 @@ public:
     CString m_strText2405;
     CString m_strText2384;
     CString m_strText2383;
-    CString m_strText2333[50];  // entry i + 10 j: row i of column 2333 + 10 j
+    CString m_strText2333[50]; // entry i + 10 j: row i of column 2333 + 10 j
     CString m_strText2385[10];
     CString m_strText2395[10];
     CString m_strText2530[10];
@@ -538,31 +541,31 @@ public:
     CString m_strText3333;
     CString m_strText3334;
     int m_nSel3335 = 0;
-    int m_nRadio2149 = -1;  // 0 "Dose", 1 "Flow Rate", -1 none
+    int m_nRadio2149 = -1; // 0 "Dose", 1 "Flow Rate", -1 none
 
     // ---- pump link and timers -------------------------------------------------------
-    int m_nDoseMode = -1;  // mode of the last dose-column computation: 0 dose, 1 flow rate, -1 none
-    BOOL m_bCommInProgress = 1;  // no USB status probe until the first update clears it
+    int m_nDoseMode = -1;       // mode of the last dose-column computation: 0 dose, 1 flow rate, -1 none
+    BOOL m_bCommInProgress = 1; // no USB status probe until the first update clears it
     BOOL m_bQuietComm = 0;
     BOOL m_bProbeHold = 0;
     int m_nProbeHoldTicks = 0;
     PumpReplyBlocks m_replyBlocks;
     PumpLinkState m_linkState;
-    int m_nUploadGroup = 50;  // 50: no uploaded pump
+    int m_nUploadGroup = 50; // 50: no uploaded pump
     int m_nUploadAnimal = 50;
     int m_nResponseTimeoutBase = 0;
     // A timer member is non-zero while its timer runs.
-    UINT m_nPollTimer = 0;        // timer 1, 100 ms
-    UINT m_nTimeoutTimer = 0;     // response time-out, 28000 ms
-    UINT m_nBlinkTimer = 0;       // timer 6, 1000 ms
-    UINT m_nRefreshTimer = 0;     // timer 9, 60000 ms
-    UINT m_nProbeTimer = 0;       // timer 10, 3000 ms
-    UINT m_nProbePollTimer = 0;   // timer 11, 100 ms
-    UINT m_nProbeEndTimer = 0;    // timer 12, 500 ms
+    UINT m_nPollTimer = 0;      // timer 1, 100 ms
+    UINT m_nTimeoutTimer = 0;   // response time-out, 28000 ms
+    UINT m_nBlinkTimer = 0;     // timer 6, 1000 ms
+    UINT m_nRefreshTimer = 0;   // timer 9, 60000 ms
+    UINT m_nProbeTimer = 0;     // timer 10, 3000 ms
+    UINT m_nProbePollTimer = 0; // timer 11, 100 ms
+    UINT m_nProbeEndTimer = 0;  // timer 12, 500 ms
     BOOL m_bInReplyPoll = 0;
     BOOL m_bBlinkOn = 0;
     BOOL m_bProbeRunning = 0;
-    UINT m_nRetryTimer = 0;  // timer 13, 200 ms
+    UINT m_nRetryTimer = 0; // timer 13, 200 ms
     int m_nRetryState = 0;
 
     // ---- drawing resources ---------------------------------------------------------
@@ -581,11 +584,11 @@ public:
     BOOL m_bPumpGraphShown = 0;
 };
 
-template <class F>
-void CNUVOLEXView::ForEachPageControl(F&& f)
+template <class F> void CNUVOLEXView::ForEachPageControl(F&& f)
 {
     auto each = [&f](auto& row) {
-        for (auto& control : row) f(control);
+        for (auto& control : row)
+            f(control);
     };
     f(m_pButton3200);
     f(m_pButton3201);

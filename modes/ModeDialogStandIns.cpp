@@ -18,7 +18,7 @@ const DialogTemplate kDialog144 = {144, "Instant Mode", kFramed, "MS Sans Serif"
 const DialogTemplate kDialog145 = {145, "Post Recovery Mode", kFramed, "MS Sans Serif", 8, 200, 100, {}};
 const DialogTemplate kDialog146 = {146, "Variable Flow Mode", kFramed, "MS Sans Serif", 8, 200, 100, {}};
 
-}  // namespace
+} // namespace
 
 CConcentrationCalcDlg::CConcentrationCalcDlg(CNUVOLEXView* view) : CDialog(kDialog195, view) {}
 CConstantFlowDlg::CConstantFlowDlg(CNUVOLEXView* view) : CDialog(kDialog143, view) {}

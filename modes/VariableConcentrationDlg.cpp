@@ -4,9 +4,9 @@
 
 namespace {
 
-const DialogTemplate kDialog147 = {147, "Variable Concentration", DS_MODALFRAME | WS_CAPTION | WS_SYSMENU,
-                                   "MS Sans Serif", 8, 200, 100, {}};
+const DialogTemplate kDialog147 = {
+    147, "Variable Concentration", DS_MODALFRAME | WS_CAPTION | WS_SYSMENU, "MS Sans Serif", 8, 200, 100, {}};
 
-}  // namespace
+} // namespace
 
 CVariableConcentrationDlg::CVariableConcentrationDlg(CNUVOLEXView* view) : CDialog(kDialog147, view) {}

@@ -20,11 +20,18 @@
 namespace {
 
 const DialogTemplate kDialog194 = {194, "", WS_POPUP | DS_MODALFRAME | WS_VISIBLE, "MS Sans Serif", 20, 187, 93, {}};
-const DialogTemplate kDialog185 = {185, "", WS_POPUP | WS_VISIBLE | WS_BORDER | DS_SETFONT, "MS Sans Serif", 8, 114, 122, {}};
-const DialogTemplate kDialog138 = {138, "Study Selection", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-                                   "MS Sans Serif", 8, 241, 254, {}};
+const DialogTemplate kDialog185 = {185, "", WS_POPUP | WS_VISIBLE | WS_BORDER | DS_SETFONT, "MS Sans Serif", 8, 114,
+                                   122, {}};
+const DialogTemplate kDialog138 = {138,
+                                   "Study Selection",
+                                   WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                                   "MS Sans Serif",
+                                   8,
+                                   241,
+                                   254,
+                                   {}};
 
-}  // namespace
+} // namespace
 
 CFlowPatternDlg::CFlowPatternDlg(CNUVOLEXView* view) : CDialog(kDialog194, view) {}
 CStatusIndicatorDlg::CStatusIndicatorDlg(CNUVOLEXView* view) : CDialog(kDialog185, view) {}
@@ -58,7 +65,7 @@ void BuildStatusManagerPage(CNUVOLEXView& v, int page)
     CNUVOLEXView::ShowRows(10, v.m_pEdit2385, v.m_pEdit2395, v.m_pEdit2530);
 }
 
-}  // namespace
+} // namespace
 
 void CNUVOLEXView::BuildStatusListPage()
 {
@@ -83,7 +90,8 @@ void CNUVOLEXView::ShowPumpGraph()
     place(m_pStatic3001, 70, 340, 460, 220);
     place(m_pStatic3002, 530, 300, 100, 260);
     place(m_pStatic3005, 70, 300, 460, 40);
-    for (int r = 0; r < 10; ++r) place(m_pButton3310[r], 131 + 39 * r, 300, 20, 14);
+    for (int r = 0; r < 10; ++r)
+        place(m_pButton3310[r], 131 + 39 * r, 300, 20, 14);
 }
 
 void CNUVOLEXView::ShowPumpStepTable()
@@ -94,7 +102,8 @@ void CNUVOLEXView::ShowPumpStepTable()
     hide(m_pStatic3001);
     hide(m_pStatic3002);
     hide(m_pStatic3005);
-    for (CButton* button : m_pButton3310) hide(button);
+    for (CButton* button : m_pButton3310)
+        hide(button);
     ShowRows(10, m_pEdit2333, m_pEdit2343, m_pEdit2353, m_pEdit2363, m_pStatic3300, m_pEdit2373);
 }
 

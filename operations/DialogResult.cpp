@@ -4,7 +4,6 @@
 
 #include "DialogSupport.h"
 #include "MonitorDialogStandIns.h"
-#include "NuvolexDoc.h"
 #include "NuvolexView.h"
 #include "SystemData.h"
 

@@ -23,7 +23,7 @@ const DialogTemplate kDialog141 = {141, "Perform Pump Calibration", kFramed, "MS
 const DialogTemplate kDialog142 = {142, "Pump Recognition", kFramed, "MS Sans Serif", 8, 200, 100, {}};
 const DialogTemplate kDialog140 = {140, "Calibration of Pump flux", kFramed, "MS Sans Serif", 8, 200, 100, {}};
 
-}  // namespace
+} // namespace
 
 CTransferProgressDlg::CTransferProgressDlg(CNUVOLEXView* view) : CDialog(kDialog139, view) {}
 CPumpCalibrationDlg::CPumpCalibrationDlg(CNUVOLEXView* view) : CDialog(kDialog141, view) {}

@@ -27,7 +27,7 @@ int VisibleRows(int count)
     return std::clamp(count, 0, 12);
 }
 
-}  // namespace
+} // namespace
 
 void CNUVOLEXView::BuildHeaderPage()
 {

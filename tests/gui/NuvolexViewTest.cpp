@@ -119,8 +119,8 @@ TEST_F(ViewTest, ConstructionLeavesTheInitialValues)
     };
     for (const FontCase& c : {FontCase{&v.m_fontArial20, "Arial", 20}, FontCase{&v.m_fontArial11, "Arial", 11},
                               FontCase{&v.m_fontSmall, "MS Sans Serif", 8}, FontCase{&v.m_fontTiny, "MS Sans Serif", 6},
-                              FontCase{&v.m_fontTimes10, "Times New Roman", 10}, FontCase{&v.m_fontArial15, "Arial", 15},
-                              FontCase{&v.m_fontArial14, "Arial", 14}}) {
+                              FontCase{&v.m_fontTimes10, "Times New Roman", 10},
+                              FontCase{&v.m_fontArial15, "Arial", 15}, FontCase{&v.m_fontArial14, "Arial", 14}}) {
         LOGFONT lf;
         ASSERT_TRUE(c.font->GetLogFont(&lf)) << c.face << " " << c.points;
         EXPECT_STREQ(lf.lfFaceName, c.face);
@@ -129,14 +129,16 @@ TEST_F(ViewTest, ConstructionLeavesTheInitialValues)
 
     const COLORREF colours[10] = {0xFFFFFF, 0xC8D7D7, 0xFFFFCC, 0xCCFFCC, 0xCCFFFF,
                                   0xFFDCFF, 0xF0F0F0, 0xFFFF00, 0xFF0000, 0x00FF00};
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(BrushColour(v.m_hbrSolid[i]), colours[i]) << "brush " << i;
-    for (int colour : v.m_nStateColour) EXPECT_EQ(colour, 0);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(BrushColour(v.m_hbrSolid[i]), colours[i]) << "brush " << i;
+    for (int colour : v.m_nStateColour)
+        EXPECT_EQ(colour, 0);
 
     // The thirteen dialogs, in order, with no windows; the one of template 147 included.
-    CDialog* dialogs[] = {v.m_pConcentrationCalcDlg, v.m_pConstantFlowDlg, v.m_pTransferProgressDlg,
-                          v.m_pInstantModeDlg, v.m_pPumpCalibrationDlg, v.m_pPostRecoveryDlg,
-                          v.m_pPumpRecognitionDlg, v.m_pFlowPatternDlg, v.m_pStatusIndicatorDlg,
-                          v.m_pStudySelectionDlg, v.m_pFluxCalibrationDlg, v.m_pVariableConcentrationDlg,
+    CDialog* dialogs[] = {v.m_pConcentrationCalcDlg, v.m_pConstantFlowDlg,    v.m_pTransferProgressDlg,
+                          v.m_pInstantModeDlg,       v.m_pPumpCalibrationDlg, v.m_pPostRecoveryDlg,
+                          v.m_pPumpRecognitionDlg,   v.m_pFlowPatternDlg,     v.m_pStatusIndicatorDlg,
+                          v.m_pStudySelectionDlg,    v.m_pFluxCalibrationDlg, v.m_pVariableConcentrationDlg,
                           v.m_pVariableFlowModeDlg};
     const UINT templates[] = {195, 143, 139, 144, 141, 145, 142, 194, 185, 138, 140, 147, 146};
     for (int i = 0; i < 13; ++i) {
@@ -166,8 +168,10 @@ TEST_F(ViewTest, ConstructionLeavesTheInitialValues)
         EXPECT_TRUE(v.m_strText2073[i].IsEmpty());
         EXPECT_TRUE(v.m_strText2287[i].IsEmpty());
     }
-    for (const CString& text : v.m_strText2440) EXPECT_TRUE(text.IsEmpty());
-    for (const CString& text : v.m_strText2333) EXPECT_TRUE(text.IsEmpty());
+    for (const CString& text : v.m_strText2440)
+        EXPECT_TRUE(text.IsEmpty());
+    for (const CString& text : v.m_strText2333)
+        EXPECT_TRUE(text.IsEmpty());
     EXPECT_EQ(v.m_nSel2324, 0);
     EXPECT_EQ(v.m_nSel3335, 0);
 
@@ -195,7 +199,27 @@ TEST_F(ViewTest, ConstructionLeavesTheInitialValues)
     EXPECT_EQ(v.m_linkState.m_bCommandActive, 0);
     EXPECT_EQ(v.m_linkState.m_bAwaitingReply, 0);
     EXPECT_EQ(v.m_linkState.m_nCommandIndex, 0);
-    for (uint8_t code : v.m_linkState.m_commandList) EXPECT_EQ(code, 0);
+    for (uint8_t code : v.m_linkState.m_commandList)
+        EXPECT_EQ(code, 0);
+}
+
+TEST_F(ViewTest, TheViewIsThePumpLinksOwner)
+{
+    auto fresh = std::make_unique<CNUVOLEXView>();
+    IPumpLinkOwner& owner = *fresh;
+    owner.SetCommInProgress(0);
+    EXPECT_EQ(fresh->m_bCommInProgress, 0);
+    owner.SetCommInProgress(1);
+    EXPECT_EQ(fresh->m_bCommInProgress, 1);
+    EXPECT_EQ(owner.IsQuietComm(), 0);
+    fresh->m_bQuietComm = 1;
+    EXPECT_EQ(owner.IsQuietComm(), 1);
+    // A failed exchange shows the Communication Error dialog.
+    ExpectDialog(186, [](Ui& u) {
+        EXPECT_EQ(u.Check(1165), 1);
+        u.Click(IDCANCEL);  // its "OK"
+    });
+    owner.ShowCommError(IPumpLinkOwner::kDeviceNotConnected);
 }
 
 // ---- message map ----------------------------------------------------------------------------
@@ -211,22 +235,27 @@ std::vector<MapEntry> ExpectedMap()
 {
     std::vector<MapEntry> map;
     auto commands = [&](std::initializer_list<UINT> ids) {
-        for (UINT id : ids) map.push_back({WM_COMMAND, 0, id});
+        for (UINT id : ids)
+            map.push_back({WM_COMMAND, 0, id});
     };
     auto notify = [&](UINT code, std::initializer_list<UINT> ids) {
-        for (UINT id : ids) map.push_back({WM_COMMAND, code, id});
+        for (UINT id : ids)
+            map.push_back({WM_COMMAND, code, id});
     };
     auto range = [&](UINT code, UINT first, UINT last) {
-        for (UINT id = first; id <= last; ++id) map.push_back({WM_COMMAND, code, id});
+        for (UINT id = first; id <= last; ++id)
+            map.push_back({WM_COMMAND, code, id});
     };
     auto message = [&](UINT msg) { map.push_back({msg, 0, 0}); };
 
     commands({57665, 57600, 57601, 57602, 57603, 57604, 57607, 32784, 32771, 32772, 32773, 32775, 32776, 32779, 32782,
               32778});
     notify(EN_KILLFOCUS, {1051, 1054, 1055, 2146, 3004});
-    for (UINT msg : std::initializer_list<UINT>{WM_PAINT, WM_ERASEBKGND, WM_CTLCOLOR, WM_DRAWITEM, WM_TIMER, WM_KEYDOWN}) message(msg);
-    notify(BN_CLICKED, {3200, 3201, 1036, 2072, 2162, 2323, 1035, 2071, 2161, 2070, 2160, 2320, 2321, 2431, 2541, 2322,
-                        2424, 2425, 2421, 2423, 2420, 2432, 2422, 2434, 3332});
+    for (UINT msg :
+         std::initializer_list<UINT>{WM_PAINT, WM_ERASEBKGND, WM_CTLCOLOR, WM_DRAWITEM, WM_TIMER, WM_KEYDOWN})
+        message(msg);
+    notify(BN_CLICKED, {3200, 3201, 1036, 2072, 2162, 2323, 1035, 2071, 2161, 2070, 2160, 2320, 2321,
+                        2431, 2541, 2322, 2424, 2425, 2421, 2423, 2420, 2432, 2422, 2434, 3332});
     range(BN_CLICKED, 3310, 3319);
     range(BN_CLICKED, 3100, 3111);
     range(BN_CLICKED, 3120, 3131);
@@ -243,7 +272,9 @@ std::vector<MapEntry> ExpectedMap()
     notify(EN_KILLFOCUS, {2384});
     range(EN_KILLFOCUS, 2395, 2404);
     notify(EN_KILLFOCUS, {2353, 2427, 3333, 3334});
-    for (UINT msg : std::initializer_list<UINT>{WM_DIALOG_RESULT, WM_MOUSEMOVE, WM_SYSCOMMAND, WM_DROPFILES, WM_VSCROLL}) message(msg);
+    for (UINT msg :
+         std::initializer_list<UINT>{WM_DIALOG_RESULT, WM_MOUSEMOVE, WM_SYSCOMMAND, WM_DROPFILES, WM_VSCROLL})
+        message(msg);
     commands({57607});
     return map;
 }
@@ -291,7 +322,8 @@ TEST_F(ViewTest, DataExchangeBindsEveryInputOfEveryPage)
     auto combo = [&](UINT id) {
         auto c = std::make_unique<CComboBox>();
         c->Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 10, 100), &v, id);
-        for (const char* item : {"a", "b", "c", "d"}) c->AddString(item);
+        for (const char* item : {"a", "b", "c", "d"})
+            c->AddString(item);
         controls.push_back(std::move(c));
     };
     auto button = [&](UINT id, DWORD style) {
@@ -313,27 +345,43 @@ TEST_F(ViewTest, DataExchangeBindsEveryInputOfEveryPage)
              {2383, &v.m_strText2383}, {2540, &v.m_strText2540}, {3333, &v.m_strText3333}, {3334, &v.m_strText3334}})
         texts.emplace_back(id, member);
     for (int i = 0; i < 12; ++i) {
-        for (auto [first, column] : std::initializer_list<std::pair<UINT, CString*>>{
-                 {2073, v.m_strText2073}, {2109, v.m_strText2109}, {2121, v.m_strText2121}, {2167, v.m_strText2167},
-                 {2179, v.m_strText2179}, {2215, v.m_strText2215}, {2227, v.m_strText2227}, {2251, v.m_strText2251},
-                 {2263, v.m_strText2263}})
+        for (auto [first, column] : std::initializer_list<std::pair<UINT, CString*>>{{2073, v.m_strText2073},
+                                                                                     {2109, v.m_strText2109},
+                                                                                     {2121, v.m_strText2121},
+                                                                                     {2167, v.m_strText2167},
+                                                                                     {2179, v.m_strText2179},
+                                                                                     {2215, v.m_strText2215},
+                                                                                     {2227, v.m_strText2227},
+                                                                                     {2251, v.m_strText2251},
+                                                                                     {2263, v.m_strText2263}})
             texts.emplace_back(first + i, &column[i]);
-        for (int j = 0; j < 7; ++j) texts.emplace_back(2440 + i + 12 * j, &v.m_strText2440[i + 12 * j]);
+        for (int j = 0; j < 7; ++j)
+            texts.emplace_back(2440 + i + 12 * j, &v.m_strText2440[i + 12 * j]);
         indexes.emplace_back(2085 + i, &v.m_nSel2085[i]);
         indexes.emplace_back(2097 + i, &v.m_nSel2097[i]);
         indexes.emplace_back(2191 + i, &v.m_nSel2191[i]);
     }
     for (int i = 0; i < 10; ++i) {
-        for (int j = 0; j < 5; ++j) texts.emplace_back(2333 + i + 10 * j, &v.m_strText2333[i + 10 * j]);
+        for (int j = 0; j < 5; ++j)
+            texts.emplace_back(2333 + i + 10 * j, &v.m_strText2333[i + 10 * j]);
         texts.emplace_back(2385 + i, &v.m_strText2385[i]);
         texts.emplace_back(2395 + i, &v.m_strText2395[i]);
         texts.emplace_back(2530 + i, &v.m_strText2530[i]);
     }
-    for (int i = 0; i < 5; ++i) texts.emplace_back(2426 + i, &v.m_strText2426[i]);
-    for (auto [id, member] : std::initializer_list<std::pair<UINT, int*>>{
-             {1040, &v.m_nSel1040}, {1043, &v.m_nSel1043}, {1044, &v.m_nSel1044}, {1045, &v.m_nSel1045},
-             {1047, &v.m_nSel1047}, {1804, &v.m_nSel1804}, {1048, &v.m_nSel1048}, {1052, &v.m_nSel1052},
-             {2163, &v.m_nSel2163}, {2145, &v.m_nSel2145}, {2324, &v.m_nSel2324}, {3335, &v.m_nSel3335}})
+    for (int i = 0; i < 5; ++i)
+        texts.emplace_back(2426 + i, &v.m_strText2426[i]);
+    for (auto [id, member] : std::initializer_list<std::pair<UINT, int*>>{{1040, &v.m_nSel1040},
+                                                                          {1043, &v.m_nSel1043},
+                                                                          {1044, &v.m_nSel1044},
+                                                                          {1045, &v.m_nSel1045},
+                                                                          {1047, &v.m_nSel1047},
+                                                                          {1804, &v.m_nSel1804},
+                                                                          {1048, &v.m_nSel1048},
+                                                                          {1052, &v.m_nSel1052},
+                                                                          {2163, &v.m_nSel2163},
+                                                                          {2145, &v.m_nSel2145},
+                                                                          {2324, &v.m_nSel2324},
+                                                                          {3335, &v.m_nSel3335}})
         indexes.emplace_back(id, member);
     // The state cells and row indicators are statics.
     std::vector<std::pair<UINT, CString*>> labels;
@@ -344,24 +392,32 @@ TEST_F(ViewTest, DataExchangeBindsEveryInputOfEveryPage)
     }
     ASSERT_EQ(texts.size() + labels.size() + indexes.size(), 28u + 12 * 16 + 12 * 3 + 10 * 8 + 5 + 12 * 3 + 12);
 
-    for (auto& [id, member] : texts) edit(id);
-    for (auto& [id, member] : labels) label(id);
-    for (auto& [id, member] : indexes) combo(id);
+    for (auto& [id, member] : texts)
+        edit(id);
+    for (auto& [id, member] : labels)
+        label(id);
+    for (auto& [id, member] : indexes)
+        combo(id);
     button(3200, BS_CHECKBOX);
     button(3201, BS_CHECKBOX);
     button(2149, BS_RADIOBUTTON | WS_GROUP);
     button(2150, BS_RADIOBUTTON);
-    button(9999, BS_PUSHBUTTON | WS_GROUP);  // ends the radio group
+    button(9999, BS_PUSHBUTTON | WS_GROUP); // ends the radio group
 
     // Members to controls.
-    for (auto& [id, member] : texts) *member = CString::Formatted("t%u", id);
-    for (auto& [id, member] : labels) *member = CString::Formatted("s%u", id);
-    for (auto& [id, member] : indexes) *member = static_cast<int>(id % 4);
+    for (auto& [id, member] : texts)
+        *member = CString::Formatted("t%u", id);
+    for (auto& [id, member] : labels)
+        *member = CString::Formatted("s%u", id);
+    for (auto& [id, member] : indexes)
+        *member = static_cast<int>(id % 4);
     v.m_bCheck3200 = 1;
     v.m_nRadio2149 = 1;
     ASSERT_TRUE(v.UpdateData(FALSE));
-    for (auto& [id, member] : texts) EXPECT_EQ(v.GetDlgItemText(id), CString::Formatted("t%u", id)) << id;
-    for (auto& [id, member] : labels) EXPECT_EQ(v.GetDlgItemText(id), CString::Formatted("s%u", id)) << id;
+    for (auto& [id, member] : texts)
+        EXPECT_EQ(v.GetDlgItemText(id), CString::Formatted("t%u", id)) << id;
+    for (auto& [id, member] : labels)
+        EXPECT_EQ(v.GetDlgItemText(id), CString::Formatted("s%u", id)) << id;
     for (auto& [id, member] : indexes)
         EXPECT_EQ(static_cast<CComboBox*>(v.GetDlgItem(id))->GetCurSel(), static_cast<int>(id % 4)) << id;
     EXPECT_EQ(v.IsDlgButtonChecked(3200), 1u);
@@ -370,17 +426,23 @@ TEST_F(ViewTest, DataExchangeBindsEveryInputOfEveryPage)
     EXPECT_EQ(v.IsDlgButtonChecked(2150), 1u);
 
     // Controls to members.
-    for (auto& [id, member] : texts) v.SetDlgItemText(id, CString::Formatted("u%u", id));
-    for (auto& [id, member] : labels) v.SetDlgItemText(id, CString::Formatted("v%u", id));
-    for (auto& [id, member] : indexes) static_cast<CComboBox*>(v.GetDlgItem(id))->SetCurSel(static_cast<int>((id + 1) % 4));
+    for (auto& [id, member] : texts)
+        v.SetDlgItemText(id, CString::Formatted("u%u", id));
+    for (auto& [id, member] : labels)
+        v.SetDlgItemText(id, CString::Formatted("v%u", id));
+    for (auto& [id, member] : indexes)
+        static_cast<CComboBox*>(v.GetDlgItem(id))->SetCurSel(static_cast<int>((id + 1) % 4));
     v.CheckDlgButton(3200, 0);
     v.CheckDlgButton(3201, 1);
     v.CheckDlgButton(2150, 0);
     v.CheckDlgButton(2149, 1);
     ASSERT_TRUE(v.UpdateData(TRUE));
-    for (auto& [id, member] : texts) EXPECT_EQ(*member, CString::Formatted("u%u", id)) << id;
-    for (auto& [id, member] : labels) EXPECT_EQ(*member, CString::Formatted("v%u", id)) << id;
-    for (auto& [id, member] : indexes) EXPECT_EQ(*member, static_cast<int>((id + 1) % 4)) << id;
+    for (auto& [id, member] : texts)
+        EXPECT_EQ(*member, CString::Formatted("u%u", id)) << id;
+    for (auto& [id, member] : labels)
+        EXPECT_EQ(*member, CString::Formatted("v%u", id)) << id;
+    for (auto& [id, member] : indexes)
+        EXPECT_EQ(*member, static_cast<int>((id + 1) % 4)) << id;
     EXPECT_EQ(v.m_bCheck3200, 0);
     EXPECT_EQ(v.m_bCheck3201, 1);
     EXPECT_EQ(v.m_nRadio2149, 0);
@@ -543,8 +605,7 @@ TEST_F(ViewTest, ClosingUnderARegistrationFileOfAnotherVersionOnlyTearsDown)
 
 int g_controlsFreed = 0;
 
-template <class T>
-class CountedControl : public T {
+template <class T> class CountedControl : public T {
 public:
     ~CountedControl() override { ++g_controlsFreed; }
 };
@@ -559,7 +620,8 @@ TEST_F(ViewTest, TeardownFreesEveryControlFontAndBrushOnce)
         using Kind = std::remove_pointer_t<std::remove_reference_t<decltype(control)>>;
         auto* counted = new CountedControl<Kind>;
         const CRect r(0, 0, 10, 10);
-        if constexpr (std::is_same_v<Kind, CEdit> || std::is_same_v<Kind, CComboBox> || std::is_same_v<Kind, CScrollBar>)
+        if constexpr (std::is_same_v<Kind, CEdit> || std::is_same_v<Kind, CComboBox> ||
+                      std::is_same_v<Kind, CScrollBar>)
             counted->Create(WS_CHILD | WS_VISIBLE, r, &v, id++);
         else
             counted->Create("", WS_CHILD | WS_VISIBLE, r, &v, id++);
@@ -572,12 +634,14 @@ TEST_F(ViewTest, TeardownFreesEveryControlFontAndBrushOnce)
     for (CFont* font : {&v.m_fontArial20, &v.m_fontArial11, &v.m_fontSmall, &v.m_fontTiny, &v.m_fontTimes10,
                         &v.m_fontArial15, &v.m_fontArial14})
         handles.push_back(font->GetSafeHandle());
-    for (CBrush& brush : v.m_hbrSolid) handles.push_back(brush.GetSafeHandle());
+    for (CBrush& brush : v.m_hbrSolid)
+        handles.push_back(brush.GetSafeHandle());
 
     g_controlsFreed = 0;
     CloseView();
     EXPECT_EQ(g_controlsFreed, created);
-    for (HGDIOBJ handle : handles) EXPECT_FALSE(DeleteObject(handle)) << "a font or brush outlived the view";
+    for (HGDIOBJ handle : handles)
+        EXPECT_FALSE(DeleteObject(handle)) << "a font or brush outlived the view";
 }
 
-}  // namespace
+} // namespace
