@@ -68,7 +68,7 @@ void ShowUsbProblem(HICON problemIcon)
     bar->SendMessage(SB_SETICON, 1, reinterpret_cast<LPARAM>(problemIcon));
 }
 
-}  // namespace
+} // namespace
 
 void CNUVOLEXView::OnInitialUpdate()
 {

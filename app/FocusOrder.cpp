@@ -2,6 +2,7 @@
 // control to the next one by a fixed order per page, keyed by the focused
 // control's number; some targets get their whole text selected. There is no
 // backward order, and the controls' tab stops play no part.
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -32,11 +33,25 @@ std::optional<Target> Lookup(std::initializer_list<Step> table, UINT id)
 
 std::optional<Target> HeaderNext(UINT id)
 {
-    return Lookup({{1038, 1039, true}, {1039, 1040, false}, {1040, 1041, true}, {1041, 1043, false},
-                   {1043, 1044, false}, {1044, 1045, false}, {1045, 1048, false}, {1048, 1046, true},
-                   {1046, 1047, false}, {1047, 1050, true}, {1050, 1051, true}, {1051, 1052, false},
-                   {1052, 1053, true}, {1053, 1054, true}, {1054, 1055, true}, {1055, 1057, true},
-                   {1057, 1035, false}, {1035, 1036, false}, {1036, 1038, true}},
+    return Lookup({{1038, 1039, true},
+                   {1039, 1040, false},
+                   {1040, 1041, true},
+                   {1041, 1043, false},
+                   {1043, 1044, false},
+                   {1044, 1045, false},
+                   {1045, 1048, false},
+                   {1048, 1046, true},
+                   {1046, 1047, false},
+                   {1047, 1050, true},
+                   {1050, 1051, true},
+                   {1051, 1052, false},
+                   {1052, 1053, true},
+                   {1053, 1054, true},
+                   {1054, 1055, true},
+                   {1055, 1057, true},
+                   {1057, 1035, false},
+                   {1035, 1036, false},
+                   {1036, 1038, true}},
                   id);
 }
 
@@ -49,9 +64,16 @@ std::optional<UINT> RowOf(UINT id, UINT first, int rows)
 
 std::optional<Target> GroupsNext(UINT id, int rows)
 {
-    if (auto t = Lookup({{1051, 1052, false}, {1052, 2146, true}, {2146, 3004, true}, {3004, 2149, false},
-                         {2149, 2150, false}, {2150, 2145, false}, {2145, 2073, true}, {2070, 2071, false},
-                         {2071, 2072, false}, {2072, 1051, false}},
+    if (auto t = Lookup({{1051, 1052, false},
+                         {1052, 2146, true},
+                         {2146, 3004, true},
+                         {3004, 2149, false},
+                         {2149, 2150, false},
+                         {2150, 2145, false},
+                         {2145, 2073, true},
+                         {2070, 2071, false},
+                         {2071, 2072, false},
+                         {2072, 1051, false}},
                         id))
         return t;
     if (auto r = RowOf(id, 2073, rows)) return Target{2097 + *r, false};
@@ -87,8 +109,12 @@ std::optional<Target> AnimalsNext(UINT id, int rows, bool allDownloaded)
 
 std::optional<Target> PumpNext(UINT id)
 {
-    return Lookup({{2163, 2324, false}, {2324, 2320, false}, {2320, 2321, false}, {2321, 2322, false},
-                   {2322, 2323, false}, {2323, 2163, false}},
+    return Lookup({{2163, 2324, false},
+                   {2324, 2320, false},
+                   {2320, 2321, false},
+                   {2321, 2322, false},
+                   {2322, 2323, false},
+                   {2323, 2163, false}},
                   id);
 }
 
@@ -118,7 +144,7 @@ std::optional<Target> StatusManagerNext(UINT id, int page)
                   id);
 }
 
-}  // namespace
+} // namespace
 
 void CNUVOLEXView::MoveFocusNext()
 {

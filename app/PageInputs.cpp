@@ -10,6 +10,7 @@
 // disposes of its labels and buttons; at teardown each page disposes of
 // everything it hides or disposes of, so a shared control is freed once, by
 // the first page that lists it.
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -22,8 +23,7 @@ using V = CNUVOLEXView;
 // A page-control pointer of the view.
 using Slot = std::variant<CEdit**, CComboBox**, CStatic**, CButton**, CScrollBar**>;
 
-template <class T>
-Slot SlotOf(T*& pointer)
+template <class T> Slot SlotOf(T*& pointer)
 {
     return &pointer;
 }
@@ -55,9 +55,9 @@ struct Input {
     UINT id;
     DWORD style;
     CRect rect;
-    int limit = 0;              // 0: no text limit
-    CFont* font = nullptr;      // nullptr: the platform's default
-    const char* caption = "";  // statics and buttons
+    int limit = 0;            // 0: no text limit
+    CFont* font = nullptr;    // nullptr: the platform's default
+    const char* caption = ""; // statics and buttons
 };
 
 void CreateInput(const Input& in, V& view)
@@ -106,14 +106,13 @@ struct PageLists {
     std::vector<Slot> dispose;
 };
 
-template <class T, size_t N>
-void AddColumn(std::vector<Slot>& list, T* (&column)[N])
+template <class T, size_t N> void AddColumn(std::vector<Slot>& list, T* (&column)[N])
 {
-    for (T*& pointer : column) list.push_back(SlotOf(pointer));
+    for (T*& pointer : column)
+        list.push_back(SlotOf(pointer));
 }
 
-template <class... Columns>
-void AddColumns(std::vector<Slot>& list, Columns&... columns)
+template <class... Columns> void AddColumns(std::vector<Slot>& list, Columns&... columns)
 {
     (AddColumn(list, columns), ...);
 }
@@ -149,7 +148,8 @@ PageLists HeaderLists(V& v)
         Combo(v.m_pCombo1048, 1048, CRect(60, 310, 360, 0)),
         Combo(v.m_pCombo1052, 1052, CRect(630, 365, 710, 0)),
     };
-    for (const Input& in : p.create) p.hide.push_back(in.slot);
+    for (const Input& in : p.create)
+        p.hide.push_back(in.slot);
     AddSlots(p.dispose, {SlotOf(v.m_pNextButton), SlotOf(v.m_pCancelButton)});
     return p;
 }
@@ -170,13 +170,13 @@ PageLists GroupsLists(V& v)
         p.create.push_back(Edit(v.m_pEdit2073[r], 2073 + r, CRect(75, top, 205, bottom), 16));
         p.create.push_back(Edit(v.m_pEdit2109[r], 2109 + r, CRect(385, top, 455, bottom), 10));
         p.create.push_back(Edit(v.m_pEdit2121[r], 2121 + r, CRect(465, top, 905, bottom), 50));
-        p.create.push_back({SlotOf(v.m_pStatic2133[r]), 2133u + r, kChild | WS_GROUP | SS_BLACKFRAME,
-                            CRect(880, top, 900, bottom)});
+        p.create.push_back(
+            {SlotOf(v.m_pStatic2133[r]), 2133u + r, kChild | WS_GROUP | SS_BLACKFRAME, CRect(880, top, 900, bottom)});
         p.create.push_back(Combo(v.m_pCombo2085[r], 2085 + r, CRect(295, top, 375, 0)));
         p.create.push_back(Combo(v.m_pCombo2097[r], 2097 + r, CRect(215, top, 285, 0)));
     }
-    p.create.push_back(
-        {SlotOf(v.m_pButton2149), 2149, kChild | WS_GROUP | BS_RADIOBUTTON, CRect(385, 240, 435, 254), 0, nullptr, "Dose"});
+    p.create.push_back({SlotOf(v.m_pButton2149), 2149, kChild | WS_GROUP | BS_RADIOBUTTON, CRect(385, 240, 435, 254), 0,
+                        nullptr, "Dose"});
     p.create.push_back(
         {SlotOf(v.m_pButton2150), 2150, kChild | BS_RADIOBUTTON, CRect(385, 255, 455, 269), 0, nullptr, "Flow Rate"});
 
@@ -188,8 +188,8 @@ PageLists GroupsLists(V& v)
     AddSlots(p.hide, {SlotOf(v.m_pButton2149), SlotOf(v.m_pButton2150)});
 
     AddColumns(p.dispose, v.m_pButton3100, v.m_pButton3120);
-    AddSlots(p.dispose, {SlotOf(v.m_pBackButton), SlotOf(v.m_pNextButton), SlotOf(v.m_pCancelButton),
-                         SlotOf(v.m_pScrollBar3180)});
+    AddSlots(p.dispose,
+             {SlotOf(v.m_pBackButton), SlotOf(v.m_pNextButton), SlotOf(v.m_pCancelButton), SlotOf(v.m_pScrollBar3180)});
     return p;
 }
 
@@ -229,8 +229,8 @@ PageLists AnimalsLists(V& v)
                v.m_pEdit2500, v.m_pEdit2512, v.m_pStatic2275, v.m_pCombo2191);
 
     AddColumns(p.dispose, v.m_pButton2203, v.m_pButton2239, v.m_pButton3140, v.m_pButton3160);
-    AddSlots(p.dispose, {SlotOf(v.m_pBackButton), SlotOf(v.m_pNextButton), SlotOf(v.m_pCancelButton),
-                         SlotOf(v.m_pScrollBar3181)});
+    AddSlots(p.dispose,
+             {SlotOf(v.m_pBackButton), SlotOf(v.m_pNextButton), SlotOf(v.m_pCancelButton), SlotOf(v.m_pScrollBar3181)});
     return p;
 }
 
@@ -268,7 +268,8 @@ PageLists PumpLists(V& v)
 
     AddSlots(p.hide, {SlotOf(v.m_pStatic3000), SlotOf(v.m_pEdit1038), SlotOf(v.m_pEdit1039), SlotOf(v.m_pEdit1050),
                       SlotOf(v.m_pEdit1051)});
-    for (size_t i = 0; i < 9; ++i) p.hide.push_back(p.create[i].slot);  // 2327 to 2383
+    for (size_t i = 0; i < 9; ++i)
+        p.hide.push_back(p.create[i].slot); // 2327 to 2383
     AddSlots(p.hide, {SlotOf(v.m_pCombo1052), SlotOf(v.m_pCombo2163), SlotOf(v.m_pCombo2324)});
     AddColumns(p.hide, v.m_pEdit2333, v.m_pEdit2343, v.m_pEdit2353, v.m_pEdit2363, v.m_pStatic3300, v.m_pEdit2373,
                v.m_pEdit2385, v.m_pEdit2395);
@@ -281,11 +282,11 @@ PageLists PumpLists(V& v)
 // The inputs both Status Manager pages hide; `steps` adds the step columns (page 5).
 void AddStatusManagerHides(V& v, std::vector<Slot>& hide, bool steps)
 {
-    AddSlots(hide, {SlotOf(v.m_pEdit1038), SlotOf(v.m_pEdit1039), SlotOf(v.m_pEdit1050), SlotOf(v.m_pEdit1051),
-                    SlotOf(v.m_pEdit2327), SlotOf(v.m_pEdit2328), SlotOf(v.m_pEdit2329), SlotOf(v.m_pEdit2332),
-                    SlotOf(v.m_pEdit2331), SlotOf(v.m_pEdit2330), SlotOf(v.m_pEdit2405), SlotOf(v.m_pEdit2426),
-                    SlotOf(v.m_pEdit2427), SlotOf(v.m_pEdit2428), SlotOf(v.m_pEdit2429), SlotOf(v.m_pEdit2430),
-                    SlotOf(v.m_pEdit2540), SlotOf(v.m_pEdit3333), SlotOf(v.m_pEdit3334), SlotOf(v.m_pCombo1052),
+    AddSlots(hide, {SlotOf(v.m_pEdit1038),  SlotOf(v.m_pEdit1039),  SlotOf(v.m_pEdit1050), SlotOf(v.m_pEdit1051),
+                    SlotOf(v.m_pEdit2327),  SlotOf(v.m_pEdit2328),  SlotOf(v.m_pEdit2329), SlotOf(v.m_pEdit2332),
+                    SlotOf(v.m_pEdit2331),  SlotOf(v.m_pEdit2330),  SlotOf(v.m_pEdit2405), SlotOf(v.m_pEdit2426),
+                    SlotOf(v.m_pEdit2427),  SlotOf(v.m_pEdit2428),  SlotOf(v.m_pEdit2429), SlotOf(v.m_pEdit2430),
+                    SlotOf(v.m_pEdit2540),  SlotOf(v.m_pEdit3333),  SlotOf(v.m_pEdit3334), SlotOf(v.m_pCombo1052),
                     SlotOf(v.m_pCombo2163), SlotOf(v.m_pCombo2324), SlotOf(v.m_pCombo3335)});
     if (steps)
         AddColumns(hide, v.m_pEdit2333, v.m_pEdit2343, v.m_pEdit2353, v.m_pEdit2363, v.m_pStatic3300, v.m_pEdit2373);
@@ -294,9 +295,9 @@ void AddStatusManagerHides(V& v, std::vector<Slot>& hide, bool steps)
 
 void AddStatusManagerButtons(V& v, std::vector<Slot>& dispose, CButton*& screenSwitch)
 {
-    AddSlots(dispose, {SlotOf(v.m_pButton2424), SlotOf(v.m_pButton2425), SlotOf(v.m_pButton2421),
-                       SlotOf(screenSwitch), SlotOf(v.m_pButton2423), SlotOf(v.m_pBackButton),
-                       SlotOf(v.m_pButton2431), SlotOf(v.m_pButton3332), SlotOf(v.m_pButton2541)});
+    AddSlots(dispose, {SlotOf(v.m_pButton2424), SlotOf(v.m_pButton2425), SlotOf(v.m_pButton2421), SlotOf(screenSwitch),
+                       SlotOf(v.m_pButton2423), SlotOf(v.m_pBackButton), SlotOf(v.m_pButton2431),
+                       SlotOf(v.m_pButton3332), SlotOf(v.m_pButton2541)});
 }
 
 PageLists StatusListLists(V& v)
@@ -342,25 +343,30 @@ const CRect kPaneRects[3] = {CRect(10, 340, 470, 560), CRect(470, 300, 570, 560)
 
 void CreateInputs(V& v, const PageLists& lists)
 {
-    for (const Input& in : lists.create) CreateInput(in, v);
+    for (const Input& in : lists.create)
+        CreateInput(in, v);
 }
 
 void LeavePage(V& v, const PageLists& lists)
 {
     v.m_nCurrentPage = 10;
     v.DestroyPageLabels();
-    for (const Slot& slot : lists.hide) Hide(slot);
-    for (const Slot& slot : lists.dispose) Dispose(slot);
+    for (const Slot& slot : lists.hide)
+        Hide(slot);
+    for (const Slot& slot : lists.dispose)
+        Dispose(slot);
 }
 
 void DestroyInputs(V& v, const PageLists& lists)
 {
     v.m_nCurrentPage = 0;
-    for (const Slot& slot : lists.hide) Dispose(slot);
-    for (const Slot& slot : lists.dispose) Dispose(slot);
+    for (const Slot& slot : lists.hide)
+        Dispose(slot);
+    for (const Slot& slot : lists.dispose)
+        Dispose(slot);
 }
 
-}  // namespace
+} // namespace
 
 void CNUVOLEXView::CreateHeaderInputs()
 {
@@ -393,14 +399,15 @@ void CNUVOLEXView::CreateStatusGraphInputs()
     std::vector<Input> create;
     for (int i = 0; i < 3; ++i)
         create.push_back({SlotOf(*panes[i]), i == 2 ? 3005u : 3001u + i, kChild | SS_BLACKFRAME, kPaneRects[i]});
-    for (const Input& in : create) CreateInput(in, *this);
+    for (const Input& in : create)
+        CreateInput(in, *this);
     // The panes' drawing surfaces, right after the panes.
     CreateGraphPaneDCs();
     static const char* const kNumbers[10] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
     for (int r = 0; r < 10; ++r) {
         CreateInput({SlotOf(m_pButton3310[r]), 3310u + r, kChild | WS_GROUP | BS_OWNERDRAW,
-                CRect(74 + 39 * r, 300, 94 + 39 * r, 314), 0, &m_fontSmall, kNumbers[r]},
-               *this);
+                     CRect(74 + 39 * r, 300, 94 + 39 * r, 314), 0, &m_fontSmall, kNumbers[r]},
+                    *this);
     }
 }
 

@@ -59,7 +59,7 @@ struct Panel {
 // A group box's outline (an open polyline, the gap for its caption) and its caption.
 struct GroupBox {
     std::vector<CPoint> line;
-    const char* caption;  // nullptr: none
+    const char* caption; // nullptr: none
     CPoint captionAt;
 };
 
@@ -81,7 +81,7 @@ std::vector<GroupBox> GroupBoxesOf(int page)
     }
 }
 
-}  // namespace
+} // namespace
 
 void CNUVOLEXView::FillAreaColour(CDC* dc, const CRect& rect, COLORREF colour)
 {
@@ -143,7 +143,8 @@ BOOL CNUVOLEXView::OnEraseBkgnd(CDC* dc)
             panels.push_back({CRect(350, 560, 710, 638), kLightPink});
         }
     }
-    for (const Panel& panel : panels) FillAreaColour(dc, panel.rect, panel.colour);
+    for (const Panel& panel : panels)
+        FillAreaColour(dc, panel.rect, panel.colour);
 
     CPen pen;
     if (!pen.CreatePen(PS_SOLID, 1, kCaptionBlue)) {
@@ -199,7 +200,8 @@ void CNUVOLEXView::OnPaint()
     }
 
     if (m_nCurrentPage == 2) {
-        for (int i = 0; i < 12; ++i) FillControlBackground(m_pStatic2133[i], m_bGroupRowAlarm[i] ? kRed : kWhite);
+        for (int i = 0; i < 12; ++i)
+            FillControlBackground(m_pStatic2133[i], m_bGroupRowAlarm[i] ? kRed : kWhite);
     }
     if (m_nCurrentPage == 3) {
         for (int i = 0; i < 12; ++i) {
@@ -207,10 +209,17 @@ void CNUVOLEXView::OnPaint()
                 const char* state = "Initial";
                 switch (m_nAnimalRowState[i]) {
                 case 1:
-                case 5: state = "Mode Set"; break;
-                case 3: state = "Recognized"; break;
-                case 7: state = "Download"; break;
-                default: break;
+                case 5:
+                    state = "Mode Set";
+                    break;
+                case 3:
+                    state = "Recognized";
+                    break;
+                case 7:
+                    state = "Download";
+                    break;
+                default:
+                    break;
                 }
                 m_pStatic2287[i]->SetWindowText(state);
             }
@@ -245,13 +254,22 @@ HBRUSH CNUVOLEXView::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
             return m_hbrSolid[brush];
         };
         switch (id) {
-        case 2611: case 2612: case 2613: case 2615: case 2618: case 2619: case 2620:
+        case 2611:
+        case 2612:
+        case 2613:
+        case 2615:
+        case 2618:
+        case 2619:
+        case 2620:
             return colour(kLightCyan, 2);
-        case 2614: case 2616: case 2617:
+        case 2614:
+        case 2616:
+        case 2617:
             return colour(kLightGreen, 3);
         case 2629:
             return colour(kLightPink, 5);
-        case 2627: case 2628:
+        case 2627:
+        case 2628:
             return page == 4 ? colour(kLightGreen, 3) : colour(kLightPink, 5);
         default:
             break;
@@ -259,7 +277,15 @@ HBRUSH CNUVOLEXView::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
         if (id == 2640 && page == 4) return colour(kLightPink, 5);
         if (page >= 5) {
             switch (id) {
-            case 2647: case 2648: case 2649: case 2652: case 2653: case 2654: case 2655: case 2656: case 2657:
+            case 2647:
+            case 2648:
+            case 2649:
+            case 2652:
+            case 2653:
+            case 2654:
+            case 2655:
+            case 2656:
+            case 2657:
                 return colour(kLightPink, 5);
             default:
                 break;
@@ -274,10 +300,14 @@ HBRUSH CNUVOLEXView::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
         dc->SetBkMode(TRANSPARENT);
         if (id >= 2287 && id <= 2298) {
             switch (m_nStateColour[id - 2287]) {
-            case 1: return m_hbrSolid[7];
-            case 2: return m_hbrSolid[8];
-            case 4: return m_hbrSolid[9];
-            default: return m_hbrSolid[0];
+            case 1:
+                return m_hbrSolid[7];
+            case 2:
+                return m_hbrSolid[8];
+            case 4:
+                return m_hbrSolid[9];
+            default:
+                return m_hbrSolid[0];
             }
         }
         return m_hbrPagePattern[2];

@@ -133,7 +133,7 @@ TEST_F(FirstRunTest, AFreshInstallationRunsTheThreeStepsAndStampsTheSetup)
             d.m_registration.m_strOperatorId[0] = "ann";
             d.m_registration.m_strOperatorPassword[0] = "secret";
         });
-        End(ui, IDCANCEL);  // its result does not matter
+        End(ui, IDCANCEL); // its result does not matter
     });
     ExpectDialog(192, [](Ui& ui) { End(ui, IDOK); });
     ExpectDialog(193, [](Ui& ui) {
@@ -243,12 +243,12 @@ TEST_F(FirstRunTest, TheFirstRunUsbConfigurationCancelledStoresUsbSetupNg)
 struct RecoveryCase {
     const char* name;
     const char* marker;
-    int answer;                // 0: no question
-    const char* protocol;      // version of the working protocol
+    int answer;           // 0: no question
+    const char* protocol; // version of the working protocol
     const char* startupFile;
-    int page;                  // page after the first update
+    int page; // page after the first update
     const char* markerAfter;
-    const char* opened;        // the start-up file's open, or "" for none
+    const char* opened; // the start-up file's open, or "" for none
 };
 
 class RecoveryTest : public FirstRunTest, public ::testing::WithParamInterface<RecoveryCase> {};
@@ -309,8 +309,8 @@ INSTANTIATE_TEST_SUITE_P(
         RecoveryCase{"OtherVersionKeepsTheMarker", "ValidNVF", IDYES, "File Version 0.99Z", "", 0, "ValidNVF", ""},
         RecoveryCase{"CalibrationResumed", "Validation", IDYES, "File Version 0.52A", "", 3, "ValidNVF", ""},
         // A resumed calibration is not torn down: the start-up entry is used up unopened.
-        RecoveryCase{"CalibrationResumedWithFile", "Validation", IDYES, "File Version 0.52A", "/d/a.nvf", 3,
-                     "ValidNVF", ""}),
+        RecoveryCase{"CalibrationResumedWithFile", "Validation", IDYES, "File Version 0.52A", "/d/a.nvf", 3, "ValidNVF",
+                     ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the start page's buttons and the I/O (USB) Setup command ---------------------------
@@ -383,7 +383,7 @@ TEST_F(StartedViewTest, UserRegistrationButtonIsRefusedToAnOperatorUnderAccessCo
     dialogsupport::SaveRegistration(*record);
     // No dialog is expected: an unexpected one fails the test.
     Ui(&host).Click(3200);
-    EXPECT_EQ(view->m_pButton3200->GetCheck(), 1);  // a click does not toggle the mark
+    EXPECT_EQ(view->m_pButton3200->GetCheck(), 1); // a click does not toggle the mark
 }
 
-}  // namespace
+} // namespace

@@ -86,12 +86,14 @@ protected:
                                  2149, 2150, 2163, 2327, 2328, 2329, 2332, 2331, 2330, 2405, 2384, 2383, 2324,
                                  2426, 2427, 2428, 2429, 2430, 2540, 3333, 3334, 3335, 3001, 3002, 3005};
         auto column = [&ids](UINT first, int rows) {
-            for (int r = 0; r < rows; ++r) ids.push_back(first + r);
+            for (int r = 0; r < rows; ++r)
+                ids.push_back(first + r);
         };
-        for (UINT first : {2073u, 2109u, 2121u, 2133u, 2085u, 2097u, 2167u, 2179u, 2215u, 2227u, 2251u, 2263u, 2287u,
-                           2440u, 2452u, 2464u, 2476u, 2488u, 2500u, 2512u, 2275u, 2191u})
+        for (UINT first : {2073u, 2109u, 2121u, 2133u, 2085u, 2097u, 2167u, 2179u, 2215u, 2227u, 2251u,
+                           2263u, 2287u, 2440u, 2452u, 2464u, 2476u, 2488u, 2500u, 2512u, 2275u, 2191u})
             column(first, 12);
-        for (UINT first : {2333u, 2343u, 2353u, 2363u, 3300u, 2373u, 2385u, 2395u, 2530u, 3310u}) column(first, 10);
+        for (UINT first : {2333u, 2343u, 2353u, 2363u, 3300u, 2373u, 2385u, 2395u, 2530u, 3310u})
+            column(first, 10);
         return ids;
     }
 
@@ -124,7 +126,7 @@ TEST_F(PageFrameworkTest, EveryInputExistsHiddenOnceAfterTheFirstUpdate)
     int after = 0;
     view->ForEachPageControl([&after](auto* c) { after += c != nullptr; });
     EXPECT_EQ(after, before);
-    EXPECT_EQ(before, static_cast<int>(InputIds().size()) + 2);  // and the start page's two buttons
+    EXPECT_EQ(before, static_cast<int>(InputIds().size()) + 2); // and the start page's two buttons
     // The data exchange finds every bound control.
     EXPECT_TRUE(view->UpdateData(FALSE));
     // The graph panes' drawing surfaces were prepared with the panes.
@@ -173,7 +175,8 @@ TEST_F(PageFrameworkTest, LeavingAPageHidesItsInputsAndDisposesOfItsButtonsAndLa
     EXPECT_EQ(view->m_pLabel2600[3], nullptr);
     EXPECT_EQ(view->m_pNextButton, nullptr);
     EXPECT_EQ(view->m_pCancelButton, nullptr);
-    for (UINT id : InputIds()) EXPECT_FALSE(view->GetDlgItem(id)->IsWindowVisible()) << id;
+    for (UINT id : InputIds())
+        EXPECT_FALSE(view->GetDlgItem(id)->IsWindowVisible()) << id;
     // Twice in a row: nothing left to do.
     view->LeaveHeaderPage();
 
@@ -206,9 +209,10 @@ TEST_F(PageFrameworkTest, LeavingThePumpPageTakesTheGraphPanesBack)
     EXPECT_EQ(RectOf(3001), CRect(10, 340, 470, 560));
     EXPECT_EQ(RectOf(3002), CRect(470, 300, 570, 560));
     EXPECT_EQ(RectOf(3005), CRect(10, 300, 470, 340));
-    for (UINT id : {3001u, 3002u, 3005u, 3310u, 3319u}) EXPECT_FALSE(view->GetDlgItem(id)->IsWindowVisible()) << id;
-    for (CButton* button : {view->m_pBackButton, view->m_pButton2321, view->m_pButton2322, view->m_pButton2422,
-                            view->m_pCancelButton})
+    for (UINT id : {3001u, 3002u, 3005u, 3310u, 3319u})
+        EXPECT_FALSE(view->GetDlgItem(id)->IsWindowVisible()) << id;
+    for (CButton* button :
+         {view->m_pBackButton, view->m_pButton2321, view->m_pButton2322, view->m_pButton2422, view->m_pCancelButton})
         EXPECT_EQ(button, nullptr);
 }
 
@@ -240,7 +244,8 @@ TEST_F(PageFrameworkTest, TeardownDisposesOfEveryControlOnceAndEmptiesEveryPoint
     int left = 0;
     view->ForEachPageControl([&left](auto* c) { left += c != nullptr; });
     EXPECT_EQ(left, 0);
-    for (UINT id : InputIds()) EXPECT_EQ(view->GetDlgItem(id), nullptr) << id;
+    for (UINT id : InputIds())
+        EXPECT_EQ(view->GetDlgItem(id), nullptr) << id;
 }
 
 // ---- focus order ----------------------------------------------------------------------------
@@ -248,7 +253,7 @@ TEST_F(PageFrameworkTest, TeardownDisposesOfEveryControlOnceAndEmptiesEveryPoint
 struct FocusCase {
     int page;
     UINT from;
-    UINT to;  // 0: the focus stays
+    UINT to; // 0: the focus stays
     bool select;
 };
 
@@ -258,13 +263,27 @@ TEST_P(FocusOrderTest, TabMovesToTheNextControlOfThePage)
 {
     const FocusCase c = GetParam();
     switch (c.page) {
-    case 1: view->BuildHeaderPage(); break;
-    case 2: view->BuildGroupsPage(); break;
-    case 3: view->BuildAnimalsPage(); break;
-    case 4: view->BuildPumpPage(); break;
-    case 5: view->BuildStatusListPage(); break;
-    case 6: view->BuildStatusGraphPage(); break;
-    default: view->m_nCurrentPage = c.page; break;
+    case 1:
+        view->BuildHeaderPage();
+        break;
+    case 2:
+        view->BuildGroupsPage();
+        break;
+    case 3:
+        view->BuildAnimalsPage();
+        break;
+    case 4:
+        view->BuildPumpPage();
+        break;
+    case 5:
+        view->BuildStatusListPage();
+        break;
+    case 6:
+        view->BuildStatusGraphPage();
+        break;
+    default:
+        view->m_nCurrentPage = c.page;
+        break;
     }
     // Controls the stand-in builders leave hidden are shown for the test.
     for (UINT id : {c.from, c.to}) {
@@ -293,25 +312,26 @@ INSTANTIATE_TEST_SUITE_P(
     Pages, FocusOrderTest,
     ::testing::Values(FocusCase{1, 1038, 1039, true}, FocusCase{1, 1039, 1040, false}, FocusCase{1, 1048, 1046, true},
                       FocusCase{1, 1055, 1057, true}, FocusCase{1, 1057, 1035, false}, FocusCase{1, 1036, 1038, true},
-                      FocusCase{1, 1056, 0, false}, FocusCase{2, 2145, 2073, true}, FocusCase{2, 2073 + 1, 2097 + 1, false},
-                      FocusCase{2, 2085 + 2, 2109 + 2, true}, FocusCase{2, 2121 + 2, 2073 + 3, true},
-                      FocusCase{2, 2121 + 3, 2070, false}, FocusCase{2, 2121 + 4, 0, false},
-                      FocusCase{2, 2147, 0, false}, FocusCase{3, 2163, 2167, true},
+                      FocusCase{1, 1056, 0, false}, FocusCase{2, 2145, 2073, true},
+                      FocusCase{2, 2073 + 1, 2097 + 1, false}, FocusCase{2, 2085 + 2, 2109 + 2, true},
+                      FocusCase{2, 2121 + 2, 2073 + 3, true}, FocusCase{2, 2121 + 3, 2070, false},
+                      FocusCase{2, 2121 + 4, 0, false}, FocusCase{2, 2147, 0, false}, FocusCase{3, 2163, 2167, true},
                       FocusCase{3, 2167 + 1, 2179 + 1, true}, FocusCase{3, 2179, 2191, false},
-                      FocusCase{3, 2162, 2163, false}, FocusCase{4, 2324, 2320, false},
-                      FocusCase{4, 2384, 0, false}, FocusCase{5, 2421, 2422, false}, FocusCase{6, 2421, 2434, false},
-                      FocusCase{5, 2324, 2427, true}, FocusCase{6, 2431, 3333, false},
-                      FocusCase{5, 3333, 3334, false}, FocusCase{6, 2426, 0, false}, FocusCase{0, 1038, 0, false},
-                      FocusCase{10, 1038, 0, false}));
+                      FocusCase{3, 2162, 2163, false}, FocusCase{4, 2324, 2320, false}, FocusCase{4, 2384, 0, false},
+                      FocusCase{5, 2421, 2422, false}, FocusCase{6, 2421, 2434, false}, FocusCase{5, 2324, 2427, true},
+                      FocusCase{6, 2431, 3333, false}, FocusCase{5, 3333, 3334, false}, FocusCase{6, 2426, 0, false},
+                      FocusCase{0, 1038, 0, false}, FocusCase{10, 1038, 0, false}));
 
 TEST_F(PageFrameworkTest, AnimalsFocusFollowsOnlyTheIdsWhenEveryAnimalIsDownloaded)
 {
     StoreFiles(4, 3, [](CSystemData& d) {
-        for (int a = 0; a < 3; ++a) d.m_animals[CSystemData::AnimalIndex(0, a)].m_nSetupState = 7;
+        for (int a = 0; a < 3; ++a)
+            d.m_animals[CSystemData::AnimalIndex(0, a)].m_nSetupState = 7;
     });
     view->BuildAnimalsPage();
     Ui ui(&host);
-    for (UINT id : {2179u, 2167u + 1}) view->GetDlgItem(id)->ShowWindow(SW_SHOW);
+    for (UINT id : {2179u, 2167u + 1})
+        view->GetDlgItem(id)->ShowWindow(SW_SHOW);
     ui.Focus(2179);
     view->MoveFocusNext();
     EXPECT_EQ(ui.Focused(), 2179u);
@@ -357,8 +377,8 @@ TEST_F(PageFrameworkTest, PagesPaintTheirBackgroundBannerAndControlColours)
     view->Invalidate();
     QImage page = ui.Grab(AFX_IDW_PANE_FIRST);
     EXPECT_EQ(PixelAt(page, 30, 30), BitmapPixel(173, 30, 30));
-    EXPECT_EQ(PixelAt(page, 30, 600), 0xE6E6E6u);  // the strip below y 570
-    EXPECT_EQ(PixelAt(page, 315 + 100, 3 + 20), BitmapPixel(181, 100, 20));  // the banner
+    EXPECT_EQ(PixelAt(page, 30, 600), 0xE6E6E6u);                           // the strip below y 570
+    EXPECT_EQ(PixelAt(page, 315 + 100, 3 + 20), BitmapPixel(181, 100, 20)); // the banner
     // The read-only total: light grey.
     EXPECT_EQ(PixelAt(page, 460, 486), 0xF0F0F0u);
     // The group box's left edge.
@@ -400,4 +420,4 @@ TEST_F(PageFrameworkTest, ControlColoursFollowTheOrderedTable)
     EXPECT_EQ(view->OnCtlColor(&dc, view->m_pCombo2163, CTLCOLOR_BTN), HBRUSH(view->m_hbrSolid[1]));
 }
 
-}  // namespace
+} // namespace
