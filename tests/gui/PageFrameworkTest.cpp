@@ -403,6 +403,17 @@ TEST_F(PageFrameworkTest, PagesPaintTheirBackgroundBannerAndControlColours)
     EXPECT_EQ(PixelAt(page, 30, 30), 0xFFFFFFu);
 }
 
+TEST_F(PageFrameworkTest, ProgramButtonsAreDrawnInTheirProgramColours)
+{
+    view->BuildStatusGraphPage();
+    Ui ui(&host);
+    const COLORREF colours[3] = {0xFFC0C0, 0xFF80FF, 0xFFFF80};
+    for (UINT i = 0; i < 3; ++i) {
+        const QImage button = ui.Grab(3310 + i);
+        EXPECT_EQ(PixelAt(button, 16, 11), colours[i]) << i;
+    }
+}
+
 TEST_F(PageFrameworkTest, ControlColoursFollowTheOrderedTable)
 {
     CDC dc;
