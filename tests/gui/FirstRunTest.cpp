@@ -207,7 +207,8 @@ TEST_P(CancelledFirstRunTest, EndsTheProcessAtOnceLeavingEveryDataFileUnchanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, CancelledFirstRunTest,
-                         ::testing::Values(CancelCase{"", 130}, CancelCase{"1stStepOK", 133}));
+                         ::testing::Values(CancelCase{"", 130}, CancelCase{"1stStepOK", 133}),
+                         [](const auto& info) { return "Dialog" + std::to_string(info.param.dialog); });
 
 TEST_F(FirstRunTest, AStartAfterACancelledUsbConfigurationStartsNoProbe)
 {

@@ -320,7 +320,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FocusCase{3, 2162, 2163, false}, FocusCase{4, 2324, 2320, false}, FocusCase{4, 2384, 0, false},
                       FocusCase{5, 2421, 2422, false}, FocusCase{6, 2421, 2434, false}, FocusCase{5, 2324, 2427, true},
                       FocusCase{6, 2431, 3333, false}, FocusCase{5, 3333, 3334, false}, FocusCase{6, 2426, 0, false},
-                      FocusCase{0, 1038, 0, false}, FocusCase{10, 1038, 0, false}));
+                      FocusCase{0, 1038, 0, false}, FocusCase{10, 1038, 0, false}),
+    [](const auto& info) {
+        const FocusCase& c = info.param;
+        return "Page" + std::to_string(c.page) + "From" + std::to_string(c.from) + "To" + std::to_string(c.to);
+    });
 
 TEST_F(PageFrameworkTest, AnimalsFocusFollowsOnlyTheIdsWhenEveryAnimalIsDownloaded)
 {
