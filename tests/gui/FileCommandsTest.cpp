@@ -48,9 +48,14 @@ protected:
         app.m_pMainWnd = frame;
         frame->ShowWindow(SW_SHOW);
         view = static_cast<CNUVOLEXView*>(frame->GetActiveView());
-        // A field of the page, as the page framework makes it.
-        view->m_pEdit1038 = new CEdit;
-        view->m_pEdit1038->Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 32), view, 1038);
+        // The page inputs as the first update makes them (without its first-run sequence).
+        view->CreateHeaderInputs();
+        view->CreateGroupsInputs();
+        view->CreateAnimalsInputs();
+        view->CreatePumpInputs();
+        view->CreateStatusListInputs();
+        view->CreateStatusGraphInputs();
+        view->ShowStartPage();
     }
     void TearDown() override
     {
@@ -245,6 +250,7 @@ TEST_F(FileCommandsTest, CtrlCClosesAfterItsLetterMarkedTheProtocolModified)
 
 TEST_F(FileCommandsTest, KeysThatChangeTextMarkTheProtocolAndOthersDoNot)
 {
+    ASSERT_TRUE(ui().Command(57600));  // the Header page with its fields
     struct Case {
         Qt::Key key;
         bool marks;
@@ -262,6 +268,7 @@ TEST_F(FileCommandsTest, KeysThatChangeTextMarkTheProtocolAndOthersDoNot)
 
 TEST_F(FileCommandsTest, TabAndEnterNeverReachTheField)
 {
+    ASSERT_TRUE(ui().Command(57600));  // the Header page with its fields
     ui().Type(1038, "ab");
     for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
         ui().Focus(1038);

@@ -291,19 +291,18 @@ void StartMainProgram(QProcess& process, const testsupport::TempDataFolder& fold
 TEST_F(StartupTest, ASecondProcessEndsSilentlyWhileTheFirstRuns)
 {
     PutFactoryFiles();
-    // The first process's profile shows that its start-up has finished.
-    const QString profile = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-                                .filePath(QStringLiteral("Nuvolex Vevevezava System/Nuvolexa.ini"));
-    QFile::remove(profile);
+    // The first process has passed its lock and both version gates once it
+    // has made the registration backup (its first-run dialogs then wait).
+    const QString backup = QString::fromStdString(datafolder::DataFilePath(datafolder::kRegistrationBackup));
 
     QProcess first;
     StartMainProgram(first, folder);
     ASSERT_TRUE(first.waitForStarted(5000));
     QElapsedTimer waited;
     waited.start();
-    while (!QFile::exists(profile) && first.state() == QProcess::Running && waited.elapsed() < 30000)
+    while (!QFile::exists(backup) && first.state() == QProcess::Running && waited.elapsed() < 30000)
         QThread::msleep(50);
-    ASSERT_TRUE(QFile::exists(profile)) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFile::exists(backup)) << first.readAllStandardError().toStdString();
 
     QProcess second;
     StartMainProgram(second, folder);
