@@ -462,26 +462,20 @@ TEST_F(FileCommandsTest, TheCloseBoxWithAModifiedProtocolOffersToSaveThenCloses)
 
 TEST_F(FileCommandsTest, ExitWithNothingOpenEndsWithoutTouchingAFile)
 {
-    GTEST_FLAG_SET(death_test_style, "fast");
     const std::vector<uint8_t> registration = folder.Get("micropump.sys");
     const std::vector<uint8_t> protocol = folder.Get("protocol.nvf");
-    EXPECT_EXIT(view->OnAppExit(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(pf::test::ExitCodeOf([&] { view->OnAppExit(); }), 0);
     EXPECT_EQ(folder.Get("micropump.sys"), registration);
     EXPECT_EQ(folder.Get("protocol.nvf"), protocol);
 }
 
 TEST_F(FileCommandsTest, ExitWithAModifiedProtocolOffersToSaveThenEnds)
 {
-    GTEST_FLAG_SET(death_test_style, "fast");
     NewEditedProtocol();
     const std::string chosen = folder.Root() + "/exit.nvf";
-    EXPECT_EXIT(
-        {
-            ExpectDialog(188, [](Ui& u) { u.Click(IDOK); });
-            ExpectFileDialog(chosen);
-            ui().Command(57665);
-        },
-        ::testing::ExitedWithCode(0), "");
+    ExpectDialog(188, [](Ui& u) { u.Click(IDOK); });
+    ExpectFileDialog(chosen);
+    EXPECT_EQ(pf::test::ExitCodeOf([&] { ui().Command(57665); }), 0);
     EXPECT_EQ(LoadFile(chosen)->m_header.m_strStudyName, "Study/1");
     EXPECT_EQ(Stored()->m_registration.m_strCurrentFile, "");
 }

@@ -191,18 +191,13 @@ class CancelledFirstRunTest : public FirstRunTest, public ::testing::WithParamIn
 
 TEST_P(CancelledFirstRunTest, EndsTheProcessAtOnceLeavingEveryDataFileUnchanged)
 {
-    GTEST_FLAG_SET(death_test_style, "fast");
     const CancelCase c = GetParam();
     StoreRegistration([&c](CSystemData& d) { d.m_registration.m_strSetupStatus = c.status; });
     StoreProtocol("File Version 0.52A");
     const auto before = Snapshot(folder.Root());
-    EXPECT_EXIT(
-        {
-            // The user registration is cancelled; the operator registration closes with no operator.
-            ExpectDialog(c.dialog, [](Ui& ui) { End(ui, IDCANCEL); });
-            view->OnInitialUpdate();
-        },
-        ::testing::ExitedWithCode(0), "");
+    // The user registration is cancelled; the operator registration closes with no operator.
+    ExpectDialog(c.dialog, [](Ui& ui) { End(ui, IDCANCEL); });
+    EXPECT_EQ(pf::test::ExitCodeOf([&] { view->OnInitialUpdate(); }), 0);
     EXPECT_EQ(Snapshot(folder.Root()), before);
 }
 
@@ -276,14 +271,17 @@ TEST_P(RecoveryTest, OffersTheInterruptedEditThenOpensTheStartupFile)
     auto stored = Stored(!refused);
     EXPECT_EQ(stored->m_registration.m_strRecoveryMarker, c.markerAfter);
     EXPECT_EQ(stored->m_strStartupFile, "");
-    if (*c.opened)
+    if (*c.opened) {
         EXPECT_EQ(log, CallLog{c.opened});
-    else
+    } else {
         EXPECT_TRUE(log.empty());
+    }
     const bool reopened = c.page != 0;
     EXPECT_EQ(view->m_bModified, reopened ? 1 : 0);
     EXPECT_EQ(view->m_pButton3200->IsWindowVisible(), !reopened);
-    if (reopened) EXPECT_EQ(stored->m_header.m_strStudyDate, "2013/05/07");
+    if (reopened) {
+        EXPECT_EQ(stored->m_header.m_strStudyDate, "2013/05/07");
+    }
     if (c.page == 3) {
         EXPECT_EQ(view->m_bAnimalSetupActive, 1);
         for (CButton* button : {view->m_pBackButton, view->m_pNextButton, view->m_pCancelButton}) {
