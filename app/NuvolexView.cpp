@@ -304,7 +304,14 @@ void CNUVOLEXView::PostNcDestroy()
             m_bModified = 0;
         }
     }
-    DisposePageControls();
+    DestroyPageLabels();
+    DestroyStartPageButtons();
+    DestroyHeaderInputs();
+    DestroyGroupsInputs();
+    DestroyAnimalsInputs();
+    DestroyPumpInputs();
+    DestroyStatusListInputs();
+    DestroyStatusGraphInputs();
     ReleaseFontsAndBrushes();
     CView::PostNcDestroy();
 }

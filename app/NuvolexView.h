@@ -84,6 +84,45 @@ public:
     // Disposes of every label of the three label tables.
     void DestroyPageLabels();
 
+    // ---- first update, start page and page framework ------------------------------
+    // The view's first update: drawing resources, the page inputs, the start
+    // page and the first-run sequence, the USB status probe, the recovery
+    // offer, then the start-up file.
+    void OnInitialUpdate() override;
+    void ShowStartPage();
+    void HideStartPage();
+    void DestroyStartPageButtons();
+    // Create the input set of page 1 to 6, once, hidden.
+    void CreateHeaderInputs();
+    void CreateGroupsInputs();
+    void CreateAnimalsInputs();
+    void CreatePumpInputs();
+    void CreateStatusListInputs();
+    void CreateStatusGraphInputs();
+    // Take page 1 to 6 off the screen (page 10 meanwhile).
+    void LeaveHeaderPage();
+    void LeaveGroupsPage();
+    void LeaveAnimalsPage();
+    void LeavePumpPage();
+    void LeaveStatusListPage();
+    void LeaveStatusGraphPage();
+    // At teardown: dispose of every control of page 1 to 6.
+    void DestroyHeaderInputs();
+    void DestroyGroupsInputs();
+    void DestroyAnimalsInputs();
+    void DestroyPumpInputs();
+    void DestroyStatusListInputs();
+    void DestroyStatusGraphInputs();
+    // Tab and Enter: the focus moves by the current page's fixed order.
+    void MoveFocusNext();
+    // Fills `rect` with `colour` (a null DC does nothing).
+    void FillAreaColour(CDC* dc, const CRect& rect, COLORREF colour);
+    // Fills the control's client area with `colour`, framed by the DC's pen.
+    void FillControlBackground(CWnd* control, COLORREF colour);
+    // After a start with an animal's calibration interrupted: hands the
+    // animal on from the recognition dialog to the calibration dialog.
+    void ResumeCalibration();
+
     // ---- menu and view commands (File and menu commands, first run) ----------
     void OnAppExit();
     void OnFileNew();
@@ -127,18 +166,6 @@ public:
     BOOL OnPreparePrinting(CPrintInfo* info) override;
     void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
     void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
-
-    // ---- page framework and start page (used by the File commands) -------------
-    void ShowStartPage();
-    void HideStartPage();
-    void LeaveHeaderPage();
-    void LeaveGroupsPage();
-    void LeaveAnimalsPage();
-    void LeavePumpPage();
-    void LeaveStatusListPage();
-    void LeaveStatusGraphPage();
-    // Moves the focus to the next field of the page on the screen.
-    void MoveFocusNext();
 
     // A file name suggested from protocol data: the folder separator and the
     // end mark cannot stand in a name and become "_"; the user still confirms it.

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "FactoryFiles.h"
-#include "FactoryFiles.h"
 #include "NuvolexDoc.h"
 #include "SystemData.h"
 #include "TestEnvironment.h"
@@ -125,5 +124,24 @@ void BM_FullOperation(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FullOperation)->Unit(benchmark::kMillisecond);
+
+// What every Tab or Enter press on a protocol page costs before the focus
+// moves: a fresh record, reset, with the system files and the working
+// protocol loaded (nothing saved).
+void BM_FocusKeyLoad(benchmark::State& state)
+{
+    testsupport::TempDataFolder folder;
+    CNUVOLEXDoc doc;
+    PutFullStudy(doc);
+    for (auto _ : state) {
+        auto d = std::make_unique<CSystemData>();
+        d->ResetToDefaults();
+        CNUVOLEXDoc press;
+        press.LoadSystemFiles(*d);
+        press.LoadProtocolFile(*d);
+        benchmark::DoNotOptimize(d->m_header.m_nGroupCount);
+    }
+}
+BENCHMARK(BM_FocusKeyLoad)->Unit(benchmark::kMillisecond);
 
 } // namespace

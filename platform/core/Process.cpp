@@ -49,8 +49,18 @@ NamedMutex::~NamedMutex()
     if (m_fd >= 0) close(m_fd);
 }
 
+namespace {
+ExitProcessHook g_exitHook = nullptr;
+}  // namespace
+
+void SetExitProcessHook(ExitProcessHook hook)
+{
+    g_exitHook = hook;
+}
+
 void ExitProcess(int code)
 {
+    if (g_exitHook) g_exitHook(code);
     std::fflush(nullptr);
     _exit(code);
 }

@@ -35,4 +35,10 @@ private:
 // else runs (no destructors of static objects, no saving on the way out).
 [[noreturn]] void ExitProcess(int code);
 
+// Test programs replace the ending: the hook is called with the code in
+// place of ending the process and must not return (it throws, so the test
+// sees the exit where it happens). nullptr puts the real ending back.
+using ExitProcessHook = void (*)(int code);
+void SetExitProcessHook(ExitProcessHook hook);
+
 }  // namespace pf

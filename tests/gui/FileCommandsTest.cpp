@@ -48,9 +48,14 @@ protected:
         app.m_pMainWnd = frame;
         frame->ShowWindow(SW_SHOW);
         view = static_cast<CNUVOLEXView*>(frame->GetActiveView());
-        // A field of the page, as the page framework makes it.
-        view->m_pEdit1038 = new CEdit;
-        view->m_pEdit1038->Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 32), view, 1038);
+        // The page inputs as the first update makes them (without its first-run sequence).
+        view->CreateHeaderInputs();
+        view->CreateGroupsInputs();
+        view->CreateAnimalsInputs();
+        view->CreatePumpInputs();
+        view->CreateStatusListInputs();
+        view->CreateStatusGraphInputs();
+        view->ShowStartPage();
     }
     void TearDown() override
     {
@@ -245,6 +250,7 @@ TEST_F(FileCommandsTest, CtrlCClosesAfterItsLetterMarkedTheProtocolModified)
 
 TEST_F(FileCommandsTest, KeysThatChangeTextMarkTheProtocolAndOthersDoNot)
 {
+    ASSERT_TRUE(ui().Command(57600));  // the Header page with its fields
     struct Case {
         Qt::Key key;
         bool marks;
@@ -262,6 +268,7 @@ TEST_F(FileCommandsTest, KeysThatChangeTextMarkTheProtocolAndOthersDoNot)
 
 TEST_F(FileCommandsTest, TabAndEnterNeverReachTheField)
 {
+    ASSERT_TRUE(ui().Command(57600));  // the Header page with its fields
     ui().Type(1038, "ab");
     for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
         ui().Focus(1038);
@@ -455,26 +462,20 @@ TEST_F(FileCommandsTest, TheCloseBoxWithAModifiedProtocolOffersToSaveThenCloses)
 
 TEST_F(FileCommandsTest, ExitWithNothingOpenEndsWithoutTouchingAFile)
 {
-    GTEST_FLAG_SET(death_test_style, "fast");
     const std::vector<uint8_t> registration = folder.Get("micropump.sys");
     const std::vector<uint8_t> protocol = folder.Get("protocol.nvf");
-    EXPECT_EXIT(view->OnAppExit(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(pf::test::ExitCodeOf([&] { view->OnAppExit(); }), 0);
     EXPECT_EQ(folder.Get("micropump.sys"), registration);
     EXPECT_EQ(folder.Get("protocol.nvf"), protocol);
 }
 
 TEST_F(FileCommandsTest, ExitWithAModifiedProtocolOffersToSaveThenEnds)
 {
-    GTEST_FLAG_SET(death_test_style, "fast");
     NewEditedProtocol();
     const std::string chosen = folder.Root() + "/exit.nvf";
-    EXPECT_EXIT(
-        {
-            ExpectDialog(188, [](Ui& u) { u.Click(IDOK); });
-            ExpectFileDialog(chosen);
-            ui().Command(57665);
-        },
-        ::testing::ExitedWithCode(0), "");
+    ExpectDialog(188, [](Ui& u) { u.Click(IDOK); });
+    ExpectFileDialog(chosen);
+    EXPECT_EQ(pf::test::ExitCodeOf([&] { ui().Command(57665); }), 0);
     EXPECT_EQ(LoadFile(chosen)->m_header.m_strStudyName, "Study/1");
     EXPECT_EQ(Stored()->m_registration.m_strCurrentFile, "");
 }

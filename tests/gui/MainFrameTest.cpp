@@ -37,6 +37,7 @@ protected:
         const factoryfiles::Contents files = factoryfiles::Build();
         folder.Put(datafolder::kRegistrationFile, files.registration);
         folder.Put(datafolder::kFundamentalsFile, files.fundamentals);
+        FinishSetup();
         RecordingView::Opened().clear();
     }
     void TearDown() override
@@ -50,6 +51,7 @@ protected:
     {
         app.SetCommandLine({"nuvolexa"});
         ExpectDialog(164, [](Ui&) { AdvanceTimers(2000); });
+        ExpectCautionAndStartHint();
         if (!app.InitInstance()) return nullptr;
         return app.MainFrame();
     }

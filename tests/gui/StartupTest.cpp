@@ -49,12 +49,13 @@ protected:
         UserFilesTest::TearDown();
     }
 
-    // The files an installation delivers (setup status "").
+    // The files an installation delivers, set up (the first run is tested on its own).
     void PutFactoryFiles()
     {
         const factoryfiles::Contents files = factoryfiles::Build();
         folder.Put(datafolder::kRegistrationFile, files.registration);
         folder.Put(datafolder::kFundamentalsFile, files.fundamentals);
+        FinishSetup();
     }
     std::vector<uint8_t> Sys() const { return folder.Get(datafolder::kRegistrationFile); }
     std::vector<uint8_t> Backup() const { return folder.Get(datafolder::kRegistrationBackup); }
@@ -90,6 +91,7 @@ TEST_F(StartupTest, FactoryFilesStartTheProgramAndRenewTheBackup)
     folder.Put(datafolder::kRegistrationBackup, Bytes("an old backup"));
     const std::vector<uint8_t> placed = Sys();
     ExpectSplash();
+    ExpectCautionAndStartHint();
     ASSERT_TRUE(app.InitInstance());
     EXPECT_EQ(app.StartupExitCode(), 0);
     EXPECT_TRUE(pf::test::MessageBoxesShown().empty());
@@ -135,6 +137,7 @@ TEST_F(StartupTest, AShortOrDamagedRegistrationFileIsReplacedByItsBackup)
         CNUVOLEXApp session;
         session.SetCommandLine({"nuvolexa"});
         ExpectSplash();
+        ExpectCautionAndStartHint();
         ASSERT_TRUE(session.InitInstance());
         // The backup was copied in and left as it was. Start-up then saved
         // the file (the start-up file entry), so only the backup is compared whole.
@@ -225,9 +228,27 @@ TEST_F(StartupTest, TheLoginIsAskedOnlyOnceAccessControlIsSetUp)
                 ui.Click(IDOK);
             });
         }
-        ASSERT_TRUE(session.InitInstance());
+        // Then the view starts: the first-run step the status calls for
+        // (the two unfinished first steps are cancelled, which ends the
+        // program), or the caution and the start hint.
+        const std::string status = c.status;
+        const auto end = [](int result) {
+            return [result](Ui& ui) { static_cast<CDialog*>(ui.Window())->EndDialog(result); };
+        };
+        if (status == "" || status == "1stStepOK") {
+            ExpectDialog(status == "" ? 130 : 133, end(IDCANCEL));
+            EXPECT_EQ(pf::test::ExitCodeOf([&] { session.InitInstance(); }), 0);
+        } else {
+            ExpectDialog(192, end(IDOK));
+            ExpectDialog(193, end(IDOK));
+            if (status == "OperatorOK") {
+                ExpectDialog(134, end(IDCANCEL)); // the USB configuration
+                ExpectDialog(193, end(IDOK));
+            }
+            ASSERT_TRUE(session.InitInstance());
+        }
         EXPECT_EQ(Stored()->m_registration.m_strLoginId, c.asked ? "boss" : "earlier");
-        session.m_pMainWnd->DestroyWindow();
+        if (session.m_pMainWnd) session.m_pMainWnd->DestroyWindow();
     }
 }
 
@@ -249,16 +270,31 @@ TEST_F(StartupTest, ACancelledLoginEndsWithCodeZeroAndChangesNothing)
     EXPECT_EQ(Stored()->m_registration.m_strLoginId, "earlier");
 }
 
-TEST_F(StartupTest, TheFileOnTheCommandLineIsStoredAsTheStartUpFile)
+TEST_F(StartupTest, TheFileOnTheCommandLineIsOpenedOnlyWhenItsNameEndsInNvf)
 {
     PutFactoryFiles();
-    const std::string path = folder.Root() + "/Study.NVF";
-    std::ofstream(path) << "x";
-    app.SetCommandLine({"nuvolexa", path});
-    ExpectSplash();
-    ASSERT_TRUE(app.InitInstance());
-    // Stored whatever its ending; the view opens only names ending in ".nvf".
-    EXPECT_EQ(Stored()->m_strStartupFile.str(), path);
+    auto study = std::make_unique<CSystemData>();
+    study->ResetToDefaults();
+    study->m_header.m_strFileVersion = "File Version 0.52A";
+    study->m_header.m_strStudyName = "From the shell";
+    const std::string saved = folder.Root() + "/saved.nvf";
+    ASSERT_TRUE(CNUVOLEXDoc().SaveRecordToFile(CString(saved), *study));
+    for (const char* name : {"Study.NVF", "study.nvf"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder.Root() + "/" + name;
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(saved), QString::fromStdString(path)));
+        CNUVOLEXApp session;
+        session.SetCommandLine({"nuvolexa", path});
+        ExpectSplash();
+        ExpectCautionAndStartHint();
+        ASSERT_TRUE(session.InitInstance());
+        // Stored at start-up whatever its ending, then used up by the view,
+        // which opens only names ending in exactly ".nvf".
+        const auto stored = Stored();
+        EXPECT_EQ(stored->m_strStartupFile, "");
+        EXPECT_EQ(stored->m_registration.m_strCurrentFile.str(), name == std::string("study.nvf") ? path : "");
+        session.m_pMainWnd->DestroyWindow();
+    }
 }
 
 TEST_F(StartupTest, AnUnreadableFileOnTheCommandLineEndsWithCodeOne)
@@ -291,19 +327,18 @@ void StartMainProgram(QProcess& process, const testsupport::TempDataFolder& fold
 TEST_F(StartupTest, ASecondProcessEndsSilentlyWhileTheFirstRuns)
 {
     PutFactoryFiles();
-    // The first process's profile shows that its start-up has finished.
-    const QString profile = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-                                .filePath(QStringLiteral("Nuvolex Vevevezava System/Nuvolexa.ini"));
-    QFile::remove(profile);
+    // The first process has passed its lock and both version gates once it
+    // has made the registration backup (its first window then waits).
+    const QString backup = QString::fromStdString(datafolder::DataFilePath(datafolder::kRegistrationBackup));
 
     QProcess first;
     StartMainProgram(first, folder);
     ASSERT_TRUE(first.waitForStarted(5000));
     QElapsedTimer waited;
     waited.start();
-    while (!QFile::exists(profile) && first.state() == QProcess::Running && waited.elapsed() < 30000)
+    while (!QFile::exists(backup) && first.state() == QProcess::Running && waited.elapsed() < 30000)
         QThread::msleep(50);
-    ASSERT_TRUE(QFile::exists(profile)) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFile::exists(backup)) << first.readAllStandardError().toStdString();
 
     QProcess second;
     StartMainProgram(second, folder);

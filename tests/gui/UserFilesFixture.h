@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "Dialog.h"
 #include "DialogSupport.h"
 #include "GuiDriver.h"
 #include "NuvolexDoc.h"
@@ -25,6 +26,27 @@ protected:
         edit(record->m_registration);
         CNUVOLEXDoc doc;
         doc.SaveRegistrationFile(*record);
+    }
+
+    // Marks the stored installation as set up, as after a finished first
+    // run: the setup status a date stamp, operator 1 registered.
+    static void FinishSetup()
+    {
+        std::unique_ptr<CSystemData> record = dialogsupport::LoadSystemRecord();
+        record->m_registration.m_strSetupStatus = "2026/12/1 9:0'0";
+        record->m_registration.m_strOperatorName[0] = "First Operator";
+        record->m_registration.m_strOperatorId[0] = "op1";
+        record->m_registration.m_strOperatorPassword[0] = HashOf("op1-password");
+        CNUVOLEXDoc().SaveRegistrationFile(*record);
+    }
+
+    // The two windows every start of a set-up installation shows: the USB
+    // cable caution and the start hint, both closed with OK.
+    static void ExpectCautionAndStartHint()
+    {
+        const auto ok = [](pf::test::Ui& ui) { static_cast<CDialog*>(ui.Window())->EndDialog(IDOK); };
+        pf::test::ExpectDialog(192, ok);
+        pf::test::ExpectDialog(193, ok);
     }
 
     // The registration block as now stored.

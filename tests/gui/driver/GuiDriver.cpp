@@ -25,6 +25,7 @@
 #include "Controls.h"
 #include "StatusBar.h"
 #include "Modal.h"
+#include "Process.h"
 #include "Timers.h"
 
 namespace pf::test {
@@ -169,8 +170,26 @@ QWindow* WindowOf(const CWnd* wnd)
 
 }  // namespace
 
+namespace {
+void ThrowProcessExited(int code)
+{
+    throw ProcessExited{code};
+}
+}  // namespace
+
+std::optional<int> ExitCodeOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const ProcessExited& exited) {
+        return exited.code;
+    }
+    return std::nullopt;
+}
+
 void InstallDriver()
 {
+    SetExitProcessHook(ThrowProcessExited);
     TimerService::Instance().UseVirtualTime(true);
     SetMessageSink(GuiMessageSink());
     SetModalHook(AnswerModal);

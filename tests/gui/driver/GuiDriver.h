@@ -127,7 +127,18 @@ protected:
     void TearDown() override;
 };
 
-// The state of the driver (the GUI test main installs it once).
+// The state of the driver (the GUI test main installs it once). It also
+// takes over the immediate process exit: in place of ending the test
+// program, an exit throws ProcessExited, so an exit nobody expected fails
+// its test instead of ending the program with a passing code.
 void InstallDriver();
+
+struct ProcessExited {
+    int code;
+};
+
+// Runs `action`, which must end the process; the code it ended with, or
+// std::nullopt when it returned normally.
+std::optional<int> ExitCodeOf(const std::function<void()>& action);
 
 }  // namespace pf::test
