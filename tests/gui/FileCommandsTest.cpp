@@ -266,14 +266,15 @@ TEST_F(FileCommandsTest, KeysThatChangeTextMarkTheProtocolAndOthersDoNot)
     }
 }
 
-TEST_F(FileCommandsTest, TabAndEnterNeverReachTheField)
+TEST_F(FileCommandsTest, TabEnterAndShiftTabMoveForwardWithoutReachingTheField)
 {
     ASSERT_TRUE(ui().Command(57600));  // the Header page with its fields
     ui().Type(1038, "ab");
-    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Backtab}) {
         ui().Focus(1038);
-        ui().Key(key);
-        EXPECT_EQ(ui().Text(1038), "ab");
+        ui().Key(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(ui().Text(1038), "ab") << key;
+        EXPECT_EQ(ui().Focused(), 1039u) << key;
     }
 }
 
