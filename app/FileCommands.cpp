@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "ConcentrationCalcDlg.h"
 #include "DialogSupport.h"
 #include "FileDialog.h"
 #include "ModeDialogStandIns.h"

@@ -4,13 +4,14 @@
 // framework's printing hooks.
 #include <memory>
 
+#include "CustomizeMenuDlg.h"
 #include "DialogSupport.h"
 #include "FactorySetupDlg.h"
 #include "FileDialog.h"
 #include "MonitorDialogStandIns.h"
 #include "NuvolexView.h"
 #include "OperatorRegistrationDlg.h"
-#include "PullDownDialogStandIns.h"
+#include "PullDownListDlg.h"
 #include "RegistrationInfoDlg.h"
 #include "SystemData.h"
 #include "UserRegistrationDlg.h"
@@ -82,7 +83,7 @@ void CNUVOLEXView::OnNewRegistration()
     CPullDownListDlg lists(this);
     CCustomizeMenuDlg customize(this);
     while (lists.DoModal() == IDOK) {
-        customize.m_nSelection = 0;
+        customize.m_nInitialList = 0;
         customize.DoModal();
     }
     FillPullDownCombos();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ConcentrationCalcDlg.h"
 #include "DialogSupport.h"
 #include "ModeDialogStandIns.h"
 #include "MonitorDialogStandIns.h"

@@ -1,17 +1,11 @@
-// The main view's infusion-mode dialogs and the Concentration Calculator as
-// far as the view needs them so far: each is built with its owning view and
-// has no window until it is created. These are STAND-INS; see
-// ModeDialogStandIns.cpp.
+// The main view's infusion-mode dialogs as far as the view needs them so
+// far: each is built with its owning view and has no window until it is
+// created. These are STAND-INS; see ModeDialogStandIns.cpp.
 #pragma once
 
 #include "Dialog.h"
 
 class CNUVOLEXView;
-
-class CConcentrationCalcDlg : public CDialog {
-public:
-    explicit CConcentrationCalcDlg(CNUVOLEXView* view);
-};
 
 class CConstantFlowDlg : public CDialog {
 public:

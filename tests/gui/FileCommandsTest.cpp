@@ -506,13 +506,15 @@ TEST_F(FileCommandsTest, UserInfoAndOperatorAreTheDirectorsOnly)
 
 TEST_F(FileCommandsTest, NewRegistrationShowsTheCustomisationAfterEachOkOfTheList)
 {
-    auto end = [](int result) { return [result](Ui& u) { static_cast<CDialog*>(u.Window())->EndDialog(result); }; };
-    ExpectDialog(137, end(IDOK));
-    ExpectDialog(136, end(IDCANCEL));
-    ExpectDialog(137, end(IDOK));
-    ExpectDialog(136, end(IDOK));
-    ExpectDialog(137, end(IDCANCEL));
+    // "Edit" is the list's OK, its "OK" button its Cancel.
+    auto click = [](UINT button) { return [button](Ui& u) { u.Click(button); }; };
+    ExpectDialog(137, click(IDOK));
+    ExpectDialog(136, click(IDCANCEL));
+    ExpectDialog(137, click(IDOK));
+    ExpectDialog(136, click(IDOK));
+    ExpectDialog(137, click(IDCANCEL));
     ASSERT_TRUE(ui().Command(32779));
+    EXPECT_FALSE(folder.Has("micropump.$ys"));
 }
 
 TEST_F(FileCommandsTest, MonitorOpensOneStudySelectionAndInformationAndFactorySetupRunTheirDialogs)

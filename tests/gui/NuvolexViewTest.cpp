@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DataFileFixtures.h"
+#include "ConcentrationCalcDlg.h"
 #include "DialogSupport.h"
 #include "GuiDriver.h"
 #include "ModeDialogStandIns.h"
