@@ -22,6 +22,7 @@
 #include "SaveChangesDlg.h"
 #include "SystemData.h"
 #include "VariableConcentrationDlg.h"
+#include "VariableFlowModeDlg.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // STAND-INS of the infusion-mode dialogs ("Constant Flow Mode", "Instant
-// Mode", "Post Recovery Mode", "Variable Flow Mode") and the "Concentration
-// Calculator": objects with their template number, caption and owning view,
-// so that the main view can hold them. Their templates carry no controls and
+// Mode", "Post Recovery Mode") and the "Concentration Calculator": objects
+// with their template number, caption and owning view, so that the main
+// view can hold them. Their templates carry no controls and
 // nothing of the dialogs' behaviour exists yet; nothing creates their
 // windows so far.
 #include "ModeDialogStandIns.h"
@@ -16,7 +16,6 @@ const DialogTemplate kDialog195 = {195, "Concentration Calculator", kFramed, "MS
 const DialogTemplate kDialog143 = {143, "Constant Flow Mode", kFramed, "MS Sans Serif", 8, 200, 100, {}};
 const DialogTemplate kDialog144 = {144, "Instant Mode", kFramed, "MS Sans Serif", 8, 200, 100, {}};
 const DialogTemplate kDialog145 = {145, "Post Recovery Mode", kFramed, "MS Sans Serif", 8, 200, 100, {}};
-const DialogTemplate kDialog146 = {146, "Variable Flow Mode", kFramed, "MS Sans Serif", 8, 200, 100, {}};
 
 } // namespace
 
@@ -24,4 +23,3 @@ CConcentrationCalcDlg::CConcentrationCalcDlg(CNUVOLEXView* view) : CDialog(kDial
 CConstantFlowDlg::CConstantFlowDlg(CNUVOLEXView* view) : CDialog(kDialog143, view) {}
 CInstantModeDlg::CInstantModeDlg(CNUVOLEXView* view) : CDialog(kDialog144, view) {}
 CPostRecoveryDlg::CPostRecoveryDlg(CNUVOLEXView* view) : CDialog(kDialog145, view) {}
-CVariableFlowModeDlg::CVariableFlowModeDlg(CNUVOLEXView* view) : CDialog(kDialog146, view) {}

@@ -1,7 +1,7 @@
 // The main view's infusion-mode dialogs and the Concentration Calculator as
 // far as the view needs them so far: each is built with its owning view and
 // has no window until it is created. These are STAND-INS; see
-// ModeDialogStandIns.cpp.
+// ModeDialogStandIns.cpp. "Variable Flow Mode" is VariableFlowModeDlg.h.
 #pragma once
 
 #include "Dialog.h"
@@ -26,9 +26,4 @@ public:
 class CPostRecoveryDlg : public CDialog {
 public:
     explicit CPostRecoveryDlg(CNUVOLEXView* view);
-};
-
-class CVariableFlowModeDlg : public CDialog {
-public:
-    explicit CVariableFlowModeDlg(CNUVOLEXView* view);
 };
