@@ -301,7 +301,7 @@ BOOL CVariableFlowModeDlg::OnInitDialog()
     const auto data = LoadProtocol();
     CNUVOLEXDoc().BackupProtocolFile();
     FillFromRecord(*data);
-    FillTimeUnits();
+    FillTimeUnits(m_nTimeUnitSel);
     ComputeAll();
     return TRUE;
 }
@@ -330,12 +330,12 @@ void CVariableFlowModeDlg::FillFromRecord(const CSystemData& data)
     UpdateData(FALSE);
 }
 
-void CVariableFlowModeDlg::FillTimeUnits()
+void CVariableFlowModeDlg::FillTimeUnits(int selection)
 {
     auto* combo = static_cast<CComboBox*>(GetDlgItem(kTimeUnitCombo));
     combo->ResetContent();
     for (std::uint32_t unit = 0; unit < 3; ++unit) combo->AddString(CSystemData::HrDayWeekUnitText(unit));
-    combo->SetCurSel(m_nTimeUnitSel);
+    combo->SetCurSel(selection);
 }
 
 void CVariableFlowModeDlg::ComputeAll()
@@ -673,11 +673,7 @@ void CVariableFlowModeDlg::OnRepeatOn()
 
 void CVariableFlowModeDlg::OnDropdownTimeUnit()
 {
-    auto* combo = static_cast<CComboBox*>(GetDlgItem(kTimeUnitCombo));
-    const int selected = combo->GetCurSel();
-    combo->ResetContent();
-    for (std::uint32_t unit = 0; unit < 3; ++unit) combo->AddString(CSystemData::HrDayWeekUnitText(unit));
-    combo->SetCurSel(selected);
+    FillTimeUnits(static_cast<CComboBox*>(GetDlgItem(kTimeUnitCombo))->GetCurSel());
 }
 
 void CVariableFlowModeDlg::OnSelchangeTimeUnit()

@@ -122,7 +122,8 @@ private:
     void ShowBatteryWarning();
     // The durations the duration texts give, in the chosen time unit.
     varflow::Values TypedDurations() const;
-    void FillTimeUnits();
+    // The three time units in combo 1939, `selection` selected.
+    void FillTimeUnits(int selection);
 
     // Set once the window has ended; focus changes while it goes away do nothing.
     bool m_bEnded = false;

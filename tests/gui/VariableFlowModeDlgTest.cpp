@@ -2,6 +2,7 @@
 // repeat programs, the battery warnings, and how the dialog ends (Enter,
 // Cancel, << Back) with its report to the view and its backup.
 #include <QCoreApplication>
+#include <QImage>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -409,6 +410,33 @@ TEST_F(VariableFlowModeDlgTest, HelpPopUpShowsNearTheRepeatBox)
     EXPECT_EQ(help->GetSafeHwnd(), first);
     ui.MouseMove(20, 250);
     EXPECT_EQ(help->GetSafeHwnd(), nullptr);
+}
+
+TEST_F(VariableFlowModeDlgTest, ReadOnlyFieldsAreGreyAndTheLimitsRed)
+{
+    Ui ui = Open();
+    const QImage shot = ui.Grab();
+    const auto at = [&](UINT id, bool right) {
+        CRect r;
+        ui.Find(id)->GetWindowRect(&r);
+        ui.Window()->ScreenToClient(&r);
+        return shot.pixelColor(right ? r.right - 4 : r.left + 4, r.top + 4);
+    };
+    EXPECT_EQ(at(kStartCol[0], true), QColor(240, 240, 240));
+    EXPECT_EQ(at(kProgram[0], true), QColor(240, 240, 240));
+    EXPECT_EQ(at(kRate[0], true), QColor(255, 255, 255));
+    EXPECT_EQ(shot.pixelColor(2, 2), QColor(255, 255, 255));
+    // Some of the minimum label's text is red.
+    CRect label;
+    ui.Find(1157)->GetWindowRect(&label);
+    ui.Window()->ScreenToClient(&label);
+    bool red = false;
+    for (int x = label.left; x < label.right && !red; ++x)
+        for (int y = label.top; y < label.bottom && !red; ++y) {
+            const QColor c = shot.pixelColor(x, y);
+            red = c.red() > 200 && c.green() < 80 && c.blue() < 80;
+        }
+    EXPECT_TRUE(red);
 }
 
 } // namespace
