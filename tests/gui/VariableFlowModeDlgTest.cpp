@@ -194,6 +194,25 @@ TEST_F(VariableFlowModeDlgTest, EditedStepsAreLimitedAndWrittenAtOnce)
     EXPECT_EQ(Stored()->m_animals[kAnimal].m_nStepDose[0], 680); // 17.0 ul/hr of 100.0 ug/ml at 250 g
 }
 
+TEST_F(VariableFlowModeDlgTest, DoseEntryShowsAndLimitsDoses)
+{
+    EditProtocol([](CSystemData& d) {
+        d.m_header.m_nGroupEntryMode = 0; // doses in ug/kg/hr
+        d.m_animals[kAnimal].m_nStepDose[0] = 40;
+        d.m_animals[kAnimal].m_nStepDose[1] = 80;
+    });
+    Ui ui = Open();
+    EXPECT_EQ(ui.Text(1935), "Dose(ug/kg/hr)");
+    EXPECT_EQ(ui.Text(1157), "0.50  ~");          // 1.0 ul/hr at the lightest 200 g
+    EXPECT_EQ(ui.Text(1155), "5.67(ug/kg/hr)");   // 17.0 ul/hr at the heaviest 300 g
+    EXPECT_EQ(ui.Text(kRate[0]), "0.40");
+    Enter(ui, kRate[0], "100");
+    EXPECT_EQ(ui.Text(kRate[0]), "5.67");
+    const Record d = Stored();
+    EXPECT_EQ(d->m_animals[kAnimal].m_nStepDose[0], 567);
+    EXPECT_EQ(d->m_pumpSettings[kAnimal].m_nStepFlowRate[0], 142); // at 250 g
+}
+
 TEST_F(VariableFlowModeDlgTest, RepeatProgramsAreNumberedCountedAndSwitchedOff)
 {
     EditProtocol([](CSystemData& d) { SetSteps(d.m_pumpSettings[kAnimal], {{10, 240}, {20, 480}, {10, 120}}); });
