@@ -23,6 +23,7 @@
 #include "SaveChangesDlg.h"
 #include "SystemData.h"
 #include "VariableConcentrationDlg.h"
+#include "VariableFlowModeDlg.h"
 
 namespace {
 

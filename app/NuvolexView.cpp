@@ -9,6 +9,7 @@
 #include "PumpDialogStandIns.h"
 #include "SystemData.h"
 #include "VariableConcentrationDlg.h"
+#include "VariableFlowModeDlg.h"
 
 namespace {
 

@@ -183,15 +183,23 @@ std::uint32_t CSystemData::ParseFlow(const CString& text, std::uint32_t flowUnit
 
 std::uint32_t CSystemData::ParseHoursByUnit(const CString& text, std::uint32_t timeUnit)
 {
-    std::uint32_t v = ParseScaledDecimalToParen(text, 1);
+    // A number too large for the result is held at the largest value rather
+    // than wrapped round to a short duration, so that limits still apply.
+    bool fits = false;
+    const std::uint64_t v = ParseScaledDecimalChecked(fits, text, 1);
+    if (!fits) return 0xFFFFFFFFu;
+    std::uint64_t hours = v;
     switch (timeUnit) {
     case kPerDay:
-        return v * 24;
+        hours = v * 24;
+        break;
     case kWeeks:
-        return v * 168;
+        hours = v * 168;
+        break;
     default:
-        return v;
+        break;
     }
+    return hours > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(hours);
 }
 
 std::uint32_t CSystemData::DoseTextToFlow(const CString& text, std::uint32_t doseUnit,

@@ -1,6 +1,8 @@
 // The main view's infusion-mode dialogs as far as the view needs them so
 // far: each is built with its owning view and has no window until it is
-// created. These are STAND-INS; see ModeDialogStandIns.cpp.
+// created. These are STAND-INS; see ModeDialogStandIns.cpp. "Variable Flow
+// Mode" is VariableFlowModeDlg.h, the Concentration Calculator
+// ConcentrationCalcDlg.h.
 #pragma once
 
 #include "Dialog.h"
@@ -20,9 +22,4 @@ public:
 class CPostRecoveryDlg : public CDialog {
 public:
     explicit CPostRecoveryDlg(CNUVOLEXView* view);
-};
-
-class CVariableFlowModeDlg : public CDialog {
-public:
-    explicit CVariableFlowModeDlg(CNUVOLEXView* view);
 };

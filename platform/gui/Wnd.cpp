@@ -740,8 +740,10 @@ bool CWnd::HostEvent(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::Show:
-        // A window that appears paints afresh.
+        // A window that appears paints afresh; a top-level one hears of it
+        // (WM_SHOWWINDOW, wParam TRUE) before it is on the screen.
         Invalidate(TRUE);
+        if (m_pWidget && m_pWidget->isWindow()) SendMessage(WM_SHOWWINDOW, TRUE, 0);
         return false;
     case QEvent::DragEnter:
     case QEvent::DragMove: {

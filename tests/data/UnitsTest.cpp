@@ -136,7 +136,15 @@ TEST(UnitsTest, UnitParsersScaleByUnit)
     for (const auto& c : concentration)
         EXPECT_EQ(S::ParseConcentration(c.text, c.unit), c.expected) << c.text << ' ' << c.unit;
 
-    const UnitCase hours[] = {{"2.5", 0, 25}, {"1.5", 1, 360}, {"2", 2, 3360}, {"2", 3, 20}};
+    // Durations too long for 32 bits are held at the largest value, never wrapped to a short one.
+    const UnitCase hours[] = {{"2.5", 0, 25},
+                              {"1.5", 1, 360},
+                              {"2", 2, 3360},
+                              {"2", 3, 20},
+                              {"17895697.0", 1, 4294967280u},
+                              {"17895697.1", 1, 0xFFFFFFFFu},
+                              {"2556528.2", 2, 0xFFFFFFFFu},
+                              {"429496729.7", 0, 0xFFFFFFFFu}};
     for (const auto& c : hours)
         EXPECT_EQ(S::ParseHoursByUnit(c.text, c.unit), c.expected) << c.text << ' ' << c.unit;
 

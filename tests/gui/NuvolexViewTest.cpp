@@ -19,6 +19,7 @@
 #include "SystemData.h"
 #include "TestEnvironment.h"
 #include "VariableConcentrationDlg.h"
+#include "VariableFlowModeDlg.h"
 
 using pf::test::ExpectDialog;
 using pf::test::ExpectMessageBox;
