@@ -1,9 +1,8 @@
-// STAND-INS of the infusion-mode dialogs ("Constant Flow Mode", "Instant
-// Mode", "Post Recovery Mode", "Variable Flow Mode") and the "Concentration
-// Calculator": objects with their template number, caption and owning view,
-// so that the main view can hold them. Their templates carry no controls and
-// nothing of the dialogs' behaviour exists yet; nothing creates their
-// windows so far.
+// STAND-INS of the "Variable Flow Mode" dialog and the "Concentration
+// Calculator": objects with their template number, caption and owning
+// view, so that the main view can hold them. Their templates carry no
+// controls and nothing of the dialogs' behaviour exists yet; nothing
+// creates their windows so far.
 #include "ModeDialogStandIns.h"
 
 #include "NuvolexView.h"
@@ -13,15 +12,9 @@ namespace {
 constexpr DWORD kFramed = DS_MODALFRAME | WS_CAPTION | WS_SYSMENU;
 
 const DialogTemplate kDialog195 = {195, "Concentration Calculator", kFramed, "MS Sans Serif", 8, 200, 100, {}};
-const DialogTemplate kDialog143 = {143, "Constant Flow Mode", kFramed, "MS Sans Serif", 8, 200, 100, {}};
-const DialogTemplate kDialog144 = {144, "Instant Mode", kFramed, "MS Sans Serif", 8, 200, 100, {}};
-const DialogTemplate kDialog145 = {145, "Post Recovery Mode", kFramed, "MS Sans Serif", 8, 200, 100, {}};
 const DialogTemplate kDialog146 = {146, "Variable Flow Mode", kFramed, "MS Sans Serif", 8, 200, 100, {}};
 
 } // namespace
 
 CConcentrationCalcDlg::CConcentrationCalcDlg(CNUVOLEXView* view) : CDialog(kDialog195, view) {}
-CConstantFlowDlg::CConstantFlowDlg(CNUVOLEXView* view) : CDialog(kDialog143, view) {}
-CInstantModeDlg::CInstantModeDlg(CNUVOLEXView* view) : CDialog(kDialog144, view) {}
-CPostRecoveryDlg::CPostRecoveryDlg(CNUVOLEXView* view) : CDialog(kDialog145, view) {}
 CVariableFlowModeDlg::CVariableFlowModeDlg(CNUVOLEXView* view) : CDialog(kDialog146, view) {}
