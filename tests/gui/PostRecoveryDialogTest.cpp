@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include "ModeDialogFixture.h"
 #include "PostRecoveryDlg.h"
 
@@ -248,6 +250,34 @@ TEST_F(PostRecoveryTest, CancelStoresNothing)
     ui.Click(IDCANCEL);
     EXPECT_EQ(folder.Get("protocol.nvf"), before);
     EXPECT_EQ(results, (std::vector<Result>{{145, 2, false}}));
+}
+
+TEST_F(PostRecoveryTest, PaintsItsThreeBands)
+{
+    Ui ui = OpenDialog();
+    const QImage shot = ui.Grab();
+    const auto at = [&](int x, int y) {
+        const QColor c = shot.pixelColor(x, y);
+        return std::to_string(c.red()) + "," + std::to_string(c.green()) + "," + std::to_string(c.blue());
+    };
+    const auto corner = [&](UINT id) {
+        CRect r;
+        ui.Find(id)->GetWindowRect(&r);
+        ui.Window()->ScreenToClient(&r);
+        return at(r.left + 1, r.top + 1);
+    };
+    const int h = shot.height();
+    EXPECT_EQ(at(1, 2), "255,255,255");
+    EXPECT_EQ(at(1, h * 48 / 337), "204,255,255");
+    EXPECT_EQ(at(1, h * 130 / 337), "255,255,204");
+    EXPECT_EQ(at(1, h * 260 / 337), "204,255,204");
+    EXPECT_EQ(corner(1181), "204,255,255");
+    EXPECT_EQ(corner(1183), "255,255,204");
+    EXPECT_EQ(corner(1190), "204,255,204");
+    CRect edit;
+    ui.Find(kRcvDuration)->GetWindowRect(&edit);
+    ui.Window()->ScreenToClient(&edit);
+    EXPECT_EQ(at(edit.right - 4, edit.top + 4), "240,240,240"); // inside the border, right of the text
 }
 
 TEST(PostRecoveryArithmetic, DeadVolumesRatesAndBounds)
