@@ -4,7 +4,9 @@
 
 #include "ConcentrationCalcDlg.h"
 #include "DialogSupport.h"
-#include "ModeDialogStandIns.h"
+#include "ConstantFlowDlg.h"
+#include "InstantModeDlg.h"
+#include "PostRecoveryDlg.h"
 #include "MonitorDialogStandIns.h"
 #include "PumpDialogStandIns.h"
 #include "SystemData.h"
