@@ -56,8 +56,8 @@ const char kAddNewOption[] = "Add new option...";
 // reaches past the list).
 int ListSize(const CUserRegistration& users, const PickList& list)
 {
-    return static_cast<int>(std::min<std::uint32_t>(static_cast<std::uint32_t>(users.*list.count),
-                                                    CUserRegistration::kPickListSize));
+    return static_cast<int>(
+        std::min<std::uint32_t>(static_cast<std::uint32_t>(users.*list.count), CUserRegistration::kPickListSize));
 }
 
 // A count of the header as far as the records reach.
@@ -213,10 +213,10 @@ void CNUVOLEXView::BuildHeaderPage()
 
     m_pEdit1051->MoveWindow(CRect(530, 365, 630, 387));
     m_pCombo1052->MoveWindow(CRect(630, 365, 710, 485));
-    for (CWnd* input : std::initializer_list<CWnd*>{
-             m_pEdit1038, m_pEdit1039, m_pEdit1041, m_pEdit1046, m_pEdit1050, m_pEdit1053, m_pEdit1054, m_pEdit1055,
-             m_pEdit1056, m_pEdit1057, m_pCombo1040, m_pCombo1043, m_pCombo1044, m_pCombo1045, m_pCombo1047,
-             m_pCombo1048, m_pEdit1051, m_pCombo1052}) {
+    for (CWnd* input : std::initializer_list<CWnd*>{m_pEdit1038, m_pEdit1039, m_pEdit1041, m_pEdit1046, m_pEdit1050,
+                                                    m_pEdit1053, m_pEdit1054, m_pEdit1055, m_pEdit1056, m_pEdit1057,
+                                                    m_pCombo1040, m_pCombo1043, m_pCombo1044, m_pCombo1045,
+                                                    m_pCombo1047, m_pCombo1048, m_pEdit1051, m_pCombo1052}) {
         input->SetFont(&m_fontTimes10);
         input->ShowWindow(SW_SHOW);
     }
@@ -467,8 +467,8 @@ void CNUVOLEXView::OnKillfocusAnimalCount()
 
 void CNUVOLEXView::OnSelchangePullDownList(UINT id)
 {
-    const PickList* list = std::find_if(std::begin(kPickLists), std::end(kPickLists),
-                                        [id](const PickList& l) { return l.id == id; });
+    const PickList* list =
+        std::find_if(std::begin(kPickLists), std::end(kPickLists), [id](const PickList& l) { return l.id == id; });
     if (list == std::end(kPickLists)) return;
     m_bModified = 1;
     const int count = ListSize(dialogsupport::LoadSystemRecord()->m_registration, *list);

@@ -179,8 +179,8 @@ TEST_F(HeaderPageTest, BuildsItsLabelsAndInputsFilledFromTheWorkingProtocol)
     EXPECT_EQ(RectOf(1051), CRect(530, 365, 630, 387));
     EXPECT_EQ(RectOf(1052).TopLeft(), CPoint(630, 365));
     EXPECT_EQ(RectOf(1052).Width(), 80);
-    for (UINT id : {1038u, 1039u, 1040u, 1041u, 1043u, 1044u, 1045u, 1046u, 1047u, 1048u, 1050u, 1051u, 1052u,
-                    1053u, 1054u, 1055u, 1056u, 1057u, 3000u}) {
+    for (UINT id : {1038u, 1039u, 1040u, 1041u, 1043u, 1044u, 1045u, 1046u, 1047u, 1048u, 1050u, 1051u, 1052u, 1053u,
+                    1054u, 1055u, 1056u, 1057u, 3000u}) {
         EXPECT_TRUE(ui.Visible(id)) << id;
         if (id != 3000) {
             EXPECT_EQ(view->GetDlgItem(id)->GetFont(), &view->m_fontTimes10) << id;
@@ -192,9 +192,8 @@ TEST_F(HeaderPageTest, BuildsItsLabelsAndInputsFilledFromTheWorkingProtocol)
     const struct {
         UINT id;
         const char* text;
-    } fields[] = {{1038, "Study"},  {1039, "S-1"}, {1041, "10/05/12"}, {1046, "8"}, {1050, "Cmp"},
-                  {1051, "1.5"},    {1053, "Saline"}, {1054, "4"},    {1055, "3"}, {1056, "12"},
-                  {1057, "Remark"}, {1049, "-"}};
+    } fields[] = {{1038, "Study"},  {1039, "S-1"}, {1041, "10/05/12"}, {1046, "8"},  {1050, "Cmp"},    {1051, "1.5"},
+                  {1053, "Saline"}, {1054, "4"},   {1055, "3"},        {1056, "12"}, {1057, "Remark"}, {1049, "-"}};
     for (const auto& field : fields)
         EXPECT_EQ(ui.Text(field.id), field.text) << field.id;
     EXPECT_EQ(Items(1040), (std::vector<std::string>{"-", "Lab A", "Lab B", "Add new option..."}));
@@ -244,9 +243,8 @@ TEST_F(HeaderPageTest, ADownloadedAnimalLocksTheConcentrationAndTheCounts)
         bool locked;
     } cases[] = {{3, 2, 4, true}, {1, 0, 7, true}, {0, 0, 3, false}, {4, 0, 7, false}, {0, 3, 7, false}};
     for (const auto& c : cases) {
-        Build([&c](CSystemData& d) {
-            d.m_animals[CSystemData::AnimalIndex(c.group, c.animal)].m_nSetupState = c.state;
-        });
+        Build(
+            [&c](CSystemData& d) { d.m_animals[CSystemData::AnimalIndex(c.group, c.animal)].m_nSetupState = c.state; });
         for (UINT id : {1051u, 1052u, 1054u, 1055u, 1056u})
             EXPECT_EQ(ui.Enabled(id), !c.locked) << c.group << "/" << c.animal << " " << id;
         view->LeaveHeaderPage();
@@ -339,9 +337,9 @@ TEST_F(HeaderPageTest, SavedFieldsComeBackWhenThePageIsBuiltAgain)
     const struct {
         UINT id;
         const char* text;
-    } typed[] = {{1038, "New name"}, {1039, "N-2"},  {1041, "11/01/02"}, {1046, "12"},
-                 {1050, "Drug"},     {1051, "2.5"},  {1053, "PBS"},      {1054, "2"},
-                 {1055, "5"},        {1056, "10"},   {1057, "Note"},     {1049, "3 weeks"}};
+    } typed[] = {{1038, "New name"}, {1039, "N-2"}, {1041, "11/01/02"}, {1046, "12"},
+                 {1050, "Drug"},     {1051, "2.5"}, {1053, "PBS"},      {1054, "2"},
+                 {1055, "5"},        {1056, "10"},  {1057, "Note"},     {1049, "3 weeks"}};
     for (const auto& t : typed)
         ui.SetText(t.id, t.text);
     const struct {
@@ -419,8 +417,9 @@ TEST_F(HeaderPageTest, AConcentrationAboveThirtyGramsPerMillilitreIsSetBackToThe
         int unit;
         bool refused;
         const char* shown;
-    } cases[] = {{"31", 2, true, "30.0"},           {"4295", 2, true, "30.0"},      {"30001", 1, true, "30000.0"},
-                 {"30000000.1", 0, true, "30000000.0"}, {"30.0", 2, false, "30.0"}, {"0.5", 1, false, "0.5"}};
+    } cases[] = {{"31", 2, true, "30.0"},       {"4295", 2, true, "30.0"},
+                 {"30001", 1, true, "30000.0"}, {"30000000.1", 0, true, "30000000.0"},
+                 {"30.0", 2, false, "30.0"},    {"0.5", 1, false, "0.5"}};
     for (const auto& c : cases) {
         ui.Focus(1038);
         Combo(1052)->SetCurSel(c.unit);
@@ -513,9 +512,9 @@ TEST_F(HeaderPageTest, LeavingACountConfirmsFewerLimitsToFiftyAndRestartsTheGrid
         const char* total;
         bool reset;
     } cases[] = {
-        {1054, "60", 61701, IDOK, "50", "150", true},  {1054, "2", 61643, IDNO, "4", "12", false},
-        {1054, "2", 61643, IDYES, "2", "6", true},     {1054, "5", 0, 0, "5", "15", true},
-        {1055, "99", 61702, IDOK, "50", "200", true},  {1055, "1", 61644, IDNO, "3", "12", false},
+        {1054, "60", 61701, IDOK, "50", "150", true}, {1054, "2", 61643, IDNO, "4", "12", false},
+        {1054, "2", 61643, IDYES, "2", "6", true},    {1054, "5", 0, 0, "5", "15", true},
+        {1055, "99", 61702, IDOK, "50", "200", true}, {1055, "1", 61644, IDNO, "3", "12", false},
         {1055, "1", 61644, IDYES, "1", "4", true},
     };
     for (const auto& c : cases) {
@@ -659,10 +658,10 @@ TEST_F(HeaderPageTest, UnsetDatesOfTheStudyTakeTheStudyDateOrNow)
         const Record d = StoredProtocol();
         const CAnimalRecord& last = d->m_animals[CSystemData::AnimalIndex(3, 2)];
         const CPumpSettingRecord& lastPump = d->m_pumpSettings[CSystemData::AnimalIndex(3, 2)];
-        for (PackedDateTime date : {last.m_nRefillDateTime, last.m_nExchangeFromDateTime, last.m_nScheduleDateTime,
-                                    last.m_nEndDateTime, lastPump.m_nStartDateTime,
-                                    lastPump.m_nValidationStartDateTime, d->m_working.m_nStartDateTime,
-                                    d->m_working.m_nRcvStartDateTime, d->m_working.m_nValidationStartDateTime})
+        for (PackedDateTime date :
+             {last.m_nRefillDateTime, last.m_nExchangeFromDateTime, last.m_nScheduleDateTime, last.m_nEndDateTime,
+              lastPump.m_nStartDateTime, lastPump.m_nValidationStartDateTime, d->m_working.m_nStartDateTime,
+              d->m_working.m_nRcvStartDateTime, d->m_working.m_nValidationStartDateTime})
             EXPECT_EQ(date, c.expected) << c.studyDate;
         // Dates already set stay; animals beyond the counts are left alone.
         EXPECT_EQ(d->m_animals[CSystemData::AnimalIndex(0, 1)].m_nScheduleDateTime, kSet);
