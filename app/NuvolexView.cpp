@@ -163,7 +163,7 @@ const MessageMapBase* CNUVOLEXView::GetMessageMap() const
         notifyEach(BN_CLICKED, 2239, 2250, &V::OnAnimalRowDetect);
 
         for (UINT id : {1040u, 1044u, 1045u, 1048u})
-            m.Notify(CBN_SELCHANGE, id, &V::OnSelchangePullDownList);
+            m.NotifyRange(CBN_SELCHANGE, id, id, &V::OnSelchangePullDownList);
         for (UINT id : {1043u, 1047u, 1804u})
             m.Notify(CBN_SELCHANGE, id, &V::OnSelchangeStudyCombo);
         m.Notify(CBN_SELCHANGE, 1052, &V::OnSelchangeConcentrationUnit);

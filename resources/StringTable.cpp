@@ -85,6 +85,7 @@ const Entry kStrings[] = {
     {61638, "Are you sure to delete a last Progress of Refill (Log)?"},
     {61639, "There is no Progress of Refill (Log) data."},
     {61640, "You will exceed reservoir capacity if you refill with this volume."},
+    {61643, "If number of  groups becomes fewer, there is a possibility that some inputted data already will be eliminated. Are you sure?"},
     {61644, "If number of animals becomes fewer, there is a possibility that some inputted data already will be eliminated. Are you sure?"},
     {61645, "The input Date/Time has already passed or the format is not correct."},
     {61646, "RCV Start Date / Time is not set up."},

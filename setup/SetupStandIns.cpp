@@ -1,4 +1,5 @@
-// STAND-INS of the protocol setup pages (pages 1 to 4 of the main view).
+// STAND-INS of the protocol setup pages 2 to 4 of the main view and of the
+// page flow (page 1 "Header" is built: setup/HeaderPage.cpp).
 //
 // Every function in this file does only the least that the view's other
 // parts rely on, until the setup pages are built:
@@ -27,17 +28,6 @@ int VisibleRows(int count)
 }
 
 } // namespace
-
-void CNUVOLEXView::BuildHeaderPage()
-{
-    m_nCurrentPage = 1;
-    CreatePageButton(m_pNextButton, "Next >>", 1035, CRect(450, 580, 520, 602));
-    CreatePageButton(m_pCancelButton, "Cancel", 1036, CRect(550, 580, 620, 602));
-    ShowControls({m_pStatic3000, m_pEdit1038, m_pEdit1039, m_pEdit1041, m_pEdit1046, m_pEdit1050, m_pEdit1051,
-                  m_pEdit1053, m_pEdit1054, m_pEdit1055, m_pEdit1056, m_pEdit1057, m_pCombo1040, m_pCombo1043,
-                  m_pCombo1044, m_pCombo1045, m_pCombo1047, m_pCombo1048, m_pCombo1052});
-    FillHeaderPage();
-}
 
 void CNUVOLEXView::BuildGroupsPage()
 {
@@ -79,33 +69,24 @@ void CNUVOLEXView::BuildPumpPage()
              m_pEdit2395);
 }
 
-void CNUVOLEXView::FillHeaderPage() {}
 void CNUVOLEXView::FillGroupsPage() {}
 void CNUVOLEXView::FillGroupsPageOnOpen() {}
 void CNUVOLEXView::FillAnimalsPage() {}
-
-int CNUVOLEXView::CheckHeaderPage()
-{
-    return 0;
-}
 
 int CNUVOLEXView::CheckGroupsPage()
 {
     return 0;
 }
 
-void CNUVOLEXView::SaveHeaderPage() {}
 void CNUVOLEXView::SaveGroupsPage() {}
 void CNUVOLEXView::SaveAnimalsPage() {}
 void CNUVOLEXView::SavePumpPage() {}
-void CNUVOLEXView::ApplyDefaultStartDates() {}
 
 int CNUVOLEXView::CheckBatteryForGroup()
 {
     return dialogsupport::LoadSystemRecord(true)->m_header.m_nAnimalsPerGroup;
 }
 
-void CNUVOLEXView::FillPullDownCombos() {}
 void CNUVOLEXView::EditGroupRow(int) {}
 void CNUVOLEXView::EditAnimalRow(int) {}
 void CNUVOLEXView::CopyGroupRow(int) {}
@@ -118,9 +99,6 @@ void CNUVOLEXView::OnPageCancel()
 
 void CNUVOLEXView::OnSelchangeGroupSelector() {}
 void CNUVOLEXView::OnSelchangeAnimalSelector() {}
-void CNUVOLEXView::OnKillfocusConcentration() {}
-void CNUVOLEXView::OnKillfocusGroupCount() {}
-void CNUVOLEXView::OnKillfocusAnimalCount() {}
 void CNUVOLEXView::OnKillfocusMaxWeight() {}
 void CNUVOLEXView::OnKillfocusMinWeight() {}
 void CNUVOLEXView::OnHeaderNext() {}
@@ -135,9 +113,6 @@ void CNUVOLEXView::OnAnimalRowEdit(UINT) {}
 void CNUVOLEXView::OnAnimalRowCopy(UINT) {}
 void CNUVOLEXView::OnAnimalRowSet(UINT) {}
 void CNUVOLEXView::OnAnimalRowDetect(UINT) {}
-void CNUVOLEXView::OnSelchangePullDownList() {}
-void CNUVOLEXView::OnSelchangeStudyCombo() {}
-void CNUVOLEXView::OnSelchangeConcentrationUnit() {}
 void CNUVOLEXView::OnSelchangeDoseUnit() {}
 void CNUVOLEXView::OnDoseMode() {}
 void CNUVOLEXView::OnFlowRateMode() {}

@@ -79,12 +79,14 @@ protected:
         edit(r);
         CNUVOLEXDoc().SaveRegistrationFile(*record);
     }
-    // Changes the working protocol as a page's store would.
-    static void EditProtocol(const std::function<void(CSystemData&)>& edit)
+    // Changes the working protocol as a page's store would; the Header page,
+    // when shown, is filled anew, so that it shows (and saves) the change.
+    void EditProtocol(const std::function<void(CSystemData&)>& edit)
     {
         Record record = dialogsupport::LoadSystemRecord(true);
         edit(*record);
         CNUVOLEXDoc().SaveProtocolFile(*record);
+        if (view->m_nCurrentPage == 1) view->FillHeaderPage();
     }
     // Writes a parameter file.
     std::string ParameterFile(const std::string& name, const std::function<void(CSystemData&)>& edit = {})
@@ -108,7 +110,7 @@ protected:
         ASSERT_TRUE(ui().Command(57600));
         EditProtocol([](CSystemData& d) { d.m_header.m_strStudyName = "Study/1"; });
         view->m_bModified = 0;
-        ui().Type(1038, "1.2");
+        ui().Type(1057, "1.2");
         ASSERT_EQ(view->m_bModified, 1);
     }
     // Marks animal 0 of group 0 downloaded.

@@ -164,8 +164,7 @@ TEST_F(PageFrameworkTest, InputsKeepTheStylesLimitsFontsAndRectanglesOfTheirCrea
 TEST_F(PageFrameworkTest, LeavingAPageHidesItsInputsAndDisposesOfItsButtonsAndLabels)
 {
     view->BuildHeaderPage();
-    view->m_pLabel2600[3] = new CStatic;
-    view->m_pLabel2600[3]->Create("Study Name (*)", WS_CHILD | WS_VISIBLE, CRect(60, 70, 200, 88), view, 2603);
+    ASSERT_NE(view->m_pLabel2600[3], nullptr); // made by the builder
     EXPECT_TRUE(view->m_pEdit1038->IsWindowVisible());
     EXPECT_FALSE(view->m_pEdit1049->IsWindowVisible());
     EXPECT_FALSE(view->m_pCombo1804->IsWindowVisible());
