@@ -13,7 +13,8 @@
 #include "InfusionCalc.h"
 #include "Messages.h"
 #include "NuvolexView.h"
-#include "PullDownDialogStandIns.h"
+#include "CustomizeMenuDlg.h"
+#include "PullDownListDlg.h"
 #include "SystemData.h"
 
 namespace {
@@ -487,7 +488,7 @@ void CNUVOLEXView::OnSelchangePullDownList(UINT id)
     CCustomizeMenuDlg customize;
     CPullDownListDlg overview;
     do {
-        customize.m_nSelection = static_cast<int>(list - kPickLists);
+        customize.m_nInitialList = static_cast<int>(list - kPickLists);
         customize.DoModal();
     } while (overview.DoModal() == IDOK);
     FillPullDownCombos();

@@ -13,7 +13,8 @@
 #include "InfusionCalc.h"
 #include "NuvolexDoc.h"
 #include "NuvolexView.h"
-#include "PullDownDialogStandIns.h"
+#include "CustomizeMenuDlg.h"
+#include "PullDownListDlg.h"
 #include "SystemData.h"
 #include "TestEnvironment.h"
 
@@ -573,7 +574,7 @@ TEST_F(HeaderPageTest, AddNewOptionRunsTheCustomisationOnThatListAndSelectsTheNe
     // The customisation dialog on the Species list adds an entry; the list
     // overview asks for one more round, in which nothing is added.
     ExpectDialog(136, [&opened](Ui& dlg) {
-        EXPECT_EQ(static_cast<CCustomizeMenuDlg*>(dlg.Window())->m_nSelection, 1);
+        EXPECT_EQ(static_cast<CCustomizeMenuDlg*>(dlg.Window())->m_nInitialList, 1);
         ++opened;
         AddPickListEntry(1, "Mouse");
         EndWith(dlg, IDOK);
@@ -601,7 +602,7 @@ TEST_F(HeaderPageTest, AddNewOptionWithNothingAddedKeepsTheChoiceHeldBefore)
     Build();
     ui.Select(1040, 1); // "Lab A"
     ExpectDialog(136, [](Ui& dlg) {
-        EXPECT_EQ(static_cast<CCustomizeMenuDlg*>(dlg.Window())->m_nSelection, 0);
+        EXPECT_EQ(static_cast<CCustomizeMenuDlg*>(dlg.Window())->m_nInitialList, 0);
         EndWith(dlg, IDCANCEL);
     });
     ExpectDialog(137, [](Ui& dlg) { EndWith(dlg, IDCANCEL); });
