@@ -251,11 +251,6 @@ BOOL DeleteObject(HGDIOBJ object)
     return TRUE;
 }
 
-BOOL DeleteObject(HBITMAP bitmap)
-{
-    return DeleteObject(static_cast<HGDIOBJ>(bitmap));
-}
-
 HBITMAP LoadBitmapImage(UINT id)
 {
     QImage image(QStringLiteral(":/bitmaps/%1.png").arg(id));

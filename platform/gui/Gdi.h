@@ -196,8 +196,6 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap);
 HPEN CreatePen(int style, int width, COLORREF color);
 HGDIOBJ GetStockObject(int object);
 BOOL DeleteObject(HGDIOBJ object);
-// A bitmap handle kept as such (the handle kinds are opaque outside the layer).
-BOOL DeleteObject(HBITMAP bitmap);
 HBITMAP LoadBitmapImage(UINT id);
 // An icon of the program's resources at cx x cy pixels (0: its own size).
 HICON LoadIconImage(UINT id, int cx = 32, int cy = 32);

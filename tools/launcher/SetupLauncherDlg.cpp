@@ -88,7 +88,7 @@ CSetupLauncherDlg::CSetupLauncherDlg(CWnd* parent) : CDialog(ondarix::kDialog102
 
 CSetupLauncherDlg::~CSetupLauncherDlg()
 {
-    if (m_hBackground) DeleteObject(m_hBackground);
+    ReleaseDrawingObjects();
     DestroyIcon(m_hIcon);
 }
 
@@ -116,8 +116,9 @@ int CSetupLauncherDlg::OnCreate(CREATESTRUCT* cs)
     // window manager draws the caption outside it). The modal loop shows it.
     SetWindowPos(nullptr, (GetSystemMetrics(SM_CXSCREEN) - kPictureSize) / 2,
                  (GetSystemMetrics(SM_CYSCREEN) - kPictureSize) / 2, kPictureSize, kPictureSize, 0);
-    m_hBackground = LoadBitmapImage(kBackgroundBitmap);
-    m_brushPattern.CreatePatternBrush(CBitmap::FromHandle(m_hBackground));
+    ReleaseDrawingObjects(); // whatever an earlier opening left
+    m_hBackground.LoadBitmap(kBackgroundBitmap);
+    m_brushPattern.CreatePatternBrush(&m_hBackground);
     return 0;
 }
 
@@ -173,10 +174,10 @@ void CSetupLauncherDlg::OnSysCommand(UINT id, LPARAM lParam)
 
 void CSetupLauncherDlg::DrawBackground(CDC* dc)
 {
-    if (!m_hBackground) return;
+    if (!m_hBackground.GetSafeHandle()) return;
     CDC memory;
     memory.CreateCompatibleDC(dc);
-    CBitmap* previous = memory.SelectObject(CBitmap::FromHandle(m_hBackground));
+    CBitmap* previous = memory.SelectObject(&m_hBackground);
     dc->BitBlt(0, 0, kPictureSize, kPictureSize, &memory, 0, 0, SRCCOPY);
     memory.SelectObject(previous);
 }
@@ -284,13 +285,17 @@ void CSetupLauncherDlg::OnDriverInstall()
     AfxMessageBox(kDriverInstalled);
 }
 
-void CSetupLauncherDlg::OnCancel()
+void CSetupLauncherDlg::ReleaseDrawingObjects()
 {
     m_fontVersion.DeleteObject();
     m_fontLarge.DeleteObject();
     m_fontSmall.DeleteObject();
     m_brushPattern.DeleteObject();
-    if (m_hBackground) DeleteObject(m_hBackground);
-    m_hBackground = nullptr;
+    m_hBackground.DeleteObject();
+}
+
+void CSetupLauncherDlg::OnCancel()
+{
+    ReleaseDrawingObjects();
     CDialog::OnCancel();
 }

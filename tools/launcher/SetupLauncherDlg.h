@@ -48,11 +48,13 @@ private:
     void StartProgram(const char* relativePath);
     BOOL IsAdministrator() const;
     void DrawBackground(CDC* dc);
+    // Lets go of the fonts, the pattern brush and the picture.
+    void ReleaseDrawingObjects();
 
     HICON m_hIcon;
     CFont m_fontVersion;
     CFont m_fontLarge;
     CFont m_fontSmall;
-    HBITMAP m_hBackground = nullptr;
+    CBitmap m_hBackground; // the picture, bitmap 131
     CBrush m_brushPattern;
 };
