@@ -8,12 +8,7 @@ namespace resources {
 
 namespace {
 
-struct Entry {
-    unsigned id;
-    const char* text;
-};
-
-const Entry kStrings[] = {
+const StringEntry kStrings[] = {
     {128, "Nuvolex\n\nNUVOLE\n\n\nNUVOLEX.Document\nNUVOLE Document"},
     {32771, "Register the institution, the department and the director\nUser Info"},
     {32772, "Register and delete operators\nOperator"},
@@ -133,12 +128,17 @@ const Entry kStrings[] = {
 
 }  // namespace
 
+const char* LookUpString(std::span<const StringEntry> table, unsigned id)
+{
+    auto it = std::lower_bound(table.begin(), table.end(), id,
+                               [](const StringEntry& e, unsigned key) { return e.id < key; });
+    if (it == table.end() || it->id != id) return nullptr;
+    return it->text;
+}
+
 const char* FindString(unsigned id)
 {
-    auto it = std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
-                               [](const Entry& e, unsigned key) { return e.id < key; });
-    if (it == std::end(kStrings) || it->id != id) return nullptr;
-    return it->text;
+    return LookUpString(kStrings, id);
 }
 
 }  // namespace resources

@@ -10,11 +10,16 @@ cd "$(dirname "$0")/.."
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --timeout 600
 
-# The window layer, the dialogs and the main view under the same sanitizers:
+# The window layer, the dialogs, the main view and the programs of the
+# distribution medium under the same sanitizers:
 # a window, control, font or brush freed twice, or never, shows here.
 ./scripts/build.sh build-asan-gui -DNUVOLEX_SANITIZE=ON -DNUVOLEX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ./build-asan-gui/tests/gui/gui_tests
+for tool in launcher updater; do
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "./build-asan-gui/tests/gui/${tool}_tests"
+done
 
 ./scripts/build.sh build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DNUVOLEX_CORE_ONLY=ON \
   -DNUVOLEX_SANITIZE=ON -DNUVOLEX_FUZZ=ON -DNUVOLEX_BENCH=OFF

@@ -102,7 +102,10 @@ std::vector<uint8_t> ReadAll(const std::string& path)
     return data;
 }
 
-void WriteAllAtomic(const std::string& path, const uint8_t* data, size_t size)
+namespace {
+
+// WriteAllAtomic with the permission bits `mode` (before the umask).
+void WriteAtomicWithMode(const std::string& path, const uint8_t* data, size_t size, mode_t mode)
 {
     std::string folder = FolderOf(path);
     std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
@@ -118,10 +121,9 @@ void WriteAllAtomic(const std::string& path, const uint8_t* data, size_t size)
         ::unlink(tmp.c_str());
         Throw(path, what, err);
     };
-    // Keep the usual permissions of a file the user creates.
     mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    ::fchmod(fd, mode & ~mask);
     size_t done = 0;
     while (done < size) {
         ssize_t n = ::write(fd, data + done, size - done);
@@ -145,12 +147,27 @@ void WriteAllAtomic(const std::string& path, const uint8_t* data, size_t size)
     SyncFolder(folder);
 }
 
+}  // namespace
+
+void WriteAllAtomic(const std::string& path, const uint8_t* data, size_t size)
+{
+    // The usual permissions of a file the user creates.
+    WriteAtomicWithMode(path, data, size, 0666);
+}
+
+void CopyOver(const std::string& source, const std::string& target)
+{
+    const std::vector<uint8_t> data = ReadAll(source);
+    struct stat st;
+    const mode_t mode = ::stat(source.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0666;
+    WriteAtomicWithMode(target, data.data(), data.size(), mode);
+}
+
 bool CopyFile(const std::string& source, const std::string& target, bool failIfExists)
 {
     if (failIfExists && FileExists(target)) return false;
     try {
-        std::vector<uint8_t> data = ReadAll(source);
-        WriteAllAtomic(target, data);
+        CopyOver(source, target);
         return true;
     } catch (const CFileException&) {
         return false;

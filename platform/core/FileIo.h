@@ -43,7 +43,12 @@ inline void WriteAllAtomic(const std::string& path, const std::vector<uint8_t>& 
     WriteAllAtomic(path, data.data(), data.size());
 }
 
-// CopyFile: copies source over target (crash-safe like a save). With
+// Copies source over target crash-safely (like a save); the copy keeps the
+// source's permission bits (within the umask), so a copied program stays
+// executable. Throws CFileException on any failure (its file name tells
+// whether the source or the target failed); the target is then unchanged.
+void CopyOver(const std::string& source, const std::string& target);
+// CopyFile: CopyOver that answers false instead of throwing. With
 // failIfExists an existing target is left alone and false returned.
 bool CopyFile(const std::string& source, const std::string& target, bool failIfExists);
 // Removes a file; false when it did not exist or could not be removed.

@@ -2,13 +2,25 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "StringTable.h"
 
+namespace {
+
+StringTableLookup g_table = resources::FindString;
+
+}  // namespace
+
 CString LoadStringResource(unsigned id)
 {
-    const char* text = resources::FindString(id);
+    const char* text = g_table(id);
     return CString(text ? text : "");
+}
+
+StringTableLookup SetStringTable(StringTableLookup table)
+{
+    return std::exchange(g_table, table ? table : resources::FindString);
 }
 
 namespace {

@@ -26,6 +26,13 @@ enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDY
 // The text of a string-table entry; "" when the number is unknown.
 CString LoadStringResource(unsigned id);
 
+// The string table the texts come from: the main program's, unless a
+// program with a table of its own (the setup launcher, the updater) installs
+// it before anything is loaded. Returns the previous one; nullptr restores
+// the main program's.
+using StringTableLookup = const char* (*)(unsigned id);
+StringTableLookup SetStringTable(StringTableLookup table);
+
 class MessageSink {
 public:
     virtual ~MessageSink() = default;

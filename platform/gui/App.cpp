@@ -566,6 +566,8 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* path)
 CWinApp::CWinApp()
     : m_pszExeName(ExecutableBaseName()), m_pszAppName(LoadStringResource(57344)), m_pPreviousApp(g_app)
 {
+    // A program without a title string goes by the name of its file.
+    if (m_pszAppName.IsEmpty()) m_pszAppName = m_pszExeName;
     g_app = this;
 }
 

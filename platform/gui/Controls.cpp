@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -517,10 +518,46 @@ BOOL CButton::Create(const char* text, DWORD style, const CRect& rect, CWnd* par
     }
 }
 
+namespace {
+
+// The text broken into lines at blanks so that each fits `width` pixels
+// where it can (a word wider than that keeps a line of its own).
+QString WrappedText(const QString& text, const QFont& font, int width)
+{
+    const QFontMetrics metrics(font);
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+            lines.append(line);
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.isEmpty()) lines.append(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+void CButton::ShowText()
+{
+    auto* button = qobject_cast<QAbstractButton*>(m_pWidget);
+    if (!button) return;
+    const DWORD type = m_dwStyle & BS_TYPEMASK;
+    // A multi-line push button breaks its text to fit inside its frame.
+    if ((m_dwStyle & BS_MULTILINE) && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON))
+        button->setText(WrappedText(ToQt(m_strText), m_pWidget->font(), m_pWidget->width() - 8));
+    else
+        button->setText(ToQt(m_strText));
+}
+
 void CButton::WriteText(const CString& text)
 {
     m_strText = text;
-    if (auto* button = qobject_cast<QAbstractButton*>(m_pWidget)) button->setText(ToQt(text));
+    ShowText();
     if (m_pWidget) m_pWidget->update();
 }
 
@@ -694,6 +731,10 @@ bool CButton::HostEvent(QEvent* event)
             if (auto* button = qobject_cast<QAbstractButton*>(m_pWidget)) button->setDown(false);
             return true;
         }
+        return CWnd::HostEvent(event);
+    case QEvent::Resize:
+    case QEvent::FontChange:
+        if (m_dwStyle & BS_MULTILINE) ShowText();
         return CWnd::HostEvent(event);
     default:
         return CWnd::HostEvent(event);

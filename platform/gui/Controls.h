@@ -74,7 +74,8 @@ private:
     int m_nLimit = 0;
 };
 
-// Push buttons, check boxes, radio buttons and group boxes by style.
+// Push buttons, check boxes, radio buttons and group boxes by style. A push
+// button with BS_MULTILINE breaks its text into lines at blanks to fit.
 // Check boxes and radio buttons that are not automatic never toggle
 // themselves: their marks come from SetCheck only. Push buttons ask their
 // parent's OnCtlColor as buttons; check boxes, radio buttons and group boxes
@@ -104,6 +105,8 @@ private:
     friend class RadioHost;
     // What a click does to the mark of an automatic check box or radio button.
     void AutoCheck();
+    // Puts the text on the widget (broken into lines for a multi-line push button).
+    void ShowText();
 };
 
 // Drop-down list (CBS_DROPDOWNLIST) or drop-down with an edit (CBS_DROPDOWN).

@@ -1,7 +1,9 @@
 #include "Dialog.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
+#include <QMenu>
 #include <algorithm>
 #include <cmath>
 
@@ -228,6 +230,33 @@ void CDialog::OnCancel()
 void CDialog::PostNcDestroy()
 {
     m_controls.clear();
+    m_systemMenu.reset();
+}
+
+CMenu* CDialog::GetSystemMenu(BOOL revert)
+{
+    if (revert || !GetSafeHwnd()) {
+        m_systemMenu.reset();
+        return nullptr;
+    }
+    if (!m_systemMenu) {
+        m_systemMenu = std::make_unique<CMenu>();
+        m_systemMenu->m_popup = new QMenu(GetWidget());
+        m_systemMenu->m_sysCommandTarget = this;
+        m_systemMenu->AppendMenu(MF_STRING, SC_CLOSE, "&Close");
+    }
+    return m_systemMenu.get();
+}
+
+bool CDialog::HostEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu && (m_dwStyle & WS_SYSMENU)) {
+        if (CMenu* menu = GetSystemMenu(FALSE)) {
+            menu->m_popup->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+    }
+    return CWnd::HostEvent(event);
 }
 
 LRESULT CDialog::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)

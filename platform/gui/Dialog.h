@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DialogTemplate.h"
+#include "Menu.h"
 #include "Wnd.h"
 
 class CDialog : public CWnd {
@@ -48,9 +49,16 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     const MessageMapBase* GetMessageMap() const override;
 
+    // The system menu, made with the item "&Close" (SC_CLOSE) on first use;
+    // revert TRUE puts it back to that and returns nullptr. A dialog with
+    // WS_SYSMENU shows it on a right click on its background (or the
+    // context-menu key); nullptr while the dialog has no window.
+    CMenu* GetSystemMenu(BOOL revert) override;
+
 protected:
     LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void PostNcDestroy() override;
+    bool HostEvent(QEvent* event) override;
 
     CWnd* m_pParentWnd;
 
@@ -61,6 +69,7 @@ private:
 
     const DialogTemplate* m_pTemplate;
     std::vector<std::unique_ptr<CWnd>> m_controls;
+    std::unique_ptr<CMenu> m_systemMenu;
     UINT m_nDefID = IDOK;
     int m_nResult = 0;
     bool m_bModal = false;

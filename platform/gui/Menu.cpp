@@ -100,3 +100,18 @@ BOOL CMenu::GetMenuString(UINT item, CString& text, UINT flags) const
     text = pf::FromQt(action->text());
     return TRUE;
 }
+
+BOOL CMenu::AppendMenu(UINT flags, UINT id, const char* text)
+{
+    if (!m_sysCommandTarget || !m_popup) return FALSE;
+    if (flags & MF_SEPARATOR) {
+        m_popup->addSeparator();
+        return TRUE;
+    }
+    QAction* action = m_popup->addAction(pf::ToQt(text));
+    action->setData(id);
+    action->setEnabled(!(flags & (MF_GRAYED | MF_DISABLED)));
+    CWnd* target = m_sysCommandTarget;
+    QObject::connect(action, &QAction::triggered, action, [target, id] { target->SendMessage(WM_SYSCOMMAND, id, 0); });
+    return TRUE;
+}

@@ -15,6 +15,7 @@ class QMenu;
 class QMenuBar;
 class QAction;
 class CFrameWnd;
+class CWnd;
 
 struct MenuItemTemplate {
     UINT id;           // 0 with no text: a separator
@@ -52,6 +53,7 @@ enum : UINT {
     MF_GRAYED = 0x0001,
     MF_DISABLED = 0x0002,
     MF_BYPOSITION = 0x0400,
+    MF_STRING = 0x0000,
     MF_SEPARATOR = 0x0800,
     MF_POPUP = 0x0010,
 };
@@ -72,9 +74,14 @@ public:
     int GetMenuItemCount() const;
     UINT GetMenuItemID(int position) const;
     BOOL GetMenuString(UINT item, CString& text, UINT flags) const;
+    // Appends an item (MF_STRING with its number and text) or a separator
+    // (MF_SEPARATOR) to a dialog's system menu, whose items send
+    // WM_SYSCOMMAND with their number to the dialog. FALSE for any other menu.
+    BOOL AppendMenu(UINT flags, UINT id = 0, const char* text = nullptr);
 
 private:
     friend class CFrameWnd;
+    friend class CDialog;
     friend struct MenuAccess;
     QAction* FindAction(UINT item, UINT flags) const;
     QMenuBar* m_bar = nullptr;
@@ -82,4 +89,6 @@ private:
     std::vector<std::unique_ptr<CMenu>> m_subMenus;
     // A system menu: only SC_CLOSE, which enables and grays its frame's close.
     CFrameWnd* m_systemOf = nullptr;
+    // A dialog's system menu: the dialog its items are sent to.
+    CWnd* m_sysCommandTarget = nullptr;
 };

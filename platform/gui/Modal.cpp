@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "App.h"
 #include "Messages.h"
 #include "WidgetHost.h"
 
@@ -17,8 +18,13 @@ namespace {
 ModalHook g_hook;
 int g_depth = 0;
 
-// The caption of every message box: the program's title.
-constexpr UINT kTitleString = 57344;
+// The caption of every message box: the program's title (string 57344 when
+// no application object tells its name).
+CString MessageBoxCaption()
+{
+    if (const CWinApp* app = AfxGetApp()) return app->m_pszAppName;
+    return LoadStringResource(57344);
+}
 
 QMessageBox::StandardButton ButtonFor(int answer)
 {
@@ -83,7 +89,7 @@ public:
         QWidget* owner = QApplication::activeModalWidget();
         if (!owner) owner = QApplication::activeWindow();
         if (!owner && AfxGetMainWnd()) owner = AfxGetMainWnd()->GetWidget();
-        QMessageBox box(icon, ToQt(LoadStringResource(kTitleString)), ToQt(text), buttons, owner);
+        QMessageBox box(icon, ToQt(MessageBoxCaption()), ToQt(text), buttons, owner);
         box.setEscapeButton(escape);
         box.setDefaultButton((buttons & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok);
 

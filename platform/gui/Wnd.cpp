@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -413,6 +415,19 @@ void CWnd::SetFont(CFont* font, BOOL redraw)
     auto* data = font ? static_cast<FontData*>(font->GetSafeHandle()) : nullptr;
     if (m_pWidget && data && pf::IsLiveHandle(data)) m_pWidget->setFont(data->font);
     if (redraw) Invalidate();
+}
+
+HICON CWnd::SetIcon(HICON icon, BOOL bigIcon)
+{
+    HICON previous = std::exchange(bigIcon ? m_hIconBig : m_hIconSmall, icon);
+    if (m_pWidget && m_pWidget->isWindow()) {
+        QIcon shown;
+        for (HICON each : {m_hIconBig, m_hIconSmall}) {
+            if (pf::IsLiveHandle(each)) shown.addPixmap(QPixmap::fromImage(each->image));
+        }
+        m_pWidget->setWindowIcon(shown);
+    }
+    return previous;
 }
 
 // ---- drawing --------------------------------------------------------------------

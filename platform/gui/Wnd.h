@@ -24,6 +24,8 @@ class CFont;
 class CMenu;
 class CDC;
 struct CDataExchange;
+struct IconData;
+using HICON = IconData*;
 
 struct CREATESTRUCT {
     int x = 0;
@@ -98,6 +100,11 @@ public:
 
     void SetFont(CFont* font, BOOL redraw = TRUE);
     CFont* GetFont() const { return m_pFont; }
+
+    // The icon of a top-level window (big: the task switcher's, small: the
+    // caption's); returns the previous one. The window does not own it.
+    HICON SetIcon(HICON icon, BOOL bigIcon);
+    HICON GetIcon(BOOL bigIcon) const { return bigIcon ? m_hIconBig : m_hIconSmall; }
 
     CWnd* SetFocus();
     static CWnd* GetFocus();
@@ -245,6 +252,8 @@ private:
     bool m_bErasePending = true;
     bool m_bInPaint = false;
     HBRUSH m_hClassBrush = nullptr;
+    HICON m_hIconBig = nullptr;
+    HICON m_hIconSmall = nullptr;
     bool m_bAcceptFiles = false;
     std::vector<std::unique_ptr<CDC>> m_dcs;
 };

@@ -1,9 +1,11 @@
 #include "TestEnvironment.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include "FileIo.h"
 
@@ -39,6 +41,43 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+void WriteScript(const std::string& path, const std::string& body)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const std::string text = "#!/bin/sh\n" + body + "\n";
+    WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+    std::filesystem::permissions(path, std::filesystem::perms(0755));
+}
+
+bool WaitForFile(const std::string& path, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!fileio::FileExists(path)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : m_name(name)
+{
+    const char* previous = std::getenv(name);
+    m_hadValue = previous != nullptr;
+    if (previous) m_previous = previous;
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    if (m_hadValue)
+        setenv(m_name.c_str(), m_previous.c_str(), 1);
+    else
+        unsetenv(m_name.c_str());
 }
 
 TempDataFolder::TempDataFolder()

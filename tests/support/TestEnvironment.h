@@ -46,6 +46,29 @@ private:
 // std::runtime_error when it cannot be written.
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// Writes a shell script (made executable, creating its folders) that runs
+// `body` with /bin/sh.
+void WriteScript(const std::string& path, const std::string& body);
+
+// Waits up to `seconds` for a file that another process writes; true when
+// it came.
+bool WaitForFile(const std::string& path, double seconds = 10);
+
+// Sets (or, with nullptr, removes) an environment variable for the lifetime
+// of the object.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string m_name;
+    std::string m_previous;
+    bool m_hadValue;
+};
+
 // A fresh temporary folder with ALLUSERSPROFILE pointing at it for the
 // lifetime of the object; removed afterwards.
 class TempDataFolder {

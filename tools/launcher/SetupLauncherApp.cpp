@@ -1,0 +1,12 @@
+#include "SetupLauncherApp.h"
+
+#include "SetupLauncherDlg.h"
+
+BOOL CSetupLauncherApp::InitInstance()
+{
+    CSetupLauncherDlg dlg;
+    m_pMainWnd = &dlg;
+    dlg.DoModal();
+    // The window has closed: the program ends rather than start a message loop.
+    return FALSE;
+}

@@ -1,0 +1,10 @@
+// The updater's application: its one window runs modally and the program
+// ends with it.
+#pragma once
+
+#include "App.h"
+
+class CUpdaterApp : public CWinApp {
+public:
+    BOOL InitInstance() override;
+};
