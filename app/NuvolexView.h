@@ -237,12 +237,33 @@ public:
     void OnSelchangeDoseUnit();
     void OnDoseMode();
     void OnFlowRateMode();
-    void OnKillfocusGroupId();
-    void OnKillfocusGroupDose();
+    void OnKillfocusGroupId(UINT id);
+    void OnKillfocusGroupDose(UINT id);
     void OnKillfocusAnimalId();
     void OnKillfocusAnimalWeight();
     void OnKillfocusRefillVolume();
     void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+
+    // ---- Groups page (setup/GroupsPage.cpp) -------------------------------------
+    // 1 when the text's length lies within the bounds; otherwise its message,
+    // the text cut to the nearer bound, and 0.
+    int CheckTextLength(CString& text, int minimum, int maximum);
+    // The checks of grid row 0..11 when its ID or dose field is left.
+    void ValidateGroupIdField(int row);
+    void CheckDuplicateGroupNumber(int row);
+    void ValidateGroupDoseField(int row);
+    // Converts the dose column's texts to the chosen unit or entry mode.
+    void RecalcDoseColumns();
+    // 1 when the group of grid row `row` holds an animal whose reservoir is below its alarm setting.
+    int IsGroupRowAlarmed(int row);
+    // The calculated dose range of the Groups page from what the page shows
+    // (the controls read before), with the dose column's bounds.
+    struct GroupDoseLimits PageDoseLimits(const CSystemData& data);
+    // Shows the calculated range in 2147 and 2148 and brings the visible
+    // dose column into it (the controls read before).
+    void RefreshGroupDoseLimits(const CSystemData& data);
+    // "Dose" (0) or "Flow Rate" (1) chosen.
+    void ChooseEntryMode(int mode);
 
     // ---- pump operations (operations/) ----------------------------------------
     // The only driver of the view's pump link and of the USB status probe.

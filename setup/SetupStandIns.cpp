@@ -39,19 +39,6 @@ void CNUVOLEXView::BuildHeaderPage()
     FillHeaderPage();
 }
 
-void CNUVOLEXView::BuildGroupsPage()
-{
-    m_nCurrentPage = 2;
-    CreatePageButton(m_pBackButton, "<< Back", 2070, CRect(350, 580, 420, 602));
-    CreatePageButton(m_pNextButton, "Next >>", 2071, CRect(450, 580, 520, 602));
-    CreatePageButton(m_pCancelButton, "Cancel", 2072, CRect(550, 580, 620, 602));
-    ShowControls({m_pStatic3000, m_pEdit1051, m_pCombo1052, m_pEdit2146, m_pEdit3004, m_pEdit2147, m_pEdit2148,
-                  m_pCombo2145, m_pButton2149, m_pButton2150});
-    const int rows = VisibleRows(dialogsupport::LoadSystemRecord(true)->m_header.m_nGroupCount);
-    ShowRows(rows, m_pEdit2073, m_pCombo2085, m_pCombo2097, m_pEdit2109, m_pEdit2121, m_pStatic2133);
-    FillGroupsPage();
-}
-
 void CNUVOLEXView::BuildAnimalsPage()
 {
     m_nCurrentPage = 3;
@@ -80,8 +67,6 @@ void CNUVOLEXView::BuildPumpPage()
 }
 
 void CNUVOLEXView::FillHeaderPage() {}
-void CNUVOLEXView::FillGroupsPage() {}
-void CNUVOLEXView::FillGroupsPageOnOpen() {}
 void CNUVOLEXView::FillAnimalsPage() {}
 
 int CNUVOLEXView::CheckHeaderPage()
@@ -89,13 +74,7 @@ int CNUVOLEXView::CheckHeaderPage()
     return 0;
 }
 
-int CNUVOLEXView::CheckGroupsPage()
-{
-    return 0;
-}
-
 void CNUVOLEXView::SaveHeaderPage() {}
-void CNUVOLEXView::SaveGroupsPage() {}
 void CNUVOLEXView::SaveAnimalsPage() {}
 void CNUVOLEXView::SavePumpPage() {}
 void CNUVOLEXView::ApplyDefaultStartDates() {}
@@ -121,8 +100,6 @@ void CNUVOLEXView::OnSelchangeAnimalSelector() {}
 void CNUVOLEXView::OnKillfocusConcentration() {}
 void CNUVOLEXView::OnKillfocusGroupCount() {}
 void CNUVOLEXView::OnKillfocusAnimalCount() {}
-void CNUVOLEXView::OnKillfocusMaxWeight() {}
-void CNUVOLEXView::OnKillfocusMinWeight() {}
 void CNUVOLEXView::OnHeaderNext() {}
 void CNUVOLEXView::OnGroupsNext() {}
 void CNUVOLEXView::OnAnimalsNext() {}
@@ -138,13 +115,6 @@ void CNUVOLEXView::OnAnimalRowDetect(UINT) {}
 void CNUVOLEXView::OnSelchangePullDownList() {}
 void CNUVOLEXView::OnSelchangeStudyCombo() {}
 void CNUVOLEXView::OnSelchangeConcentrationUnit() {}
-void CNUVOLEXView::OnSelchangeDoseUnit() {}
-void CNUVOLEXView::OnDoseMode() {}
-void CNUVOLEXView::OnFlowRateMode() {}
-void CNUVOLEXView::OnKillfocusGroupId() {}
-void CNUVOLEXView::OnKillfocusGroupDose() {}
 void CNUVOLEXView::OnKillfocusAnimalId() {}
 void CNUVOLEXView::OnKillfocusAnimalWeight() {}
 void CNUVOLEXView::OnKillfocusRefillVolume() {}
-
-void CNUVOLEXView::OnVScroll(UINT, UINT, CScrollBar*) {}
