@@ -552,7 +552,9 @@ TEST_F(GroupsPageTest, ScrollingTheAnimalsGridStoresTheCurrentGroupsFirstRow)
     info.nMax = 19;
     info.nPage = 12;
     view->m_pScrollBar3181->SetScrollInfo(&info);
-    view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), reinterpret_cast<LPARAM>(view->m_pScrollBar3181));
+    // A click on the bar below its thumb: the page is left and built anew (the
+    // bar disposed of) while the bar still reports the click.
+    ui.ClickAt(920, 530);
     EXPECT_EQ(Stored()->m_groups[1].m_nAnimalTopRow, 8);
     EXPECT_EQ(Stored()->m_groups[0].m_nAnimalTopRow, 0);
     // The page was left and built again.
