@@ -174,8 +174,8 @@ const MessageMapBase* CNUVOLEXView::GetMessageMap() const
         m.Notify(BN_CLICKED, 2150, &V::OnFlowRateMode);
 
         using Handler = void (V::*)();
-        notifyEach(EN_KILLFOCUS, 2073, 2084, Handler(&V::OnKillfocusGroupId));
-        notifyEach(EN_KILLFOCUS, 2109, 2120, Handler(&V::OnKillfocusGroupDose));
+        notifyEach(EN_KILLFOCUS, 2073, 2084, &V::OnKillfocusGroupId);
+        notifyEach(EN_KILLFOCUS, 2109, 2120, &V::OnKillfocusGroupDose);
         notifyEach(EN_KILLFOCUS, 2167, 2178, Handler(&V::OnKillfocusAnimalId));
         notifyEach(EN_KILLFOCUS, 2179, 2190, Handler(&V::OnKillfocusAnimalWeight));
         m.Notify(EN_KILLFOCUS, 2384, &V::OnKillfocusRefillVolume);

@@ -237,41 +237,39 @@ public:
     void OnSelchangeDoseUnit();
     void OnDoseMode();
     void OnFlowRateMode();
-    void OnKillfocusGroupId();
-    void OnKillfocusGroupDose();
+    void OnKillfocusGroupId(UINT id);
+    void OnKillfocusGroupDose(UINT id);
     void OnKillfocusAnimalId();
     void OnKillfocusAnimalWeight();
     void OnKillfocusRefillVolume();
     void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
 
     // ---- Header page (setup/HeaderPage.cpp) -------------------------------------
-    // The largest concentration the system takes: 30 g/ml, in 0.1 ug/ml.
-    static constexpr std::uint32_t kMaxConcentration = 300000000;
     // The concentration of 1051 in the unit of 1052 (the members as last
     // read), in 0.1 ug/ml; any value above kMaxConcentration, however
     // large, gives kMaxConcentration + 1.
     std::uint32_t TypedConcentration() const;
-    // What the concentration fixes for the Groups page: the pump's flow
-    // range and the dose range it gives for the study's weights.
-    struct GroupDoseLimits {
-        std::uint32_t maxFlow = 0; // 0.1 ul/hr
-        std::uint32_t minFlow = 0;
-        std::uint32_t maxUnitFlow = 0; // tenths of the flow unit chosen in 2145
-        std::uint32_t minUnitFlow = 0;
-        std::uint32_t maxDose = 0; // hundredths of the dose unit chosen in 2145
-        std::uint32_t minDose = 0;
-    };
-    // The limits from a data set loaded after the working record's
-    // recalculation and from the members as last read (2145, and the
-    // calculated doses 2147 and 2148 as shown).
-    GroupDoseLimits GroupDoseLimitsOf(const CSystemData& data) const;
-    // Shows the calculated maximum and minimum dose (2147, 2148) for the
-    // concentration and brings the dose or flow text of every group below
-    // the count into the limits. The caller has read the controls.
-    void ShowGroupDoseLimits(const CSystemData& data, std::uint32_t concentration);
-    // v brought into the limits: the maximum when above it, the minimum when
-    // not 0 and below it; 0 (no value) stays 0.
-    static std::uint32_t BoundToLimits(std::uint32_t v, std::uint32_t minimum, std::uint32_t maximum);
+
+    // ---- Groups page (setup/GroupsPage.cpp) -------------------------------------
+    // 1 when the text's length lies within the bounds; otherwise its message,
+    // the text cut to the nearer bound, and 0.
+    int CheckTextLength(CString& text, int minimum, int maximum);
+    // The checks of grid row 0..11 when its ID or dose field is left.
+    void ValidateGroupIdField(int row);
+    void CheckDuplicateGroupNumber(int row);
+    void ValidateGroupDoseField(int row);
+    // Converts the dose column's texts to the chosen unit or entry mode.
+    void RecalcDoseColumns();
+    // 1 when the group of grid row `row` holds an animal whose reservoir is below its alarm setting.
+    int IsGroupRowAlarmed(int row);
+    // The calculated dose range of the Groups page from what the page shows
+    // (the controls read before), with the dose column's bounds.
+    struct GroupDoseLimits PageDoseLimits(const CSystemData& data);
+    // Shows the calculated range in 2147 and 2148 and brings the visible
+    // dose column into it (the controls read before).
+    void RefreshGroupDoseLimits(const CSystemData& data);
+    // "Dose" (0) or "Flow Rate" (1) chosen.
+    void ChooseEntryMode(int mode);
 
     // ---- pump operations (operations/) ----------------------------------------
     // The only driver of the view's pump link and of the USB status probe.

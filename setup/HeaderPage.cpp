@@ -10,6 +10,7 @@
 
 #include "App.h"
 #include "DialogSupport.h"
+#include "GroupDoseLimits.h"
 #include "InfusionCalc.h"
 #include "Messages.h"
 #include "NuvolexView.h"
@@ -343,74 +344,7 @@ int CNUVOLEXView::CheckHeaderPage()
 
 std::uint32_t CNUVOLEXView::TypedConcentration() const
 {
-    // The typed number in tenths of its unit, then the unit's product in 64
-    // bits: a number too long for 32 bits or a product above the limit is
-    // "above the limit", never a wrapped small value.
-    bool valid = true;
-    const std::uint64_t tenths = CSystemData::ParseScaledDecimalChecked(valid, m_strText1051, 1);
-    const std::uint32_t unit = static_cast<std::uint32_t>(m_nSel1052);
-    // The unit's factor: the concentration of one tenth of the unit.
-    const std::uint64_t factor = CSystemData::ParseConcentration("0.1", unit);
-    const std::uint64_t concentration = tenths * factor;
-    if (!valid || concentration > kMaxConcentration) return kMaxConcentration + 1;
-    return static_cast<std::uint32_t>(concentration);
-}
-
-std::uint32_t CNUVOLEXView::BoundToLimits(std::uint32_t v, std::uint32_t minimum, std::uint32_t maximum)
-{
-    if (v > maximum) v = maximum;
-    if (v != 0 && v < minimum) v = minimum;
-    return v;
-}
-
-CNUVOLEXView::GroupDoseLimits CNUVOLEXView::GroupDoseLimitsOf(const CSystemData& data) const
-{
-    GroupDoseLimits limits;
-    limits.maxFlow = 10u * static_cast<std::uint32_t>(data.m_working.m_nConstMaxFlowRate);
-    limits.minFlow = CSystemData::LookupStep2To50(static_cast<std::uint32_t>(data.m_fundamentals.m_nMinFlowRateIndex));
-    // The unit chosen in 2145: a flow unit in Flow Rate mode, a dose unit in Dose mode.
-    const std::uint32_t unit = static_cast<std::uint32_t>(m_nSel2145);
-    limits.maxUnitFlow = CSystemData::ParseScaledDecimal(CSystemData::FormatFlowByUnit(limits.maxFlow, unit), 1);
-    limits.minUnitFlow = CSystemData::ParseScaledDecimal(CSystemData::FormatFlowByUnit(limits.minFlow, unit), 1);
-    const std::uint32_t ceiling = CSystemData::DoseUpperLimit(unit);
-    bool valid = true;
-    limits.maxDose = CSystemData::ParseScaledDecimalChecked(valid, m_strText2147, 2);
-    if (!valid || limits.maxDose > ceiling) limits.maxDose = ceiling;
-    limits.minDose = CSystemData::ParseScaledDecimalChecked(valid, m_strText2148, 2);
-    if (!valid) limits.minDose = ceiling;
-    limits.minDose = std::min(limits.minDose, limits.maxDose);
-    return limits;
-}
-
-void CNUVOLEXView::ShowGroupDoseLimits(const CSystemData& data, std::uint32_t concentration)
-{
-    const GroupDoseLimits flows = GroupDoseLimitsOf(data);
-    // The maximum dose is the pump's highest flow for the heaviest animal,
-    // the minimum its lowest continuous flow for the lightest.
-    const bool doseMode = m_nRadio2149 == 0;
-    const std::uint32_t unit =
-        doseMode ? static_cast<std::uint32_t>(m_nSel2145) : static_cast<std::uint32_t>(data.m_header.m_nGroupDoseUnit);
-    m_strText2147 = CSystemData::FormatDoseFromFlow(flows.maxFlow, unit, concentration, WholeNumber(m_strText2146)) +
-                    CSystemData::DoseUnitText(unit);
-    m_strText2148 = CSystemData::FormatDoseFromFlow(flows.minFlow, unit, concentration, WholeNumber(m_strText3004)) +
-                    CSystemData::DoseUnitText(unit);
-    UpdateData(FALSE);
-
-    const GroupDoseLimits limits = GroupDoseLimitsOf(data);
-    for (int r = 0; r < Bounded(data.m_header.m_nGroupCount); ++r) {
-        CString& text = m_strText2109[r];
-        // A number too long for 32 bits is above every limit.
-        bool valid = true;
-        std::uint32_t v = CSystemData::ParseScaledDecimalChecked(valid, text, doseMode ? 2 : 1);
-        if (doseMode) {
-            v = BoundToLimits(valid ? v : limits.maxDose, limits.minDose, limits.maxDose);
-            text = v == 0 ? CString("-") : CString::Formatted("%.2f", v / 100.0);
-        } else {
-            v = BoundToLimits(valid ? v : limits.maxUnitFlow, limits.minUnitFlow, limits.maxUnitFlow);
-            text = v == 0 ? CString("-") : CSystemData::FormatTenths(v);
-        }
-    }
-    UpdateData(FALSE);
+    return TypedConcentrationOf(m_strText1051, static_cast<std::uint32_t>(m_nSel1052));
 }
 
 void CNUVOLEXView::OnKillfocusConcentration()
@@ -430,7 +364,7 @@ void CNUVOLEXView::OnKillfocusConcentration()
         m_pEdit1051->SetFocus();
         return;
     }
-    ShowGroupDoseLimits(*data, concentration);
+    RefreshGroupDoseLimits(*data);
 }
 
 void CNUVOLEXView::OnSelchangeConcentrationUnit()

@@ -29,19 +29,6 @@ int VisibleRows(int count)
 
 } // namespace
 
-void CNUVOLEXView::BuildGroupsPage()
-{
-    m_nCurrentPage = 2;
-    CreatePageButton(m_pBackButton, "<< Back", 2070, CRect(350, 580, 420, 602));
-    CreatePageButton(m_pNextButton, "Next >>", 2071, CRect(450, 580, 520, 602));
-    CreatePageButton(m_pCancelButton, "Cancel", 2072, CRect(550, 580, 620, 602));
-    ShowControls({m_pStatic3000, m_pEdit1051, m_pCombo1052, m_pEdit2146, m_pEdit3004, m_pEdit2147, m_pEdit2148,
-                  m_pCombo2145, m_pButton2149, m_pButton2150});
-    const int rows = VisibleRows(dialogsupport::LoadSystemRecord(true)->m_header.m_nGroupCount);
-    ShowRows(rows, m_pEdit2073, m_pCombo2085, m_pCombo2097, m_pEdit2109, m_pEdit2121, m_pStatic2133);
-    FillGroupsPage();
-}
-
 void CNUVOLEXView::BuildAnimalsPage()
 {
     m_nCurrentPage = 3;
@@ -69,16 +56,8 @@ void CNUVOLEXView::BuildPumpPage()
              m_pEdit2395);
 }
 
-void CNUVOLEXView::FillGroupsPage() {}
-void CNUVOLEXView::FillGroupsPageOnOpen() {}
 void CNUVOLEXView::FillAnimalsPage() {}
 
-int CNUVOLEXView::CheckGroupsPage()
-{
-    return 0;
-}
-
-void CNUVOLEXView::SaveGroupsPage() {}
 void CNUVOLEXView::SaveAnimalsPage() {}
 void CNUVOLEXView::SavePumpPage() {}
 
@@ -99,8 +78,6 @@ void CNUVOLEXView::OnPageCancel()
 
 void CNUVOLEXView::OnSelchangeGroupSelector() {}
 void CNUVOLEXView::OnSelchangeAnimalSelector() {}
-void CNUVOLEXView::OnKillfocusMaxWeight() {}
-void CNUVOLEXView::OnKillfocusMinWeight() {}
 void CNUVOLEXView::OnHeaderNext() {}
 void CNUVOLEXView::OnGroupsNext() {}
 void CNUVOLEXView::OnAnimalsNext() {}
@@ -113,13 +90,6 @@ void CNUVOLEXView::OnAnimalRowEdit(UINT) {}
 void CNUVOLEXView::OnAnimalRowCopy(UINT) {}
 void CNUVOLEXView::OnAnimalRowSet(UINT) {}
 void CNUVOLEXView::OnAnimalRowDetect(UINT) {}
-void CNUVOLEXView::OnSelchangeDoseUnit() {}
-void CNUVOLEXView::OnDoseMode() {}
-void CNUVOLEXView::OnFlowRateMode() {}
-void CNUVOLEXView::OnKillfocusGroupId() {}
-void CNUVOLEXView::OnKillfocusGroupDose() {}
 void CNUVOLEXView::OnKillfocusAnimalId() {}
 void CNUVOLEXView::OnKillfocusAnimalWeight() {}
 void CNUVOLEXView::OnKillfocusRefillVolume() {}
-
-void CNUVOLEXView::OnVScroll(UINT, UINT, CScrollBar*) {}

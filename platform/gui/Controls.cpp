@@ -1023,6 +1023,9 @@ BOOL CScrollBar::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id)
     if (!pf::WndAccess::Attach(this, bar, style, rect, parent, id)) return FALSE;
     SyncWidget();
     QObject::connect(bar, &QAbstractSlider::actionTriggered, [this, bar](int action) {
+        // The parent's handler may dispose of this scroll bar while it reports
+        // (a page built anew): nothing of it is touched afterwards.
+        const std::shared_ptr<bool> alive = pf::WndAccess::Alive(this);
         m_bActed = true;
         switch (action) {
         case QAbstractSlider::SliderSingleStepAdd: Notify(SB_LINEDOWN, 0); break;
@@ -1039,7 +1042,7 @@ BOOL CScrollBar::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id)
         default: return;
         }
         // Only the handler moves the thumb.
-        if (m_pWidget) bar->setSliderPosition(m_nPos);
+        if (*alive && m_pWidget) bar->setSliderPosition(m_nPos);
     });
     return TRUE;
 }
@@ -1065,12 +1068,14 @@ bool CScrollBar::HostEvent(QEvent* event)
         auto* bar = qobject_cast<QScrollBar*>(m_pWidget);
         const int dropped = bar->sliderPosition();
         const bool dragged = m_bDragged;
+        const bool acted = m_bActed;
+        const std::shared_ptr<bool> alive = pf::WndAccess::Alive(this);
         m_pHost->NativeEvent(event);
         m_bDragged = false;
-        if (dragged) Notify(SB_THUMBPOSITION, dropped);
-        if (m_bActed) Notify(SB_ENDSCROLL, 0);
         m_bActed = false;
-        if (m_pWidget) SyncWidget();
+        if (dragged) Notify(SB_THUMBPOSITION, dropped);
+        if (*alive && m_pWidget && acted) Notify(SB_ENDSCROLL, 0);
+        if (*alive && m_pWidget) SyncWidget();
         return true;
     }
     return CWnd::HostEvent(event);

@@ -39,7 +39,11 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        StoreFiles(4, 3, [](CSystemData&) {});
+        // The groups have IDs: leaving an empty Group ID field is refused with a message.
+        StoreFiles(4, 3, [](CSystemData& d) {
+            for (int g = 0; g < 4; ++g)
+                d.m_groups[g].m_strGroupId.Format("G%d", g + 1);
+        });
         host.Create("main", WS_VISIBLE, CRect(0, 0, 950, 640), nullptr, 0);
         view = new RebuildingView;
         view->Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 950, 640), &host, AFX_IDW_PANE_FIRST);
