@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Clock.h"
 #include "FileIo.h"
@@ -261,6 +263,117 @@ TEST_F(StudyCsvExportTest, WritesTheWholeStudyLineByLine)
         "Refill Volume(ul),,12\r\n"
         "Refill Remark,,b\r\n";
     EXPECT_EQ(StudyCsvText(*SmallStudy()), expected);
+}
+
+// Each case changes the small study and names lines that must follow one
+// another in the export.
+TEST_F(StudyCsvExportTest, EdgesOfTheBlocks)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CSystemData&)> edit;
+        std::string lines;
+    };
+    const Case cases[] = {
+        {"a variable group without a step in use has no administration rows",
+         [](CSystemData& d) {
+             for (int a = 0; a < 2; ++a)
+                 for (int& inUse : d.m_pumpSettings[a].m_nStepActive) inUse = 0;
+         },
+         "End Time,2013/05/10 10:00,2013/05/10 10:00\r\nAdministration\r\nUpload Information\r\n"},
+        {"an age not given keeps its unit and shows a dash",
+         [](CSystemData& d) {
+             d.m_header.m_nAnimalAge = 65365;
+             d.m_header.m_nAnimalAgeUnit = 2;
+         },
+         "Animal Strain,Wistar\r\nAnimal Age(Month(s)),-\r\n"},
+        {"units follow the captions directly",
+         [](CSystemData& d) {
+             d.m_header.m_nExperimentDurationUnit = 1;
+             d.m_header.m_nConcentration = 25000;
+             d.m_header.m_nConcentrationUnit = 1;
+         },
+         "Experiment duration(Week(s)),3\r\nCompound Name or ID,Cmp\r\nConcentration(mg/ml),2.5\r\n"},
+        {"an empty group ID and animal ID keep their cells",
+         [](CSystemData& d) {
+             d.m_groups[1].m_strGroupId = "";
+             d.m_animals[CSystemData::AnimalIndex(1, 0)].m_strAnimalId = "";
+         },
+         "Group Number / ID,\r\nFlow Rate Mode,Constant\r\nInfusion Mode,Instant\r\nRemark(G),\r\nAnimal ID,,M2\r\n"},
+        {"a line break in a text is written as a line end",
+         [](CSystemData& d) { d.m_header.m_strRemark = "two\nlines"; }, "Remark,two\r\nlines\r\n\r\n\r\n"},
+        {"an overdrawn reservoir shows 0",
+         [](CSystemData& d) { d.m_pumpSettings[0].m_nInitialVolume = 100; },
+         "Scheduled Refill\r\nRemaining Volume(ul),0,200\r\n"},
+        {"the latest exchange uses the column animal's own dead volume and flushing rate",
+         [](CSystemData& d) {
+             d.m_pumpSettings[1].m_nDeadVolume = 100000;
+             d.m_pumpSettings[1].m_nDeadVolumeFlowRate = 100;
+         },
+         "Exchange Data / Time (To),2013/05/08 09:58,2013/05/07 23:58\r\n\r\n"},
+        {"a negative animal count from a damaged file gives rows without cells",
+         [](CSystemData& d) {
+             d.m_header.m_nGroupCount = 1;
+             d.m_header.m_nAnimalsPerGroup = -3;
+         },
+         "Number of Animals,-3\r\nTotal Number of Animals,4\r\nRemark,Remark, with comma\r\n\r\n\r\n"
+         "Group Number / ID,G1\r\nFlow Rate Mode,Variable\r\nInfusion Mode,RCV\r\nRemark(G),say \"hi\"\r\n"
+         "Animal ID\r\nWeight(g)\r\n"},
+    };
+    for (const Case& c : cases) {
+        Record study = SmallStudy();
+        c.edit(*study);
+        EXPECT_NE(StudyCsvText(*study).find(c.lines), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(StudyCsvExportTest, CountsBeyondTheRecordAreHeldToIt)
+{
+    Record study = SmallStudy();
+    study->m_header.m_nGroupCount = 51;
+    study->m_header.m_nAnimalsPerGroup = 99;
+    study->m_animals[0].m_nRefillCount = 99;
+    const std::string text = StudyCsvText(*study);
+    auto count = [&](const std::string& what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Group Number / ID,"), 50);
+    EXPECT_EQ(count("Refill Remark,"), 30 + 2);
+    EXPECT_NE(text.find("\r\nAnimal ID,R1" + std::string(49, ',') + "\r\n"), std::string::npos);
+}
+
+TEST(StudyCsvWidenYearTest, OnlyACommaAndATwoDigitYearGrow)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {",24/05/01 10:30", ",2024/05/01 10:30"}, {",", ","}, {"", ""}, {",13/", ",2013/"},
+        {",2013/05/01", ",2013/05/01"}, {"13/05/01 10:30", "13/05/01 10:30"}, {",ab/cd", ",20ab/cd"},
+    };
+    for (const auto& [cell, widened] : cases)
+        EXPECT_EQ(CStudySelectionDlg::WidenYear(cell), widened) << cell;
+}
+
+TEST_F(StudyCsvExportTest, TheFileIsReplacedWholeOrLeftAlone)
+{
+    Record study = SmallStudy();
+    CStudySelectionDlg exporter(nullptr);
+    const std::string path = folder.Root() + "/study.csv";
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    fileio::WriteAllAtomic(path, old);
+    EXPECT_EQ(exporter.ExportStudyCsv(CString(path), *study), TRUE);
+    const std::string text = StudyCsvText(*study);
+    EXPECT_EQ(fileio::ReadAll(path), std::vector<uint8_t>(text.begin(), text.end()));
+
+    // A folder in place of the file: the write fails and the folder stays.
+    const std::string blocked = folder.Root() + "/blocked.csv";
+    ASSERT_TRUE(fileio::CreateDirectory(blocked));
+    pf::test::ExpectMessageBox(61598, IDOK, "A File cannot be opened.");
+    EXPECT_EQ(exporter.ExportStudyCsv(CString(blocked), *study), FALSE);
+    EXPECT_TRUE(fileio::DirectoryExists(blocked));
+    pf::test::ExpectMessageBox(61598, IDOK);
+    EXPECT_EQ(exporter.ExportStudyCsv(CString(folder.Root() + "/missing/study.csv"), *study), FALSE);
+    EXPECT_FALSE(fileio::FileExists(folder.Root() + "/missing/study.csv"));
 }
 
 } // namespace
