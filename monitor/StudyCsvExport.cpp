@@ -135,7 +135,8 @@ private:
     // gets a cell in each, also where its own protocol is shorter.
     void WriteVariableFlow()
     {
-        const int steps = Extent(CPumpSettingRecord::kSteps, [&](int a, int s) { return Pump(a).m_nStepActive[s] == 1; });
+        const int steps =
+            Extent(CPumpSettingRecord::kSteps, [&](int a, int s) { return Pump(a).m_nStepActive[s] == 1; });
         const bool repeats = Any([&](int a) { return Pump(a).m_nRepeatEnabled == 1; });
         const std::uint32_t concentration = static_cast<std::uint32_t>(d.m_header.m_nConcentration);
         for (int s = 0; s < steps; ++s) {
@@ -145,9 +146,8 @@ private:
                                               m_calc.RepeatCountOfRecordStep(d, Flat(a), s));
                 return CString::Formatted(",%d(%d)", s + 1, 1);
             });
-            out.AnimalRow(CString::Formatted("Step%2d:Flow Rate(ul/hr)", s + 1), [&](int a) {
-                return Cell(CSystemData::FormatFlowByUnit(Pump(a).m_nStepFlowRate[s], 0));
-            });
+            out.AnimalRow(CString::Formatted("Step%2d:Flow Rate(ul/hr)", s + 1),
+                          [&](int a) { return Cell(CSystemData::FormatFlowByUnit(Pump(a).m_nStepFlowRate[s], 0)); });
             out.AnimalRow("      :Duration",
                           [&](int a) { return Cell(CSystemData::FormatDurationDays(Pump(a).m_nStepDuration[s])); });
             out.AnimalRow("      :Doses(ug/kg/hr)", [&](int a) {
@@ -162,10 +162,11 @@ private:
         const std::uint32_t concentration = static_cast<std::uint32_t>(d.m_header.m_nConcentration);
         out.AnimalRow("Flow Rate(ul/hr)",
                       [&](int a) { return Cell(CSystemData::FormatFlowByUnit(Pump(a).m_nConstFlowRate, 0)); });
-        out.AnimalRow("Duration", [&](int a) { return Cell(CSystemData::FormatDurationDays(Pump(a).m_nConstDuration)); });
+        out.AnimalRow("Duration",
+                      [&](int a) { return Cell(CSystemData::FormatDurationDays(Pump(a).m_nConstDuration)); });
         out.AnimalRow("Doses(ug/kg/hr)", [&](int a) {
-            return Cell(CSystemData::FormatDoseFromFlow(Pump(a).m_nConstFlowRate, 0, concentration,
-                                                        Animal(a).m_nWeight[0]));
+            return Cell(
+                CSystemData::FormatDoseFromFlow(Pump(a).m_nConstFlowRate, 0, concentration, Animal(a).m_nWeight[0]));
         });
     }
 
@@ -179,9 +180,8 @@ private:
             return uploaded(a, [&] { return CSystemData::StopReasonText(Pump(a).m_nStopReason); });
         });
         out.AnimalRow("Total Time(hr)", [&](int a) {
-            return uploaded(a, [&] {
-                return CString::Formatted("%.1f", static_cast<std::uint32_t>(Pump(a).m_nDriveTime) / 10.0);
-            });
+            return uploaded(
+                a, [&] { return CString::Formatted("%.1f", static_cast<std::uint32_t>(Pump(a).m_nDriveTime) / 10.0); });
         });
         out.AnimalRow("Remark", [&](int a) { return uploaded(a, [&] { return Animal(a).m_strUploadRemark; }); });
     }
@@ -195,11 +195,13 @@ private:
             return Cell(m_calc.FormatDuration(CSystemData::FormatPackedDateTime(Pump(a).m_nRcvStartDateTime),
                                               CSystemData::FormatPackedDateTime(Animal(a).m_nExchangeFromDateTime)));
         });
-        out.AnimalRow("RCV Rate(ul/hr)", [&](int a) { return Cell(CSystemData::FormatTenths(Pump(a).m_nRcvFlowRate)); });
+        out.AnimalRow("RCV Rate(ul/hr)",
+                      [&](int a) { return Cell(CSystemData::FormatTenths(Pump(a).m_nRcvFlowRate)); });
         out.AnimalRow("Refill Buffer Volume(ul)",
                       [&](int a) { return Cell(Decimal(Animal(a).m_nRefillBufferVolume)); });
         out.AnimalRow("Refill Date/Time", [&](int a) { return LongDate(Animal(a).m_nRefillDateTime); });
-        out.AnimalRow("Exchange Data / Time (From)", [&](int a) { return LongDate(Animal(a).m_nExchangeFromDateTime); });
+        out.AnimalRow("Exchange Data / Time (From)",
+                      [&](int a) { return LongDate(Animal(a).m_nExchangeFromDateTime); });
         // The latest exchange for the column's own start, dead volume and
         // flushing rate, all of the study being exported.
         out.AnimalRow("Exchange Data / Time (To)", [&](int a) {
@@ -262,7 +264,8 @@ private:
                 return logged(a) > k ? Cell(value()) : kEmptyCell;
             };
             out.AnimalRow("Refill Date/Time", [&](int a) {
-                return entry(a, [&] { return CSystemData::FormatPackedDateTimeLong(Animal(a).m_nRefillLogDateTime[k]); });
+                return entry(a,
+                             [&] { return CSystemData::FormatPackedDateTimeLong(Animal(a).m_nRefillLogDateTime[k]); });
             });
             out.AnimalRow("Refill Volume(ul)",
                           [&](int a) { return entry(a, [&] { return Decimal(Animal(a).m_nRefillLogVolume[k]); }); });

@@ -82,7 +82,8 @@ protected:
             CAnimalRecord& an = d->m_animals[a];
             CPumpSettingRecord& p = d->m_pumpSettings[a];
             an.m_strAnimalId = a == 0 ? "R1" : "";
-            for (int s = 0; s < 10; ++s) an.m_nWeight[s] = 250 + 50 * a;
+            for (int s = 0; s < 10; ++s)
+                an.m_nWeight[s] = 250 + 50 * a;
             an.m_nSex = 2 - a;
             an.m_nEndDateTime = At("13/05/10 10:00");
             an.m_nRefillBufferVolume = 30 + a;
@@ -159,6 +160,7 @@ protected:
 
 TEST_F(StudyCsvExportTest, WritesTheWholeStudyLineByLine)
 {
+    // clang-format off
     const std::string expected =
         "Nuvolex Infusion Protocol Setup,,,,2013/05/07 09:00\r\n"
         "File Version 0.52A\r\n"
@@ -262,6 +264,7 @@ TEST_F(StudyCsvExportTest, WritesTheWholeStudyLineByLine)
         "Refill Date/Time,,2006/11/01 00:00\r\n"
         "Refill Volume(ul),,12\r\n"
         "Refill Remark,,b\r\n";
+    // clang-format on
     EXPECT_EQ(StudyCsvText(*SmallStudy()), expected);
 }
 
@@ -278,7 +281,8 @@ TEST_F(StudyCsvExportTest, EdgesOfTheBlocks)
         {"a variable group without a step in use has no administration rows",
          [](CSystemData& d) {
              for (int a = 0; a < 2; ++a)
-                 for (int& inUse : d.m_pumpSettings[a].m_nStepActive) inUse = 0;
+                 for (int& inUse : d.m_pumpSettings[a].m_nStepActive)
+                     inUse = 0;
          },
          "End Time,2013/05/10 10:00,2013/05/10 10:00\r\nAdministration\r\nUpload Information\r\n"},
         {"an age not given keeps its unit and shows a dash",
@@ -302,8 +306,7 @@ TEST_F(StudyCsvExportTest, EdgesOfTheBlocks)
          "Group Number / ID,\r\nFlow Rate Mode,Constant\r\nInfusion Mode,Instant\r\nRemark(G),\r\nAnimal ID,,M2\r\n"},
         {"a line break in a text is written as a line end",
          [](CSystemData& d) { d.m_header.m_strRemark = "two\nlines"; }, "Remark,two\r\nlines\r\n\r\n\r\n"},
-        {"an overdrawn reservoir shows 0",
-         [](CSystemData& d) { d.m_pumpSettings[0].m_nInitialVolume = 100; },
+        {"an overdrawn reservoir shows 0", [](CSystemData& d) { d.m_pumpSettings[0].m_nInitialVolume = 100; },
          "Scheduled Refill\r\nRemaining Volume(ul),0,200\r\n"},
         {"the latest exchange uses the column animal's own dead volume and flushing rate",
          [](CSystemData& d) {
@@ -336,7 +339,8 @@ TEST_F(StudyCsvExportTest, CountsBeyondTheRecordAreHeldToIt)
     const std::string text = StudyCsvText(*study);
     auto count = [&](const std::string& what) {
         int n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
         return n;
     };
     EXPECT_EQ(count("Group Number / ID,"), 50);
@@ -347,8 +351,13 @@ TEST_F(StudyCsvExportTest, CountsBeyondTheRecordAreHeldToIt)
 TEST(StudyCsvWidenYearTest, OnlyACommaAndATwoDigitYearGrow)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {",24/05/01 10:30", ",2024/05/01 10:30"}, {",", ","}, {"", ""}, {",13/", ",2013/"},
-        {",2013/05/01", ",2013/05/01"}, {"13/05/01 10:30", "13/05/01 10:30"}, {",ab/cd", ",20ab/cd"},
+        {",24/05/01 10:30", ",2024/05/01 10:30"},
+        {",", ","},
+        {"", ""},
+        {",13/", ",2013/"},
+        {",2013/05/01", ",2013/05/01"},
+        {"13/05/01 10:30", "13/05/01 10:30"},
+        {",ab/cd", ",20ab/cd"},
     };
     for (const auto& [cell, widened] : cases)
         EXPECT_EQ(CStudySelectionDlg::WidenYear(cell), widened) << cell;
