@@ -68,24 +68,30 @@ CString Cell(const CString& value)
 
 const CString kEmptyCell = ",";
 
+// The value's cell where the animal has that value, else an empty cell.
+CString CellIf(bool present, const std::function<CString()>& value)
+{
+    return present ? Cell(value()) : kEmptyCell;
+}
+
 // One group's block of the export.
 class GroupBlock {
 public:
     GroupBlock(const CSystemData& data, CsvLines& out, int group, int animals)
-        : d(data), out(out), g(group), n(animals), m_group(data.m_groups[group])
+        : m_data(data), m_out(out), m_nGroup(group), m_nAnimals(animals), m_group(data.m_groups[group])
     {
     }
 
     void Write()
     {
-        out.Line();
-        out.Line();
-        out.Row("Group Number / ID", m_group.m_strGroupId);
-        out.Row("Flow Rate Mode", CSystemData::FlowRateModeText(m_group.m_nFlowRateMode));
-        out.Row("Infusion Mode", CSystemData::InfusionModeText(m_group.m_nInfusionMode));
-        out.Row("Remark(G)", m_group.m_strGroupRemark);
+        m_out.Line();
+        m_out.Line();
+        m_out.Row("Group Number / ID", m_group.m_strGroupId);
+        m_out.Row("Flow Rate Mode", CSystemData::FlowRateModeText(m_group.m_nFlowRateMode));
+        m_out.Row("Infusion Mode", CSystemData::InfusionModeText(m_group.m_nInfusionMode));
+        m_out.Row("Remark(G)", m_group.m_strGroupRemark);
         WriteAnimals();
-        out.Line("Administration");
+        m_out.Line("Administration");
         if (m_group.m_nFlowRateMode == 1)
             WriteVariableFlow();
         else
@@ -100,12 +106,12 @@ public:
     }
 
 private:
-    int Flat(int a) const { return CSystemData::AnimalIndex(g, a); }
-    const CAnimalRecord& Animal(int a) const { return d.m_animals[Flat(a)]; }
-    const CPumpSettingRecord& Pump(int a) const { return d.m_pumpSettings[Flat(a)]; }
+    int Flat(int a) const { return CSystemData::AnimalIndex(m_nGroup, a); }
+    const CAnimalRecord& Animal(int a) const { return m_data.m_animals[Flat(a)]; }
+    const CPumpSettingRecord& Pump(int a) const { return m_data.m_pumpSettings[Flat(a)]; }
     bool Any(const std::function<bool(int a)>& test) const
     {
-        for (int a = 0; a < n; ++a)
+        for (int a = 0; a < m_nAnimals; ++a)
             if (test(a)) return true;
         return false;
     }
@@ -122,13 +128,13 @@ private:
 
     void WriteAnimals()
     {
-        out.AnimalRow("Animal ID", [&](int a) { return Cell(Animal(a).m_strAnimalId); });
-        out.AnimalRow("Weight(g)", [&](int a) { return Cell(Decimal(Animal(a).m_nWeight[0])); });
-        out.AnimalRow("Sex", [&](int a) { return Cell(CSystemData::SexText(Animal(a).m_nSex)); });
-        out.AnimalRow("Pump ID", [&](int a) { return Cell(CSystemData::FormatPumpSerialText(Pump(a).m_nPumpId)); });
-        out.AnimalRow("Cal. Factor", [&](int a) { return Cell(Decimal(Pump(a).m_nCalibrationFactor)); });
-        out.AnimalRow("Start Time", [&](int a) { return LongDate(Pump(a).m_nStartDateTime); });
-        out.AnimalRow("End Time", [&](int a) { return LongDate(Animal(a).m_nEndDateTime); });
+        m_out.AnimalRow("Animal ID", [&](int a) { return Cell(Animal(a).m_strAnimalId); });
+        m_out.AnimalRow("Weight(g)", [&](int a) { return Cell(Decimal(Animal(a).m_nWeight[0])); });
+        m_out.AnimalRow("Sex", [&](int a) { return Cell(CSystemData::SexText(Animal(a).m_nSex)); });
+        m_out.AnimalRow("Pump ID", [&](int a) { return Cell(CSystemData::FormatPumpSerialText(Pump(a).m_nPumpId)); });
+        m_out.AnimalRow("Cal. Factor", [&](int a) { return Cell(Decimal(Pump(a).m_nCalibrationFactor)); });
+        m_out.AnimalRow("Start Time", [&](int a) { return LongDate(Pump(a).m_nStartDateTime); });
+        m_out.AnimalRow("End Time", [&](int a) { return LongDate(Animal(a).m_nEndDateTime); });
     }
 
     // Four rows per step up to the group's longest protocol; every animal
@@ -138,19 +144,19 @@ private:
         const int steps =
             Extent(CPumpSettingRecord::kSteps, [&](int a, int s) { return Pump(a).m_nStepActive[s] == 1; });
         const bool repeats = Any([&](int a) { return Pump(a).m_nRepeatEnabled == 1; });
-        const std::uint32_t concentration = static_cast<std::uint32_t>(d.m_header.m_nConcentration);
+        const std::uint32_t concentration = static_cast<std::uint32_t>(m_data.m_header.m_nConcentration);
         for (int s = 0; s < steps; ++s) {
-            out.AnimalRow("Program No. / Times(n)", [&](int a) {
+            m_out.AnimalRow("Program No. / Times(n)", [&](int a) {
                 if (repeats && Pump(a).m_nRepeatEnabled == 1)
-                    return CString::Formatted(",%d(%d)", m_calc.ProgramCountOfRecord(d, Flat(a), s),
-                                              m_calc.RepeatCountOfRecordStep(d, Flat(a), s));
+                    return CString::Formatted(",%d(%d)", m_calc.ProgramCountOfRecord(m_data, Flat(a), s),
+                                              m_calc.RepeatCountOfRecordStep(m_data, Flat(a), s));
                 return CString::Formatted(",%d(%d)", s + 1, 1);
             });
-            out.AnimalRow(CString::Formatted("Step%2d:Flow Rate(ul/hr)", s + 1),
-                          [&](int a) { return Cell(CSystemData::FormatFlowByUnit(Pump(a).m_nStepFlowRate[s], 0)); });
-            out.AnimalRow("      :Duration",
-                          [&](int a) { return Cell(CSystemData::FormatDurationDays(Pump(a).m_nStepDuration[s])); });
-            out.AnimalRow("      :Doses(ug/kg/hr)", [&](int a) {
+            m_out.AnimalRow(CString::Formatted("Step%2d:Flow Rate(ul/hr)", s + 1),
+                            [&](int a) { return Cell(CSystemData::FormatFlowByUnit(Pump(a).m_nStepFlowRate[s], 0)); });
+            m_out.AnimalRow("      :Duration",
+                            [&](int a) { return Cell(CSystemData::FormatDurationDays(Pump(a).m_nStepDuration[s])); });
+            m_out.AnimalRow("      :Doses(ug/kg/hr)", [&](int a) {
                 return Cell(CSystemData::FormatDoseFromFlow(Pump(a).m_nStepFlowRate[s], 0, concentration,
                                                             Animal(a).m_nWeight[s]));
             });
@@ -159,12 +165,12 @@ private:
 
     void WriteConstantFlow()
     {
-        const std::uint32_t concentration = static_cast<std::uint32_t>(d.m_header.m_nConcentration);
-        out.AnimalRow("Flow Rate(ul/hr)",
-                      [&](int a) { return Cell(CSystemData::FormatFlowByUnit(Pump(a).m_nConstFlowRate, 0)); });
-        out.AnimalRow("Duration",
-                      [&](int a) { return Cell(CSystemData::FormatDurationDays(Pump(a).m_nConstDuration)); });
-        out.AnimalRow("Doses(ug/kg/hr)", [&](int a) {
+        const std::uint32_t concentration = static_cast<std::uint32_t>(m_data.m_header.m_nConcentration);
+        m_out.AnimalRow("Flow Rate(ul/hr)",
+                        [&](int a) { return Cell(CSystemData::FormatFlowByUnit(Pump(a).m_nConstFlowRate, 0)); });
+        m_out.AnimalRow("Duration",
+                        [&](int a) { return Cell(CSystemData::FormatDurationDays(Pump(a).m_nConstDuration)); });
+        m_out.AnimalRow("Doses(ug/kg/hr)", [&](int a) {
             return Cell(
                 CSystemData::FormatDoseFromFlow(Pump(a).m_nConstFlowRate, 0, concentration, Animal(a).m_nWeight[0]));
         });
@@ -172,58 +178,58 @@ private:
 
     void WriteUpload()
     {
-        out.Line("Upload Information");
+        m_out.Line("Upload Information");
         auto uploaded = [&](int a, const std::function<CString()>& value) {
-            return Animal(a).m_nUploadState == kUploaded ? Cell(value()) : kEmptyCell;
+            return CellIf(Animal(a).m_nUploadState == kUploaded, value);
         };
-        out.AnimalRow("Reason of Stop", [&](int a) {
+        m_out.AnimalRow("Reason of Stop", [&](int a) {
             return uploaded(a, [&] { return CSystemData::StopReasonText(Pump(a).m_nStopReason); });
         });
-        out.AnimalRow("Total Time(hr)", [&](int a) {
+        m_out.AnimalRow("Total Time(hr)", [&](int a) {
             return uploaded(
                 a, [&] { return CString::Formatted("%.1f", static_cast<std::uint32_t>(Pump(a).m_nDriveTime) / 10.0); });
         });
-        out.AnimalRow("Remark", [&](int a) { return uploaded(a, [&] { return Animal(a).m_strUploadRemark; }); });
+        m_out.AnimalRow("Remark", [&](int a) { return uploaded(a, [&] { return Animal(a).m_strUploadRemark; }); });
     }
 
     void WritePostRecovery()
     {
-        out.Line();
-        out.Line("Post Recovery");
-        out.AnimalRow("RCV Start Date/Time", [&](int a) { return LongDate(Pump(a).m_nRcvStartDateTime); });
-        out.AnimalRow("RCV Duration", [&](int a) {
+        m_out.Line();
+        m_out.Line("Post Recovery");
+        m_out.AnimalRow("RCV Start Date/Time", [&](int a) { return LongDate(Pump(a).m_nRcvStartDateTime); });
+        m_out.AnimalRow("RCV Duration", [&](int a) {
             return Cell(m_calc.FormatDuration(CSystemData::FormatPackedDateTime(Pump(a).m_nRcvStartDateTime),
                                               CSystemData::FormatPackedDateTime(Animal(a).m_nExchangeFromDateTime)));
         });
-        out.AnimalRow("RCV Rate(ul/hr)",
-                      [&](int a) { return Cell(CSystemData::FormatTenths(Pump(a).m_nRcvFlowRate)); });
-        out.AnimalRow("Refill Buffer Volume(ul)",
-                      [&](int a) { return Cell(Decimal(Animal(a).m_nRefillBufferVolume)); });
-        out.AnimalRow("Refill Date/Time", [&](int a) { return LongDate(Animal(a).m_nRefillDateTime); });
-        out.AnimalRow("Exchange Data / Time (From)",
-                      [&](int a) { return LongDate(Animal(a).m_nExchangeFromDateTime); });
+        m_out.AnimalRow("RCV Rate(ul/hr)",
+                        [&](int a) { return Cell(CSystemData::FormatTenths(Pump(a).m_nRcvFlowRate)); });
+        m_out.AnimalRow("Refill Buffer Volume(ul)",
+                        [&](int a) { return Cell(Decimal(Animal(a).m_nRefillBufferVolume)); });
+        m_out.AnimalRow("Refill Date/Time", [&](int a) { return LongDate(Animal(a).m_nRefillDateTime); });
+        m_out.AnimalRow("Exchange Data / Time (From)",
+                        [&](int a) { return LongDate(Animal(a).m_nExchangeFromDateTime); });
         // The latest exchange for the column's own start, dead volume and
         // flushing rate, all of the study being exported.
-        out.AnimalRow("Exchange Data / Time (To)", [&](int a) {
-            return LongDate(infusion::LatestExchangeOfRecord(d, Pump(a).m_nStartDateTime, Flat(a)));
+        m_out.AnimalRow("Exchange Data / Time (To)", [&](int a) {
+            return LongDate(infusion::LatestExchangeOfRecord(m_data, Pump(a).m_nStartDateTime, Flat(a)));
         });
-        out.Line();
+        m_out.Line();
     }
 
     void WriteScheduledRefill()
     {
-        out.Line();
-        out.Line("Scheduled Refill");
-        out.AnimalRow("Remaining Volume(ul)", [&](int a) {
+        m_out.Line();
+        m_out.Line("Scheduled Refill");
+        m_out.AnimalRow("Remaining Volume(ul)", [&](int a) {
             const unsigned infused = Animal(a).m_nUploadState == kUploaded
-                                         ? m_calc.InfusedVolumeUntil(d, Flat(a), Pump(a).m_nDriveTime)
-                                         : m_calc.InfusedVolumeNow(d, Flat(a));
+                                         ? m_calc.InfusedVolumeUntil(m_data, Flat(a), Pump(a).m_nDriveTime)
+                                         : m_calc.InfusedVolumeNow(m_data, Flat(a));
             const double loaded = static_cast<std::uint32_t>(Pump(a).m_nInitialVolume);
             const double remaining = (loaded * 100 - infused) / 100;
             return Cell(Decimal(remaining < 0 ? 0 : static_cast<long long>(remaining)));
         });
-        out.AnimalRow("Refill Date/Time",
-                      [&](int a) { return EndDateCell(m_calc.FormatReservoirEndTime(d, g, Flat(a))); });
+        m_out.AnimalRow("Refill Date/Time",
+                        [&](int a) { return EndDateCell(m_calc.FormatReservoirEndTime(m_data, m_nGroup, Flat(a))); });
     }
 
     // The initial fill and then each planned refill, each with the moment
@@ -231,24 +237,25 @@ private:
     void WriteNextRefill()
     {
         const int refills = Extent(kPlannedRefills, [&](int a, int k) { return Animal(a).m_nPlannedRefill[k] != 0; });
-        std::vector<long long> volume(n);
-        for (int a = 0; a < n; ++a)
+        std::vector<long long> volume(m_nAnimals);
+        for (int a = 0; a < m_nAnimals; ++a)
             volume[a] = Animal(a).m_nInitialVolumeSetting;
         auto dryAt = [&](int a) {
-            return EndDateCell(m_calc.FormatReservoirEndTimeFor(d, g, Flat(a), static_cast<unsigned>(volume[a])));
+            return EndDateCell(
+                m_calc.FormatReservoirEndTimeFor(m_data, m_nGroup, Flat(a), static_cast<unsigned>(volume[a])));
         };
-        out.Line();
-        out.Line("Next Refill");
-        out.AnimalRow("Refill Volume(ul)", [&](int a) { return Cell(Decimal(volume[a])); });
-        out.AnimalRow("Refill Date/Time", dryAt);
+        m_out.Line();
+        m_out.Line("Next Refill");
+        m_out.AnimalRow("Refill Volume(ul)", [&](int a) { return Cell(Decimal(volume[a])); });
+        m_out.AnimalRow("Refill Date/Time", dryAt);
         for (int k = 0; k < refills; ++k) {
             auto planned = [&](int a) { return Animal(a).m_nPlannedRefill[k]; };
-            out.AnimalRow("Refill Volume(ul)", [&](int a) {
+            m_out.AnimalRow("Refill Volume(ul)", [&](int a) {
                 if (planned(a) == 0) return kEmptyCell;
                 volume[a] += planned(a);
                 return Cell(Decimal(planned(a)));
             });
-            out.AnimalRow("Refill Date/Time", [&](int a) { return planned(a) == 0 ? kEmptyCell : dryAt(a); });
+            m_out.AnimalRow("Refill Date/Time", [&](int a) { return planned(a) == 0 ? kEmptyCell : dryAt(a); });
         }
     }
 
@@ -257,27 +264,25 @@ private:
         auto logged = [&](int a) { return std::clamp(Animal(a).m_nRefillCount, 0, CAnimalRecord::kRefillLogSize); };
         const int entries = Extent(CAnimalRecord::kRefillLogSize, [&](int a, int k) { return logged(a) > k; });
         if (entries == 0) return;
-        out.Line();
-        out.Line("Refill");
+        m_out.Line();
+        m_out.Line("Refill");
         for (int k = 0; k < entries; ++k) {
-            auto entry = [&](int a, const std::function<CString()>& value) {
-                return logged(a) > k ? Cell(value()) : kEmptyCell;
-            };
-            out.AnimalRow("Refill Date/Time", [&](int a) {
+            auto entry = [&](int a, const std::function<CString()>& value) { return CellIf(logged(a) > k, value); };
+            m_out.AnimalRow("Refill Date/Time", [&](int a) {
                 return entry(a,
                              [&] { return CSystemData::FormatPackedDateTimeLong(Animal(a).m_nRefillLogDateTime[k]); });
             });
-            out.AnimalRow("Refill Volume(ul)",
-                          [&](int a) { return entry(a, [&] { return Decimal(Animal(a).m_nRefillLogVolume[k]); }); });
-            out.AnimalRow("Refill Remark",
-                          [&](int a) { return entry(a, [&] { return Animal(a).m_strRefillLogRemark[k]; }); });
+            m_out.AnimalRow("Refill Volume(ul)",
+                            [&](int a) { return entry(a, [&] { return Decimal(Animal(a).m_nRefillLogVolume[k]); }); });
+            m_out.AnimalRow("Refill Remark",
+                            [&](int a) { return entry(a, [&] { return Animal(a).m_strRefillLogRemark[k]; }); });
         }
     }
 
-    const CSystemData& d;
-    CsvLines& out;
-    const int g;
-    const int n;
+    const CSystemData& m_data;
+    CsvLines& m_out;
+    const int m_nGroup;
+    const int m_nAnimals;
     const CGroupRecord& m_group;
     CInfusionCalc m_calc;
 };
