@@ -14,8 +14,9 @@
 //    objects with their template number, caption and owning view; their
 //    templates carry no controls; the Monitor command creates the window of
 //    Study Selection and the mouse the legend's;
-//  - the CSV export of a study and the report printer do nothing.
-// Preparing the graph panes' drawing surfaces (GraphPanes.cpp) is finished.
+//  - the report printer does nothing.
+// Preparing the graph panes' drawing surfaces (GraphPanes.cpp) and the CSV
+// export of a study (StudyCsvExport.cpp) are finished.
 #include "MonitorDialogStandIns.h"
 
 #include "App.h"
@@ -49,8 +50,6 @@ void CStatusIndicatorDlg::MoveNearCursor(int x, int y)
     const int bottom = y + (GetSystemMetrics(SM_CYSCREEN) - 707) / 2;
     MoveWindow(right - rect.Width(), bottom - rect.Height(), rect.Width(), rect.Height());
 }
-
-void CStudySelectionDlg::ExportStudyCsv(const CString&, const CSystemData&) {}
 
 void CReportPrinter::PrintStudy(const CSystemData&) {}
 

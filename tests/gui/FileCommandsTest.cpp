@@ -9,11 +9,13 @@
 #include "Clock.h"
 #include "Controls.h"
 #include "DialogSupport.h"
+#include "FileIo.h"
 #include "GuiDriver.h"
 #include "Menus.h"
 #include "MonitorDialogStandIns.h"
 #include "NuvolexDoc.h"
 #include "NuvolexView.h"
+#include "StudyCsvExport.h"
 #include "SystemData.h"
 #include "TestEnvironment.h"
 
@@ -548,6 +550,25 @@ TEST_F(FileCommandsTest, ExportOffersTheStudyNameAsACsvFile)
     EXPECT_EQ(seen.initialName, "Rats_2.csv");
     EXPECT_EQ(seen.filters, std::vector<std::string>{"Nuvolex Infusion Protocol Setup File(*.csv) (*.csv)"});
     EXPECT_TRUE(seen.overwritePrompt);
+}
+
+TEST_F(FileCommandsTest, ExportWritesTheWorkingStudyToTheChosenFile)
+{
+    EditProtocol([](CSystemData& d) {
+        d.m_header.m_strStudyName = "Rats";
+        d.m_header.m_nGroupCount = 1;
+        d.m_header.m_nAnimalsPerGroup = 2;
+        d.m_groups[0].m_strGroupId = "G1";
+    });
+    const std::string path = folder.Root() + "/Rats.csv";
+    ExpectFileDialog(path);
+    ASSERT_TRUE(ui().Command(32784));
+    const std::vector<uint8_t> written = fileio::ReadAll(path);
+    const std::string text(written.begin(), written.end());
+    EXPECT_EQ(text, StudyCsvText(*Stored()));
+    EXPECT_EQ(text.rfind("Nuvolex Infusion Protocol Setup,,,,2013/05/07 09:00\r\nFile Version 0.52A\r\n", 0), 0u);
+    EXPECT_NE(text.find("\r\nStudy Name,Rats\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nGroup Number / ID,G1\r\n"), std::string::npos);
 }
 
 // ---- the status legend ------------------------------------------------------------------------------
