@@ -58,6 +58,7 @@ protected:
     }
     void TearDown() override
     {
+        serial::SetFaultsForTest({});
         for (auto& sim : sims) EXPECT_TRUE(sim->Violations().empty());
         sims.clear();
         GuiTest::TearDown();
@@ -116,7 +117,8 @@ struct SearchCase {
     const char* name;
     Ports ports;
     int autoStart;
-    int foundPort; // -1: none answers
+    int foundPort;           // -1: none answers
+    bool tooSlow = false;    // every port reports 19200 baud as its maximum
 };
 
 void PrintTo(const SearchCase& c, std::ostream* os)
@@ -130,6 +132,9 @@ TEST_P(UsbSearchTest, ProbesThePresentPortsInOrderAndStoresTheFirstThatAnswers)
 {
     const SearchCase& c = GetParam();
     Publish(c.ports);
+    if (c.tooSlow) serial::SetFaultsForTest({.maxBaud = serial::BAUD_19200});
+    // Whether any port opens for a probe; when none does, the search ends at once.
+    const bool probes = !c.ports.empty() && !c.tooSlow;
     CUsbConfigDlg dlg;
     dlg.m_bAutoStart = c.autoStart;
     if (c.autoStart) ExpectMessageBox(kMsgQuestion, IDOK);
@@ -138,16 +143,16 @@ TEST_P(UsbSearchTest, ProbesThePresentPortsInOrderAndStoresTheFirstThatAnswers)
             EXPECT_FALSE(ui.Enabled(kApply));
             EXPECT_FALSE(ui.Enabled(kPortCombo));
             ExpectMessageBox(kMsgQuestion, IDOK);
-            if (c.ports.empty()) ExpectMessageBox(kMsgNoPort, IDOK);
+            if (!probes) ExpectMessageBox(kMsgNoPort, IDOK);
             ui.Click(kDetect);
         }
-        if (!c.ports.empty()) {
+        if (probes) {
             EXPECT_FALSE(ui.Enabled(kDetect));
             EXPECT_FALSE(ui.Enabled(IDCANCEL));
             EXPECT_GT(pf::WaitCursorDepth(), 0);
         }
         if (c.foundPort >= 0 && !c.autoStart) ExpectMessageBox(kMsgFound, IDOK);
-        if (c.foundPort < 0 && !c.ports.empty()) ExpectMessageBox(kMsgNoPort, IDOK);
+        if (c.foundPort < 0 && probes) ExpectMessageBox(kMsgNoPort, IDOK);
         RunSearch(dlg, c.ports);
         if (c.foundPort >= 0) return; // the dialog ended itself
         // Nothing found: the port stored before is back and the dialog usable.
@@ -163,7 +168,7 @@ TEST_P(UsbSearchTest, ProbesThePresentPortsInOrderAndStoresTheFirstThatAnswers)
     EXPECT_EQ(pf::WaitCursorDepth(), 0);
     // Each present port got one status request up to the one that answered.
     std::vector<size_t> expected;
-    for (const auto& [index, device] : c.ports) expected.push_back(c.foundPort < 0 || index <= c.foundPort ? 1 : 0);
+    for (const auto& [index, device] : c.ports) expected.push_back(probes && (c.foundPort < 0 || index <= c.foundPort) ? 1 : 0);
     EXPECT_EQ(FramesSeen(), expected);
     // The ports are free again.
     for (const auto& [index, device] : c.ports) {
@@ -180,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, Device::Silent}, {1, Device::WrongReply}, {2, Device::Pump}, {4, Device::Pump}}, 0, 2},
         SearchCase{"PumpFoundAtFirstRunWithoutMessage", {{1, Device::WrongReply}, {3, Device::Pump}}, 1, 3},
         SearchCase{"NoDeviceAnswers", {{1, Device::Silent}, {5, Device::WrongReply}}, 0, -1},
-        SearchCase{"NoPortPresent", {}, 0, -1}),
+        SearchCase{"NoPortPresent", {}, 0, -1},
+        SearchCase{"PumpBehindATooSlowPortIsSkipped", {{2, Device::Pump}}, 0, -1, true}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(UsbConfigDlgTest, ManualChoiceIsStoredByApplyAndNothingByCancel)
