@@ -23,8 +23,8 @@ constexpr UINT kPortTimeoutMs = 28000;
 constexpr int kMethodCount = 2; // "Auto", "Manual"
 constexpr int kManual = 1;
 
-constexpr unsigned kMsgPortFound = 61565;     // "An effective communication port was found. ..."
-constexpr unsigned kMsgNoPort = 61566;        // "There is no effective communication port."
+constexpr unsigned kMsgPortFound = 61565;      // "An effective communication port was found. ..."
+constexpr unsigned kMsgNoPort = 61566;         // "There is no effective communication port."
 constexpr unsigned kMsgChooseFromList = 61559; // "Please choose a value from a list."
 constexpr unsigned kMsgSearchQuestion = 61567; // "The communication port is setup automatically. ..."
 
@@ -58,7 +58,8 @@ void FillCombo(CWnd* control, int count, CString (*text)(std::uint32_t))
     auto* combo = static_cast<CComboBox*>(control);
     const int selection = combo->GetCurSel();
     combo->ResetContent();
-    for (int i = 0; i < count; ++i) combo->AddString(text(static_cast<std::uint32_t>(i)));
+    for (int i = 0; i < count; ++i)
+        combo->AddString(text(static_cast<std::uint32_t>(i)));
     combo->SetCurSel(selection);
 }
 
@@ -123,7 +124,8 @@ void CUsbConfigDlg::ScanPresentPorts()
 
 void CUsbConfigDlg::EnableButtons(BOOL enable)
 {
-    for (UINT id : {kDetectButton, kApplyButton, static_cast<UINT>(IDCANCEL)}) GetDlgItem(id)->EnableWindow(enable);
+    for (UINT id : {kDetectButton, kApplyButton, static_cast<UINT>(IDCANCEL)})
+        GetDlgItem(id)->EnableWindow(enable);
 }
 
 void CUsbConfigDlg::StorePort(int index)

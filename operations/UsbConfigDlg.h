@@ -36,9 +36,9 @@ public:
     // The probe link: quiet, it never shows a message of its own.
     CPumpComm m_link;
     std::array<int, kPortCount> m_bPortPresent{}; // ports that opened at the last scan
-    int m_nCandidate = -1;                         // the port being probed
-    UINT_PTR m_nPollTimer = 0;                     // timer 1: reply poll
-    UINT_PTR m_nTimeoutTimer = 0;                  // timer 2: per-port time-out
+    int m_nCandidate = -1;                        // the port being probed
+    UINT_PTR m_nPollTimer = 0;                    // timer 1: reply poll
+    UINT_PTR m_nTimeoutTimer = 0;                 // timer 2: per-port time-out
 
     const MessageMapBase* GetMessageMap() const override;
     // Enter moves the focus to the next control; it never ends the dialog.

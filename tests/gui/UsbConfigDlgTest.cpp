@@ -59,7 +59,8 @@ protected:
     void TearDown() override
     {
         serial::SetFaultsForTest({});
-        for (auto& sim : sims) EXPECT_TRUE(sim->Violations().empty());
+        for (auto& sim : sims)
+            EXPECT_TRUE(sim->Violations().empty());
         sims.clear();
         GuiTest::TearDown();
     }
@@ -103,7 +104,8 @@ protected:
     std::vector<size_t> FramesSeen() const
     {
         std::vector<size_t> counts;
-        for (const auto& sim : sims) counts.push_back(sim->Frames().size());
+        for (const auto& sim : sims)
+            counts.push_back(sim->Frames().size());
         return counts;
     }
 
@@ -117,8 +119,8 @@ struct SearchCase {
     const char* name;
     Ports ports;
     int autoStart;
-    int foundPort;           // -1: none answers
-    bool tooSlow = false;    // every port reports 19200 baud as its maximum
+    int foundPort;        // -1: none answers
+    bool tooSlow = false; // every port reports 19200 baud as its maximum
 };
 
 void PrintTo(const SearchCase& c, std::ostream* os)
@@ -168,7 +170,8 @@ TEST_P(UsbSearchTest, ProbesThePresentPortsInOrderAndStoresTheFirstThatAnswers)
     EXPECT_EQ(pf::WaitCursorDepth(), 0);
     // Each present port got one status request up to the one that answered.
     std::vector<size_t> expected;
-    for (const auto& [index, device] : c.ports) expected.push_back(probes && (c.foundPort < 0 || index <= c.foundPort) ? 1 : 0);
+    for (const auto& [index, device] : c.ports)
+        expected.push_back(probes && (c.foundPort < 0 || index <= c.foundPort) ? 1 : 0);
     EXPECT_EQ(FramesSeen(), expected);
     // The ports are free again.
     for (const auto& [index, device] : c.ports) {
@@ -180,13 +183,15 @@ TEST_P(UsbSearchTest, ProbesThePresentPortsInOrderAndStoresTheFirstThatAnswers)
 
 INSTANTIATE_TEST_SUITE_P(
     Ports, UsbSearchTest,
-    ::testing::Values(
-        SearchCase{"PumpOnTheThirdPortFromTheMenu",
-                   {{0, Device::Silent}, {1, Device::WrongReply}, {2, Device::Pump}, {4, Device::Pump}}, 0, 2},
-        SearchCase{"PumpFoundAtFirstRunWithoutMessage", {{1, Device::WrongReply}, {3, Device::Pump}}, 1, 3},
-        SearchCase{"NoDeviceAnswers", {{1, Device::Silent}, {5, Device::WrongReply}}, 0, -1},
-        SearchCase{"NoPortPresent", {}, 0, -1},
-        SearchCase{"PumpBehindATooSlowPortIsSkipped", {{2, Device::Pump}}, 0, -1, true}),
+    ::testing::Values(SearchCase{"PumpOnTheThirdPortFromTheMenu",
+                                 {{0, Device::Silent}, {1, Device::WrongReply}, {2, Device::Pump}, {4, Device::Pump}},
+                                 0,
+                                 2},
+                      SearchCase{
+                          "PumpFoundAtFirstRunWithoutMessage", {{1, Device::WrongReply}, {3, Device::Pump}}, 1, 3},
+                      SearchCase{"NoDeviceAnswers", {{1, Device::Silent}, {5, Device::WrongReply}}, 0, -1},
+                      SearchCase{"NoPortPresent", {}, 0, -1},
+                      SearchCase{"PumpBehindATooSlowPortIsSkipped", {{2, Device::Pump}}, 0, -1, true}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(UsbConfigDlgTest, ManualChoiceIsStoredByApplyAndNothingByCancel)
