@@ -40,6 +40,7 @@ const StringEntry kStrings[] = {
     {61563, "Are you sure the pump will be activated ?"},
     {61565, "An effective communication port was found. Automatic USB configuration was completed."},
     {61566, "There is no effective communication port."},
+    {61567, "The communication port is setup automatically. Please check that the data communication unit is connected."},
     {61568, "System Time out. Communication Error."},
     {61569, "Operation was started."},
     {61570, "Operation was stopped."},

@@ -108,7 +108,16 @@ protected:
     static constexpr const char* kUsbHint =
         "*USB Interface Configuration can be reset by choosing the \"I/O(USB) Setup\" option under System Config Menu.";
 
+    // The USB configuration's automatic search, with no serial port present
+    // (the port folder does not exist): the question, then "no port".
+    static void ExpectSearchFindingNoPort()
+    {
+        ExpectMessageBox(61567, IDOK);
+        ExpectMessageBox(61566, IDOK);
+    }
+
     testsupport::TempDataFolder folder;
+    testsupport::ScopedEnv noPorts{"NUVOLEX_PORT_DIR", folder.Root() + "/no-ports"};
     CWnd host;
     CallLog log;
     LoggingView* view = nullptr;
@@ -140,6 +149,7 @@ TEST_F(FirstRunTest, AFreshInstallationRunsTheThreeStepsAndStampsTheSetup)
         EXPECT_EQ(dynamic_cast<CStartHintDlg*>(ui.Window())->m_strHint, kUsbHint);
         End(ui, IDOK);
     });
+    ExpectSearchFindingNoPort();
     ExpectDialog(134, [this](Ui& ui) {
         EXPECT_EQ(dynamic_cast<CUsbConfigDlg*>(ui.Window())->m_bAutoStart, 1);
         EXPECT_EQ(Stored()->m_registration.m_strSetupStatus, "OperatorOK");
@@ -224,6 +234,7 @@ TEST_F(FirstRunTest, TheFirstRunUsbConfigurationCancelledStoresUsbSetupNg)
     StoreRegistration([](CSystemData& d) { d.m_registration.m_strSetupStatus = "OperatorOK"; });
     ExpectDialog(192, [](Ui& ui) { End(ui, IDOK); });
     ExpectDialog(193, [](Ui& ui) { End(ui, IDOK); });
+    ExpectSearchFindingNoPort();
     ExpectDialog(134, [](Ui& ui) { End(ui, IDCANCEL); });
     ExpectDialog(193, [](Ui& ui) { End(ui, IDOK); });
 

@@ -242,7 +242,7 @@ TEST_F(StartupTest, TheLoginIsAskedOnlyOnceAccessControlIsSetUp)
             ExpectDialog(192, end(IDOK));
             ExpectDialog(193, end(IDOK));
             if (status == "OperatorOK") {
-                ExpectDialog(134, end(IDCANCEL)); // the USB configuration
+                ExpectMessageBox(61567, IDCANCEL); // the USB configuration's search, declined
                 ExpectDialog(193, end(IDOK));
             }
             ASSERT_TRUE(session.InitInstance());

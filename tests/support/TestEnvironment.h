@@ -1,8 +1,9 @@
 // Shared test plumbing: recorded message boxes, a fatal path that throws,
-// and a temporary data folder.
+// a temporary data folder and scoped environment variables.
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -12,6 +13,30 @@
 #include "Messages.h"
 
 namespace testsupport {
+
+// Sets an environment variable for the lifetime of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name)
+    {
+        const char* old = std::getenv(name);
+        if (old) m_old = old;
+        m_had = old != nullptr;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            setenv(m_name, m_old.c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::string m_old;
+    bool m_had = false;
+};
 
 // Thrown by the fatal path while tests run.
 struct FatalExitCalled {

@@ -1,0 +1,252 @@
+// The USB Interface Configuration dialog against simulated devices on
+// pseudo-terminals published as COM ports in a temporary port folder.
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "App.h"
+#include "GuiDriver.h"
+#include "LinkData.h"
+#include "NuvolexDoc.h"
+#include "PumpSimulator.h"
+#include "SerialPort.h"
+#include "SystemData.h"
+#include "TestEnvironment.h"
+#include "UsbConfigDlg.h"
+
+using pf::test::AdvanceTimers;
+using pf::test::ExpectDialog;
+using pf::test::ExpectMessageBox;
+using pf::test::MessageBoxesShown;
+using pf::test::Ui;
+using testsupport::PumpSimulator;
+using testsupport::SimFault;
+using testsupport::SimFaultKind;
+
+namespace {
+
+constexpr UINT kMethodCombo = 1104;
+constexpr UINT kPortCombo = 1904;
+constexpr UINT kDetect = 1906;
+constexpr UINT kApply = 1803;
+
+constexpr unsigned kMsgFound = 61565;
+constexpr unsigned kMsgNoPort = 61566;
+constexpr unsigned kMsgQuestion = 61567;
+
+constexpr int kPortBefore = 6; // COM7, stored before each test
+
+// What answers behind a present port.
+enum class Device { Silent, WrongReply, Pump };
+
+using Ports = std::map<int, Device>; // port index (0 = COM1) -> device
+
+class UsbConfigDlgTest : public pf::test::GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        std::filesystem::create_directories(portFolder);
+        auto record = std::make_unique<CSystemData>();
+        record->ResetToDefaults();
+        record->m_registration.m_strFileVersion = "File Version 0.35A";
+        record->m_nComPort = kPortBefore;
+        CNUVOLEXDoc().SaveRegistrationFile(*record);
+    }
+    void TearDown() override
+    {
+        serial::SetFaultsForTest({});
+        for (auto& sim : sims)
+            EXPECT_TRUE(sim->Violations().empty());
+        sims.clear();
+        GuiTest::TearDown();
+    }
+
+    void Publish(const Ports& ports)
+    {
+        for (const auto& [index, device] : ports) {
+            auto sim = std::make_unique<PumpSimulator>(portFolder, index + 1);
+            if (device == Device::Silent) sim->Inject(SimFault{SimFaultKind::DeviceSilent, 0, 0, -1});
+            if (device == Device::WrongReply) sim->Inject(SimFault{SimFaultKind::WrongFirstByte, 0x23, 0, -1});
+            sim->Start();
+            sims.push_back(std::move(sim));
+        }
+    }
+
+    // Plays the search out in port order: once the probed device has the
+    // status request, a silent one costs ten empty polls, one that answers
+    // is polled once its reply has arrived.
+    void RunSearch(CUsbConfigDlg& dlg, const Ports& ports)
+    {
+        size_t k = 0;
+        for (const auto& [index, device] : ports) {
+            PumpSimulator& sim = *sims[k++];
+            if (!dlg.GetSafeHwnd() || dlg.m_nPollTimer == 0) return;
+            EXPECT_EQ(dlg.m_nCandidate, index);
+            EXPECT_TRUE(sim.WaitForFrames(1, std::chrono::seconds(2)));
+            if (device == Device::Silent) {
+                AdvanceTimers(1000);
+                continue;
+            }
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            uint32_t queued = 0;
+            while (!(serial::QueuedInput(dlg.m_link.m_hPort, queued) && queued >= 2) &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            AdvanceTimers(100);
+        }
+    }
+
+    // The frames each published device received.
+    std::vector<size_t> FramesSeen() const
+    {
+        std::vector<size_t> counts;
+        for (const auto& sim : sims)
+            counts.push_back(sim->Frames().size());
+        return counts;
+    }
+
+    testsupport::TempDataFolder folder;
+    std::string portFolder = folder.Root() + "/ports";
+    testsupport::ScopedEnv portDir{"NUVOLEX_PORT_DIR", portFolder};
+    std::vector<std::unique_ptr<PumpSimulator>> sims;
+};
+
+struct SearchCase {
+    const char* name;
+    Ports ports;
+    int autoStart;
+    int foundPort;        // -1: none answers
+    bool tooSlow = false; // every port reports 19200 baud as its maximum
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UsbSearchTest : public UsbConfigDlgTest, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(UsbSearchTest, ProbesThePresentPortsInOrderAndStoresTheFirstThatAnswers)
+{
+    const SearchCase& c = GetParam();
+    Publish(c.ports);
+    if (c.tooSlow) serial::SetFaultsForTest({.maxBaud = serial::BAUD_19200});
+    // Whether any port opens for a probe; when none does, the search ends at once.
+    const bool probes = !c.ports.empty() && !c.tooSlow;
+    CUsbConfigDlg dlg;
+    dlg.m_bAutoStart = c.autoStart;
+    if (c.autoStart) ExpectMessageBox(kMsgQuestion, IDOK);
+    ExpectDialog(134, [&](Ui& ui) {
+        if (!c.autoStart) {
+            EXPECT_FALSE(ui.Enabled(kApply));
+            EXPECT_FALSE(ui.Enabled(kPortCombo));
+            ExpectMessageBox(kMsgQuestion, IDOK);
+            if (!probes) ExpectMessageBox(kMsgNoPort, IDOK);
+            ui.Click(kDetect);
+        }
+        if (probes) {
+            EXPECT_FALSE(ui.Enabled(kDetect));
+            EXPECT_FALSE(ui.Enabled(IDCANCEL));
+            EXPECT_GT(pf::WaitCursorDepth(), 0);
+        }
+        if (c.foundPort >= 0 && !c.autoStart) ExpectMessageBox(kMsgFound, IDOK);
+        if (c.foundPort < 0 && probes) ExpectMessageBox(kMsgNoPort, IDOK);
+        RunSearch(dlg, c.ports);
+        if (c.foundPort >= 0) return; // the dialog ended itself
+        // Nothing found: the port stored before is back and the dialog usable.
+        EXPECT_EQ(pf::WaitCursorDepth(), 0);
+        EXPECT_EQ(ui.Text(kPortCombo), CSystemData::ComPortText(kPortBefore));
+        EXPECT_TRUE(ui.Enabled(kDetect));
+        EXPECT_FALSE(ui.Enabled(kApply));
+        ui.Click(IDCANCEL);
+    });
+
+    EXPECT_EQ(dlg.DoModal(), c.foundPort >= 0 ? IDOK : IDCANCEL);
+    EXPECT_EQ(linkdata::StoredComPort(), c.foundPort >= 0 ? c.foundPort : kPortBefore);
+    EXPECT_EQ(pf::WaitCursorDepth(), 0);
+    // Each present port got one status request up to the one that answered.
+    std::vector<size_t> expected;
+    for (const auto& [index, device] : c.ports)
+        expected.push_back(probes && (c.foundPort < 0 || index <= c.foundPort) ? 1 : 0);
+    EXPECT_EQ(FramesSeen(), expected);
+    // The ports are free again.
+    for (const auto& [index, device] : c.ports) {
+        const serial::Handle port = serial::Open(CSystemData::ComPortText(index).str());
+        EXPECT_NE(port, serial::kInvalidHandle);
+        serial::Close(port);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, UsbSearchTest,
+    ::testing::Values(SearchCase{"PumpOnTheThirdPortFromTheMenu",
+                                 {{0, Device::Silent}, {1, Device::WrongReply}, {2, Device::Pump}, {4, Device::Pump}},
+                                 0,
+                                 2},
+                      SearchCase{
+                          "PumpFoundAtFirstRunWithoutMessage", {{1, Device::WrongReply}, {3, Device::Pump}}, 1, 3},
+                      SearchCase{"NoDeviceAnswers", {{1, Device::Silent}, {5, Device::WrongReply}}, 0, -1},
+                      SearchCase{"NoPortPresent", {}, 0, -1},
+                      SearchCase{"PumpBehindATooSlowPortIsSkipped", {{2, Device::Pump}}, 0, -1, true}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(UsbConfigDlgTest, ManualChoiceIsStoredByApplyAndNothingByCancel)
+{
+    for (const int answer : {IDCANCEL, IDOK}) {
+        CUsbConfigDlg dlg;
+        ExpectDialog(134, [answer](Ui& ui) {
+            EXPECT_EQ(ui.Text(kMethodCombo), "Auto");
+            EXPECT_EQ(ui.Text(kPortCombo), "COM7");
+            ui.Select(kMethodCombo, 1);
+            EXPECT_TRUE(ui.Enabled(kPortCombo));
+            EXPECT_TRUE(ui.Enabled(kApply));
+            EXPECT_FALSE(ui.Enabled(kDetect));
+            ui.Select(kPortCombo, 4);
+            ui.Enter(); // never ends the dialog
+            EXPECT_TRUE(ui.IsOpen());
+            ui.Click(answer == IDOK ? kApply : static_cast<UINT>(IDCANCEL));
+        });
+        EXPECT_EQ(dlg.DoModal(), answer);
+        EXPECT_EQ(linkdata::StoredComPort(), answer == IDOK ? 4 : kPortBefore);
+    }
+    EXPECT_TRUE(MessageBoxesShown().empty());
+}
+
+TEST_F(UsbConfigDlgTest, CancellingTheQuestionAtFirstRunEndsTheDialog)
+{
+    Publish({{2, Device::Pump}});
+    CUsbConfigDlg dlg;
+    dlg.m_bAutoStart = 1;
+    ExpectMessageBox(kMsgQuestion, IDCANCEL);
+
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(linkdata::StoredComPort(), kPortBefore);
+    EXPECT_EQ(FramesSeen(), std::vector<size_t>{0});
+}
+
+TEST_F(UsbConfigDlgTest, ClosingDuringTheSearchPutsTheStoredPortBackAndFreesThePort)
+{
+    Publish({{0, Device::Silent}});
+    CUsbConfigDlg dlg;
+    dlg.m_bAutoStart = 1;
+    ExpectMessageBox(kMsgQuestion, IDOK);
+    ExpectDialog(134, [&](Ui& ui) {
+        EXPECT_EQ(linkdata::StoredComPort(), 0); // the link reads the probed port from the file
+        AdvanceTimers(500);
+        ui.Escape();
+    });
+
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(linkdata::StoredComPort(), kPortBefore);
+    EXPECT_EQ(pf::WaitCursorDepth(), 0);
+    const serial::Handle port = serial::Open("COM1");
+    EXPECT_NE(port, serial::kInvalidHandle);
+    serial::Close(port);
+    AdvanceTimers(30000); // no timer of the ended dialog is left
+}
+
+} // namespace
