@@ -270,6 +270,8 @@ public:
     void RefreshGroupDoseLimits(const CSystemData& data);
     // "Dose" (0) or "Flow Rate" (1) chosen.
     void ChooseEntryMode(int mode);
+    // The check when the estimated maximum (2146) or minimum (3004) weight is left.
+    void CheckWeightField(bool maximum);
 
     // ---- pump operations (operations/) ----------------------------------------
     // The only driver of the view's pump link and of the USB status probe.

@@ -560,45 +560,37 @@ void CNUVOLEXView::RefreshGroupDoseLimits(const CSystemData& data)
 
 void CNUVOLEXView::OnKillfocusMaxWeight()
 {
-    if (m_bInFieldCheck) return;
-    OnKillfocusConcentration();
-    CWnd* receiving = GetFocus();
-    if (!receiving || receiving == m_pCancelButton || receiving->GetDlgCtrlID() == IDCANCEL ||
-        receiving == m_pEdit3004)
-        return;
-    UpdateData(TRUE);
-    const std::uint32_t maxWeight = CSystemData::ParseScaledDecimal(m_strText2146, 0);
-    const std::uint32_t minWeight = CSystemData::ParseScaledDecimal(m_strText3004, 0);
-    const std::uint32_t calcMax = CSystemData::ParseScaledDecimalToParen(m_strText2147, 2);
-    const std::uint32_t calcMin = CSystemData::ParseScaledDecimalToParen(m_strText2148, 2);
-    if (maxWeight == 0 || maxWeight < minWeight || calcMax < calcMin) {
-        m_bInFieldCheck = 1;
-        AfxMessageBox(61679);
-        if (m_pEdit2146) m_pEdit2146->SetFocus();
-        m_bInFieldCheck = 0;
-    }
+    CheckWeightField(true);
 }
 
 void CNUVOLEXView::OnKillfocusMinWeight()
 {
+    CheckWeightField(false);
+}
+
+void CNUVOLEXView::CheckWeightField(bool maximum)
+{
     if (m_bInFieldCheck) return;
     OnKillfocusConcentration();
+    // No check while the focus goes to Cancel or to the other weight.
     CWnd* receiving = GetFocus();
+    CEdit* otherWeight = maximum ? m_pEdit3004 : m_pEdit2146;
     if (!receiving || receiving == m_pCancelButton || receiving->GetDlgCtrlID() == IDCANCEL ||
-        receiving == m_pEdit2146)
+        receiving == otherWeight)
         return;
     UpdateData(TRUE);
     const std::uint32_t maxWeight = CSystemData::ParseScaledDecimal(m_strText2146, 0);
     const std::uint32_t minWeight = CSystemData::ParseScaledDecimal(m_strText3004, 0);
     const std::uint32_t calcMax = CSystemData::ParseScaledDecimalToParen(m_strText2147, 2);
     const std::uint32_t calcMin = CSystemData::ParseScaledDecimalToParen(m_strText2148, 2);
-    if (minWeight == 0 || maxWeight < minWeight || calcMax < calcMin) {
-        m_bInFieldCheck = 1;
-        AfxMessageBox(maxWeight == 0 ? 61682 : 61680);
-        CWnd* field = maxWeight == 0 ? m_pEdit2146 : m_pEdit3004;
-        if (field) field->SetFocus();
-        m_bInFieldCheck = 0;
-    }
+    const std::uint32_t leftWeight = maximum ? maxWeight : minWeight;
+    if (leftWeight != 0 && maxWeight >= minWeight && calcMax >= calcMin) return;
+    // The maximum weight's field answers for a missing maximum, the minimum's for the rest.
+    const bool blameMaximum = maximum || maxWeight == 0;
+    m_bInFieldCheck = 1;
+    AfxMessageBox(maximum ? 61679 : (maxWeight == 0 ? 61682 : 61680));
+    if (CEdit* field = blameMaximum ? m_pEdit2146 : m_pEdit3004) field->SetFocus();
+    m_bInFieldCheck = 0;
 }
 
 void CNUVOLEXView::OnSelchangeDoseUnit()

@@ -36,19 +36,20 @@ struct PickList {
     int V::*selection;
     std::int32_t CUserRegistration::*count;
     CString CProtocolHeader::*stored;
+    CString (CUserRegistration::*entries)[CUserRegistration::kPickListSize];
     CString (*at)(std::uint32_t n);
     int (*indexOf)(const CString& text);
 };
 
 const PickList kPickLists[4] = {
     {1040, &V::m_pCombo1040, &V::m_nSel1040, &CUserRegistration::m_nSectionNameCount,
-     &CProtocolHeader::m_strSectionName, &CSystemData::SectionNameAt, &CSystemData::SectionNameIndexOf},
+     &CProtocolHeader::m_strSectionName, &CUserRegistration::m_strSectionName, &CSystemData::SectionNameAt, &CSystemData::SectionNameIndexOf},
     {1044, &V::m_pCombo1044, &V::m_nSel1044, &CUserRegistration::m_nAnimalSpeciesCount,
-     &CProtocolHeader::m_strAnimalSpecies, &CSystemData::AnimalSpeciesAt, &CSystemData::AnimalSpeciesIndexOf},
+     &CProtocolHeader::m_strAnimalSpecies, &CUserRegistration::m_strAnimalSpecies, &CSystemData::AnimalSpeciesAt, &CSystemData::AnimalSpeciesIndexOf},
     {1045, &V::m_pCombo1045, &V::m_nSel1045, &CUserRegistration::m_nAnimalStrainCount,
-     &CProtocolHeader::m_strAnimalStrain, &CSystemData::AnimalStrainAt, &CSystemData::AnimalStrainIndexOf},
+     &CProtocolHeader::m_strAnimalStrain, &CUserRegistration::m_strAnimalStrain, &CSystemData::AnimalStrainAt, &CSystemData::AnimalStrainIndexOf},
     {1048, &V::m_pCombo1048, &V::m_nSel1048, &CUserRegistration::m_nAdministrationRouteCount,
-     &CProtocolHeader::m_strAdministrationRoute, &CSystemData::AdministrationRouteAt,
+     &CProtocolHeader::m_strAdministrationRoute, &CUserRegistration::m_strAdministrationRoute, &CSystemData::AdministrationRouteAt,
      &CSystemData::AdministrationRouteIndexOf},
 };
 
@@ -130,17 +131,19 @@ void SelectStoredTexts(V& v, const CProtocolHeader& header)
     v.m_nSel1043 = CSystemData::OperatorIndexOf(header.m_strOperator);
 }
 
-// Fills the (emptied) pick-list and operator combos from the registration.
+// Fills the (emptied) pick-list and operator combos from the registration
+// just loaded: the same entries the named lookups give, read from that one
+// record instead of loading the file again for every entry.
 void FillPickListItems(V& v, const CUserRegistration& users)
 {
     for (const PickList& list : kPickLists) {
         CComboBox* combo = v.*list.combo;
-        for (int n = 0; n <= ListSize(users, list); ++n)
-            combo->AddString(list.at(static_cast<std::uint32_t>(n)));
+        combo->AddString("-");
+        for (int n = 1; n <= ListSize(users, list); ++n)
+            combo->AddString((users.*list.entries)[n - 1]);
         combo->AddString(kAddNewOption);
     }
-    for (int n = 0; n < CUserRegistration::kOperatorSlots; ++n) {
-        const CString name = CSystemData::OperatorNameAt(n);
+    for (const CString& name : users.m_strOperatorName) {
         if (!name.IsEmpty()) v.m_pCombo1043->AddString(name);
     }
 }
