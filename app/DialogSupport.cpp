@@ -1,8 +1,8 @@
-#include "DialogSupport.h"
+#include "app/DialogSupport.h"
 
-#include "Messages.h"
-#include "NuvolexDoc.h"
-#include "SystemData.h"
+#include "platform/core/Messages.h"
+#include "data/NuvolexDoc.h"
+#include "data/SystemData.h"
 
 namespace dialogsupport {
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "CString.h"
-#include "WinTypes.h"
+#include "platform/core/CString.h"
+#include "platform/gui/WinTypes.h"
 
 class CSystemData;
 

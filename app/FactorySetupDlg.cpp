@@ -1,5 +1,5 @@
-#include "FactorySetupDlg.h"
+#include "app/FactorySetupDlg.h"
 
-#include "ShellTemplates.h"
+#include "resources/gui/ShellTemplates.h"
 
 CFactorySetupDlg::CFactorySetupDlg(CWnd* parent) : CColouredDialog(resources::kDialog135, parent) {}

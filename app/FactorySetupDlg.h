@@ -2,7 +2,7 @@
 // nothing, and nothing is read or stored; "Enter" and Esc close it.
 #pragma once
 
-#include "ColouredDialog.h"
+#include "pump/gui/ColouredDialog.h"
 
 class CFactorySetupDlg : public CColouredDialog {
 public:

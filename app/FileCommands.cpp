@@ -11,21 +11,21 @@
 #include <memory>
 #include <string>
 
-#include "ConcentrationCalcDlg.h"
-#include "DialogSupport.h"
-#include "FileDialog.h"
-#include "ConstantFlowDlg.h"
-#include "InstantModeDlg.h"
-#include "PostRecoveryDlg.h"
-#include "MonitorDialogStandIns.h"
-#include "NuvolexDoc.h"
-#include "NuvolexView.h"
-#include "Process.h"
-#include "PumpDialogStandIns.h"
-#include "SaveChangesDlg.h"
-#include "SystemData.h"
-#include "VariableConcentrationDlg.h"
-#include "VariableFlowModeDlg.h"
+#include "modes/ConcentrationCalcDlg.h"
+#include "app/DialogSupport.h"
+#include "platform/gui/FileDialog.h"
+#include "modes/ConstantFlowDlg.h"
+#include "modes/InstantModeDlg.h"
+#include "modes/PostRecoveryDlg.h"
+#include "monitor/MonitorDialogStandIns.h"
+#include "data/NuvolexDoc.h"
+#include "app/NuvolexView.h"
+#include "platform/core/Process.h"
+#include "operations/PumpDialogStandIns.h"
+#include "app/SaveChangesDlg.h"
+#include "data/SystemData.h"
+#include "modes/VariableConcentrationDlg.h"
+#include "modes/VariableFlowModeDlg.h"
 
 namespace {
 

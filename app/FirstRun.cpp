@@ -8,20 +8,20 @@
 #include <ctime>
 #include <memory>
 
-#include "Clock.h"
-#include "DialogSupport.h"
-#include "Messages.h"
-#include "NuvolexDoc.h"
-#include "NuvolexView.h"
-#include "OperatorRegistrationDlg.h"
-#include "Process.h"
-#include "PumpDialogStandIns.h"
-#include "StartHintDlg.h"
-#include "StatusBar.h"
-#include "SystemData.h"
-#include "UsbCautionDlg.h"
-#include "UsbConfigDlg.h"
-#include "UserRegistrationDlg.h"
+#include "platform/core/Clock.h"
+#include "app/DialogSupport.h"
+#include "platform/core/Messages.h"
+#include "data/NuvolexDoc.h"
+#include "app/NuvolexView.h"
+#include "app/OperatorRegistrationDlg.h"
+#include "platform/core/Process.h"
+#include "operations/PumpDialogStandIns.h"
+#include "app/StartHintDlg.h"
+#include "platform/gui/StatusBar.h"
+#include "data/SystemData.h"
+#include "pump/gui/UsbCautionDlg.h"
+#include "operations/UsbConfigDlg.h"
+#include "app/UserRegistrationDlg.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <optional>
 
-#include "DialogSupport.h"
-#include "NuvolexView.h"
-#include "SystemData.h"
+#include "app/DialogSupport.h"
+#include "app/NuvolexView.h"
+#include "data/SystemData.h"
 
 namespace {
 

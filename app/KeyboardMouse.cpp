@@ -4,10 +4,10 @@
 // Groups and Animals pages.
 #include <memory>
 
-#include "DialogSupport.h"
-#include "MonitorDialogStandIns.h"
-#include "NuvolexView.h"
-#include "SystemData.h"
+#include "app/DialogSupport.h"
+#include "monitor/MonitorDialogStandIns.h"
+#include "app/NuvolexView.h"
+#include "data/SystemData.h"
 
 namespace {
 

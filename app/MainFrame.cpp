@@ -1,11 +1,11 @@
-#include "MainFrame.h"
+#include "app/MainFrame.h"
 
 #include <iterator>
 
-#include "DialogSupport.h"
-#include "NuvolexDoc.h"
-#include "NuvolexView.h"
-#include "SystemData.h"
+#include "app/DialogSupport.h"
+#include "data/NuvolexDoc.h"
+#include "app/NuvolexView.h"
+#include "data/SystemData.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // registration state forbids, and it opens a parameter file dropped on it.
 #pragma once
 
-#include "App.h"
-#include "StatusBar.h"
+#include "platform/gui/App.h"
+#include "platform/gui/StatusBar.h"
 
 class CNUVOLEXView;
 

@@ -4,17 +4,17 @@
 // framework's printing hooks.
 #include <memory>
 
-#include "CustomizeMenuDlg.h"
-#include "DialogSupport.h"
-#include "FactorySetupDlg.h"
-#include "FileDialog.h"
-#include "MonitorDialogStandIns.h"
-#include "NuvolexView.h"
-#include "OperatorRegistrationDlg.h"
-#include "PullDownListDlg.h"
-#include "RegistrationInfoDlg.h"
-#include "SystemData.h"
-#include "UserRegistrationDlg.h"
+#include "modes/CustomizeMenuDlg.h"
+#include "app/DialogSupport.h"
+#include "app/FactorySetupDlg.h"
+#include "platform/gui/FileDialog.h"
+#include "monitor/MonitorDialogStandIns.h"
+#include "app/NuvolexView.h"
+#include "app/OperatorRegistrationDlg.h"
+#include "modes/PullDownListDlg.h"
+#include "app/RegistrationInfoDlg.h"
+#include "data/SystemData.h"
+#include "app/UserRegistrationDlg.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "NuvolexApp.h"
+#include "app/NuvolexApp.h"
 
-#include "AboutDlg.h"
-#include "MainFrame.h"
-#include "Menus.h"
-#include "NuvolexDoc.h"
-#include "NuvolexView.h"
-#include "PasswordDlg.h"
-#include "SplashDlg.h"
-#include "SystemData.h"
+#include "app/AboutDlg.h"
+#include "app/MainFrame.h"
+#include "resources/gui/Menus.h"
+#include "data/NuvolexDoc.h"
+#include "app/NuvolexView.h"
+#include "app/PasswordDlg.h"
+#include "app/SplashDlg.h"
+#include "data/SystemData.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "App.h"
-#include "Process.h"
+#include "platform/gui/App.h"
+#include "platform/core/Process.h"
 
 class CSystemData;
 class CMainFrame;

@@ -1,17 +1,17 @@
-#include "NuvolexView.h"
+#include "app/NuvolexView.h"
 
 #include <memory>
 
-#include "ConcentrationCalcDlg.h"
-#include "DialogSupport.h"
-#include "ConstantFlowDlg.h"
-#include "InstantModeDlg.h"
-#include "PostRecoveryDlg.h"
-#include "MonitorDialogStandIns.h"
-#include "PumpDialogStandIns.h"
-#include "SystemData.h"
-#include "VariableConcentrationDlg.h"
-#include "VariableFlowModeDlg.h"
+#include "modes/ConcentrationCalcDlg.h"
+#include "app/DialogSupport.h"
+#include "modes/ConstantFlowDlg.h"
+#include "modes/InstantModeDlg.h"
+#include "modes/PostRecoveryDlg.h"
+#include "monitor/MonitorDialogStandIns.h"
+#include "operations/PumpDialogStandIns.h"
+#include "data/SystemData.h"
+#include "modes/VariableConcentrationDlg.h"
+#include "modes/VariableFlowModeDlg.h"
 
 namespace {
 

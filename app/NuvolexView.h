@@ -15,13 +15,13 @@
 
 #include <initializer_list>
 
-#include "App.h"
-#include "Controls.h"
-#include "Gdi.h"
-#include "GuiPumpLinkOwner.h"
-#include "NuvolexDoc.h"
-#include "PackedDateTime.h"
-#include "PumpComm.h"
+#include "platform/gui/App.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Gdi.h"
+#include "pump/gui/GuiPumpLinkOwner.h"
+#include "data/NuvolexDoc.h"
+#include "data/PackedDateTime.h"
+#include "pump/PumpComm.h"
 
 class CSystemData;
 

@@ -1,9 +1,9 @@
-#include "OperatorRegistrationDlg.h"
+#include "app/OperatorRegistrationDlg.h"
 
-#include "DialogSupport.h"
-#include "PasswordHash.h"
-#include "SystemData.h"
-#include "UserAdminTemplates.h"
+#include "app/DialogSupport.h"
+#include "data/PasswordHash.h"
+#include "data/SystemData.h"
+#include "resources/gui/UserAdminTemplates.h"
 
 namespace {
 

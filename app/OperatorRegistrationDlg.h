@@ -5,8 +5,8 @@
 // labelled "OK" is Cancel (2).
 #pragma once
 
-#include "ColouredDialog.h"
-#include "UserRegistration.h"
+#include "pump/gui/ColouredDialog.h"
+#include "data/UserRegistration.h"
 
 class COperatorRegistrationDlg : public CColouredDialog {
 public:

@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "NuvolexView.h"
+#include "app/NuvolexView.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // dialog stays open. The caller stores the accepted login ID.
 #pragma once
 
-#include "ColouredDialog.h"
+#include "pump/gui/ColouredDialog.h"
 
 class CUserRegistration;
 

@@ -1,8 +1,8 @@
-#include "RegistrationInfoDlg.h"
+#include "app/RegistrationInfoDlg.h"
 
-#include "DialogSupport.h"
-#include "SystemData.h"
-#include "UserAdminTemplates.h"
+#include "app/DialogSupport.h"
+#include "data/SystemData.h"
+#include "resources/gui/UserAdminTemplates.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // names of the ten operator slots, read-only.
 #pragma once
 
-#include "ColouredDialog.h"
-#include "UserRegistration.h"
+#include "pump/gui/ColouredDialog.h"
+#include "data/UserRegistration.h"
 
 class CRegistrationInfoDlg : public CColouredDialog {
 public:

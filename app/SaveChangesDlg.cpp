@@ -1,6 +1,6 @@
-#include "SaveChangesDlg.h"
+#include "app/SaveChangesDlg.h"
 
-#include "ShellTemplates.h"
+#include "resources/gui/ShellTemplates.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // on IDOK. White, with "Caution!" in red.
 #pragma once
 
-#include "ColouredDialog.h"
+#include "pump/gui/ColouredDialog.h"
 
 class CSaveChangesDlg : public CColouredDialog {
 public:

@@ -1,6 +1,6 @@
-#include "SplashDlg.h"
+#include "app/SplashDlg.h"
 
-#include "ShellTemplates.h"
+#include "resources/gui/ShellTemplates.h"
 
 CSplashDlg::CSplashDlg(CWnd* parent) : CTimedDialog(resources::kDialog164, parent, kShowMs)
 {

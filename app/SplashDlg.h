@@ -2,7 +2,7 @@
 // the screen that closes itself after two seconds.
 #pragma once
 
-#include "TimedDialog.h"
+#include "app/TimedDialog.h"
 
 class CSplashDlg : public CTimedDialog {
 public:

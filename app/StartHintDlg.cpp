@@ -1,8 +1,8 @@
-#include "StartHintDlg.h"
+#include "app/StartHintDlg.h"
 
-#include "DialogSupport.h"
-#include "ShellTemplates.h"
-#include "SystemData.h"
+#include "app/DialogSupport.h"
+#include "resources/gui/ShellTemplates.h"
+#include "data/SystemData.h"
 
 namespace {
 

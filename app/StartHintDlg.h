@@ -3,7 +3,7 @@
 // is clicked. Light cyan, with a shaded edge on the right and at the bottom.
 #pragma once
 
-#include "TimedDialog.h"
+#include "app/TimedDialog.h"
 
 class CStartHintDlg : public CTimedDialog {
 public:

@@ -1,6 +1,6 @@
-#include "TimedDialog.h"
+#include "app/TimedDialog.h"
 
-#include "App.h"
+#include "platform/gui/App.h"
 
 CTimedDialog::CTimedDialog(const DialogTemplate& tmpl, CWnd* parent, UINT closeAfterMs, COLORREF background)
     : CColouredDialog(tmpl, parent, background), m_nCloseAfterMs(closeAfterMs)

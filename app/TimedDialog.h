@@ -2,7 +2,7 @@
 // itself, as with OK, when its timer (number 8) runs out.
 #pragma once
 
-#include "ColouredDialog.h"
+#include "pump/gui/ColouredDialog.h"
 
 class CTimedDialog : public CColouredDialog {
 public:

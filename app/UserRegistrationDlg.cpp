@@ -1,10 +1,10 @@
-#include "UserRegistrationDlg.h"
+#include "app/UserRegistrationDlg.h"
 
-#include "Controls.h"
-#include "DialogSupport.h"
-#include "PasswordHash.h"
-#include "SystemData.h"
-#include "UserAdminTemplates.h"
+#include "platform/gui/Controls.h"
+#include "app/DialogSupport.h"
+#include "data/PasswordHash.h"
+#include "data/SystemData.h"
+#include "resources/gui/UserAdminTemplates.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 // is stored as its hash.
 #pragma once
 
-#include "ColouredDialog.h"
+#include "pump/gui/ColouredDialog.h"
 
 class CUserRegistrationDlg : public CColouredDialog {
 public:

@@ -2,8 +2,8 @@
 // lines, the banner of pages 1 to 4, the graph panes, the row indicators and
 // state cells of the grids, the control colours and the owner-drawn buttons.
 // Everything is keyed on the current page.
-#include "Messages.h"
-#include "NuvolexView.h"
+#include "platform/core/Messages.h"
+#include "app/NuvolexView.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "FactoryFiles.h"
-#include "InfusionCalc.h"
-#include "NuvolexDoc.h"
-#include "SystemData.h"
-#include "TestEnvironment.h"
+#include "data/FactoryFiles.h"
+#include "pump/InfusionCalc.h"
+#include "data/NuvolexDoc.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "FactoryFiles.h"
-#include "NuvolexDoc.h"
-#include "SystemData.h"
-#include "TestEnvironment.h"
+#include "data/FactoryFiles.h"
+#include "data/NuvolexDoc.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

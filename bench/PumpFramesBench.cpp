@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "DataFolder.h"
-#include "FactoryFiles.h"
-#include "NuvolexDoc.h"
-#include "PumpComm.h"
-#include "SystemData.h"
-#include "TestEnvironment.h"
+#include "data/DataFolder.h"
+#include "data/FactoryFiles.h"
+#include "data/NuvolexDoc.h"
+#include "pump/PumpComm.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "SystemData.h"
+#include "data/SystemData.h"
 
 static void BM_ResetToDefaults(benchmark::State& state)
 {

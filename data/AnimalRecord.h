@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "CString.h"
-#include "PackedDateTime.h"
-#include "FieldTable.h"
+#include "platform/core/CString.h"
+#include "data/PackedDateTime.h"
+#include "data/FieldTable.h"
 
 class CAnimalRecord {
 public:
@@ -26,14 +26,14 @@ public:
     std::int32_t m_nRefillExtraVolume{};
     PackedDateTime m_nRefillDateTime{};       // packed date and time
     PackedDateTime m_nExchangeFromDateTime{}; // packed date and time
-    std::int32_t m_nRemainTubeLength{};     // 0.1 mm
+    std::int32_t m_nRemainTubeLength{};       // 0.1 mm
     std::int32_t m_nDeadVolumeChoice{};
     std::int32_t m_nCatheterDiameter{}; // 0.1 mm
     std::int32_t m_nCatheterLength{};   // 0.1 mm
     std::int32_t m_nMeasuredDeadVolume{};
     std::int32_t m_nInitialVolumeSetting{}; // whole ul
-    PackedDateTime m_nScheduleDateTime{};     // packed date and time
-    PackedDateTime m_nEndDateTime{};          // packed date and time
+    PackedDateTime m_nScheduleDateTime{};   // packed date and time
+    PackedDateTime m_nEndDateTime{};        // packed date and time
     std::int32_t m_nAlarmSetting{};
     // Refill log: m_nRefillCount entries in positions 0..count-1, oldest first.
     std::int32_t m_nRefillCount{};

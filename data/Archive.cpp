@@ -1,4 +1,4 @@
-#include "Archive.h"
+#include "data/Archive.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +25,7 @@ ScrambleKey KeyFromSetting()
     return key;
 }
 
-}  // namespace
+} // namespace
 
 const ScrambleKey& BuiltInScrambleKey()
 {
@@ -50,7 +50,7 @@ void ScrambleBytes(char* text, size_t size)
     }
 }
 
-}  // namespace
+} // namespace
 
 void ScrambleField(std::string& text)
 {
@@ -96,7 +96,8 @@ void Writer::LengthPrefix(size_t n)
         const uint8_t prefix[3] = {0xFF, 0xFF, 0xFF};
         m_bytes.insert(m_bytes.end(), prefix, prefix + 3);
         uint32_t v = static_cast<uint32_t>(n);
-        for (int i = 0; i < 4; ++i) m_bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            m_bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
     }
 }
 
@@ -184,4 +185,4 @@ int32_t Reader::ScrambledNumber()
     return ParseNumber(ScrambledString());
 }
 
-}  // namespace archive
+} // namespace archive

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "CString.h"
-#include "FileIo.h"
+#include "platform/core/CString.h"
+#include "platform/core/FileIo.h"
 
 namespace archive {
 

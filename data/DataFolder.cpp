@@ -1,9 +1,9 @@
-#include "DataFolder.h"
+#include "data/DataFolder.h"
 
 #include <cstdlib>
 
-#include "FileIo.h"
-#include "Messages.h"
+#include "platform/core/FileIo.h"
+#include "platform/core/Messages.h"
 
 namespace datafolder {
 
@@ -17,7 +17,7 @@ std::string Env(const char* name)
     return v ? std::string(v) : std::string();
 }
 
-}  // namespace
+} // namespace
 
 std::string FormDataFolder()
 {
@@ -63,4 +63,4 @@ bool EnsureDataFolderExists()
     return fileio::CreateDirectory(folder + "Data");
 }
 
-}  // namespace datafolder
+} // namespace datafolder

@@ -37,4 +37,4 @@ std::string DataFilePath(const char* name);
 // false when that fails.
 bool EnsureDataFolderExists();
 
-}  // namespace datafolder
+} // namespace datafolder

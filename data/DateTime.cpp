@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "Archive.h"
-#include "Clock.h"
-#include "SystemData.h"
+#include "data/Archive.h"
+#include "platform/core/Clock.h"
+#include "data/SystemData.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr std::uint32_t kHourWeight = 100u;
 constexpr std::uint32_t kTenthsPerDay = 240;
 
 struct DateTimeParts {
-    int year;  // four digits
+    int year; // four digits
     int month;
     int day;
     int hour;
@@ -31,17 +31,14 @@ struct DateTimeParts {
 PackedDateTime Pack(const DateTimeParts& p)
 {
     return static_cast<std::uint32_t>(p.year - kFirstYear) * kYearWeight +
-           static_cast<std::uint32_t>(p.month - 1) * kMonthWeight +
-           static_cast<std::uint32_t>(p.day - 1) * kDayWeight +
+           static_cast<std::uint32_t>(p.month - 1) * kMonthWeight + static_cast<std::uint32_t>(p.day - 1) * kDayWeight +
            static_cast<std::uint32_t>(p.hour) * kHourWeight + static_cast<std::uint32_t>(p.minute);
 }
 
 DateTimeParts Unpack(PackedDateTime value)
 {
-    return {static_cast<int>(value / kYearWeight) + kFirstYear,
-            static_cast<int>(value / kMonthWeight % 100) + 1,
-            static_cast<int>(value / kDayWeight % 100) + 1,
-            static_cast<int>(value % kDayWeight / kHourWeight),
+    return {static_cast<int>(value / kYearWeight) + kFirstYear, static_cast<int>(value / kMonthWeight % 100) + 1,
+            static_cast<int>(value / kDayWeight % 100) + 1, static_cast<int>(value % kDayWeight / kHourWeight),
             static_cast<int>(value % kHourWeight)};
 }
 
@@ -54,8 +51,7 @@ DateTimeParts FromTm(const std::tm& t)
 // 2100 on, which only a very long duration reaches).
 CString FormatShort(const DateTimeParts& p)
 {
-    return CString::Formatted("%02d/%02d/%02d %02d:%02d", p.year - 2000, p.month, p.day, p.hour,
-                              p.minute);
+    return CString::Formatted("%02d/%02d/%02d %02d:%02d", p.year - 2000, p.month, p.day, p.hour, p.minute);
 }
 
 // Splits `text` at the first `separator`: the piece before it must not be
@@ -106,7 +102,7 @@ CString FormatStartPlusTenths(PackedDateTime start, std::uint64_t tenthsOfHours)
     return FormatShort(FromTm(out));
 }
 
-}  // namespace
+} // namespace
 
 PackedDateTime CSystemData::ParseDateTime(const CString& text)
 {
@@ -183,8 +179,8 @@ CString CSystemData::FormatPackedDateLong(PackedDateTime value)
 
 CString CSystemData::FormatDurationDays(std::uint32_t tenthsOfHours)
 {
-    return CString::Formatted(" %u(day)  %02u:%02u", tenthsOfHours / kTenthsPerDay,
-                              tenthsOfHours % kTenthsPerDay / 10, tenthsOfHours % 10 * 6);
+    return CString::Formatted(" %u(day)  %02u:%02u", tenthsOfHours / kTenthsPerDay, tenthsOfHours % kTenthsPerDay / 10,
+                              tenthsOfHours % 10 * 6);
 }
 
 CString CSystemData::FormatDateTimePlusDuration(PackedDateTime start, std::uint32_t tenthsOfHours)

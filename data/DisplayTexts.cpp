@@ -5,27 +5,26 @@
 #include <string>
 #include <vector>
 
-#include "Archive.h"
-#include "NuvolexDoc.h"
-#include "SystemData.h"
+#include "data/Archive.h"
+#include "data/NuvolexDoc.h"
+#include "data/SystemData.h"
 
 namespace {
 
 // Entry `code` of a table, `other` for any code beyond it.
-template <std::size_t N>
-CString TableText(std::uint32_t code, const char* const (&texts)[N], const char* other)
+template <std::size_t N> CString TableText(std::uint32_t code, const char* const (&texts)[N], const char* other)
 {
     return code < N ? texts[code] : other;
 }
 
 struct CamRotation {
     const char* text;
-    std::uint32_t scale;  // rotations x 100
-    std::uint32_t code;   // rotations x 4 - 1
+    std::uint32_t scale; // rotations x 100
+    std::uint32_t code;  // rotations x 4 - 1
 };
 
 const CamRotation kCamRotations[] = {
-    {"0.25", 25, 0}, {"0.5", 50, 1}, {"1.0", 100, 3}, {"2.0", 200, 7},
+    {"0.25", 25, 0},  {"0.5", 50, 1},   {"1.0", 100, 3},  {"2.0", 200, 7},
     {"3.0", 300, 11}, {"4.0", 400, 15}, {"5.0", 500, 19},
 };
 constexpr std::uint32_t kCamRotationCount = sizeof(kCamRotations) / sizeof(kCamRotations[0]);
@@ -91,7 +90,7 @@ constexpr std::uint32_t kFirstShownPumpId = 611000000u;
 constexpr std::uint32_t kLastShownPumpId = 4212319999u;
 constexpr std::uint32_t kFirstYearDigits = 6;
 constexpr std::uint32_t kLastYearDigits = 42;
-constexpr std::uint32_t kReusedOnce = 400000u;  // re-use digits 40
+constexpr std::uint32_t kReusedOnce = 400000u; // re-use digits 40
 
 constexpr const char* kNoPumpId = "#######";
 
@@ -102,7 +101,7 @@ bool Has(unsigned flags, unsigned bits)
     return (flags & bits) == bits;
 }
 
-}  // namespace
+} // namespace
 
 CString CSystemData::AutoManualText(std::uint32_t code)
 {
@@ -160,8 +159,7 @@ CString CSystemData::ConcentrationUnitText(std::uint32_t code)
 
 CString CSystemData::PickListCaption(std::uint32_t code)
 {
-    static const char* const texts[] = {"Section Name", "Animal Species", "Animal Strain",
-                                        "Administration Route"};
+    static const char* const texts[] = {"Section Name", "Animal Species", "Animal Strain", "Administration Route"};
     return TableText(code, texts, "Section Name");
 }
 

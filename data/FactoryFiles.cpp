@@ -1,12 +1,12 @@
-#include "FactoryFiles.h"
+#include "data/FactoryFiles.h"
 
 #include <memory>
 
-#include "DataFolder.h"
-#include "FileIo.h"
-#include "NuvolexDoc.h"
-#include "RegistrationFile.h"
-#include "SystemData.h"
+#include "data/DataFolder.h"
+#include "platform/core/FileIo.h"
+#include "data/NuvolexDoc.h"
+#include "data/RegistrationFile.h"
+#include "data/SystemData.h"
 
 namespace factoryfiles {
 

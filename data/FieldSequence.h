@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "FieldTable.h"
+#include "data/FieldTable.h"
 
 template <class Record> class FieldSequence {
 public:

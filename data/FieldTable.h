@@ -24,8 +24,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "CString.h"
-#include "HeapArray.h"
+#include "platform/core/CString.h"
+#include "data/HeapArray.h"
 
 namespace fieldtable {
 

@@ -1,8 +1,8 @@
 // The reset's check of the data files' versions.
-#include "FundamentalsFile.h"
-#include "NuvolexDoc.h"
-#include "RegistrationFile.h"
-#include "SystemData.h"
+#include "data/FundamentalsFile.h"
+#include "data/NuvolexDoc.h"
+#include "data/RegistrationFile.h"
+#include "data/SystemData.h"
 
 int CSystemData::CheckFileVersions()
 {

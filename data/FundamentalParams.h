@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "CString.h"
-#include "FieldTable.h"
+#include "platform/core/CString.h"
+#include "data/FieldTable.h"
 
 class CFundamentalParams {
 public:

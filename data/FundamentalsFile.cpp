@@ -1,9 +1,9 @@
-#include "FundamentalsFile.h"
+#include "data/FundamentalsFile.h"
 
 #include <string>
 
-#include "FieldSequence.h"
-#include "SystemData.h"
+#include "data/FieldSequence.h"
+#include "data/SystemData.h"
 
 namespace fundamentalsfile {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Archive.h"
-#include "CString.h"
+#include "data/Archive.h"
+#include "platform/core/CString.h"
 
 class CSystemData;
 

@@ -1,8 +1,8 @@
 // Limits from the fundamental parameters and the drive-code bytes.
 #include <ctime>
 
-#include "Clock.h"
-#include "SystemData.h"
+#include "platform/core/Clock.h"
+#include "data/SystemData.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ std::uint32_t Unsigned(std::int32_t field)
     return static_cast<std::uint32_t>(field);
 }
 
-}  // namespace
+} // namespace
 
 std::uint32_t CSystemData::CountPlusOneOr1000() const
 {
@@ -60,8 +60,8 @@ double CSystemData::ComputeRemainingRatio(const CPumpSettingRecord& record) cons
     // No usable share means no capacity (rather than 0 / 0).
     if (percent == 0) return 0;
     double usable = Unsigned(m_fundamentals.m_nBatteryCapacity) * percent / 100 - Unsigned(record.m_nUsedCapacity);
-    double drain = static_cast<double>(DaysSinceManufacture(record)) * 24 * Unsigned(m_fundamentals.m_nStorageDrain) *
-                   10 / 10000;
+    double drain =
+        static_cast<double>(DaysSinceManufacture(record)) * 24 * Unsigned(m_fundamentals.m_nStorageDrain) * 10 / 10000;
     double left = usable - drain;
     if (left < 0) left = 0;
     return left * 100 / percent;

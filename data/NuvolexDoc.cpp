@@ -1,12 +1,12 @@
-#include "NuvolexDoc.h"
+#include "data/NuvolexDoc.h"
 
-#include "DataFolder.h"
-#include "FileIo.h"
-#include "FundamentalsFile.h"
-#include "Messages.h"
-#include "ProtocolFile.h"
-#include "RegistrationFile.h"
-#include "SystemData.h"
+#include "data/DataFolder.h"
+#include "platform/core/FileIo.h"
+#include "data/FundamentalsFile.h"
+#include "platform/core/Messages.h"
+#include "data/ProtocolFile.h"
+#include "data/RegistrationFile.h"
+#include "data/SystemData.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "Archive.h"
-#include "CString.h"
-#include "Document.h"
+#include "data/Archive.h"
+#include "platform/core/CString.h"
+#include "platform/core/Document.h"
 
 class CSystemData;
 

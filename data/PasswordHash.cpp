@@ -1,4 +1,4 @@
-#include "PasswordHash.h"
+#include "data/PasswordHash.h"
 
 #include <sodium.h>
 
@@ -17,7 +17,7 @@ void EnsureInitialised()
 
 constexpr const char* kPrefix = "$argon2id$";
 
-}  // namespace
+} // namespace
 
 bool IsHash(const std::string& stored)
 {
@@ -48,4 +48,4 @@ std::string ForStorage(const std::string& stored)
     return Hash(stored);
 }
 
-}  // namespace password
+} // namespace password

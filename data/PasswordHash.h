@@ -21,4 +21,4 @@ bool Verify(const std::string& stored, const std::string& typed);
 // from an older file becomes its hash, an empty one stays empty.
 std::string ForStorage(const std::string& stored);
 
-}  // namespace password
+} // namespace password

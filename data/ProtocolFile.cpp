@@ -1,9 +1,9 @@
-#include "ProtocolFile.h"
+#include "data/ProtocolFile.h"
 
 #include <string>
 
-#include "FieldSequence.h"
-#include "SystemData.h"
+#include "data/FieldSequence.h"
+#include "data/SystemData.h"
 
 namespace protocolfile {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Archive.h"
-#include "CString.h"
+#include "data/Archive.h"
+#include "platform/core/CString.h"
 
 class CSystemData;
 

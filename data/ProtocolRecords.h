@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "CString.h"
-#include "FieldTable.h"
+#include "platform/core/CString.h"
+#include "data/FieldTable.h"
 
 // Study header of the open protocol, with the page state the protocol
 // carries (current group, Groups grid scroll position). 29 words.

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "CString.h"
-#include "PackedDateTime.h"
-#include "FieldTable.h"
+#include "platform/core/CString.h"
+#include "data/PackedDateTime.h"
+#include "data/FieldTable.h"
 
 class CPumpSettingRecord {
 public:
@@ -52,7 +52,7 @@ public:
     PackedDateTime m_nStartDateTime{}; // packed date and time
     std::int32_t m_nRecoveryMode{};
     std::int32_t m_nExchangeWindow{};
-    PackedDateTime m_nRcvStartDateTime{};   // packed date and time
+    PackedDateTime m_nRcvStartDateTime{}; // packed date and time
     std::int32_t m_nRcvFlowRate{};        // 0.1 ul/h
     std::int32_t m_nDeadVolume{};         // 0.001 ul
     std::int32_t m_nDeadVolumeFlowRate{}; // 0.1 ul/h

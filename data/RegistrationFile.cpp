@@ -1,11 +1,11 @@
-#include "RegistrationFile.h"
+#include "data/RegistrationFile.h"
 
 #include <cstring>
 #include <string>
 
-#include "FieldSequence.h"
-#include "PasswordHash.h"
-#include "SystemData.h"
+#include "data/FieldSequence.h"
+#include "data/PasswordHash.h"
+#include "data/SystemData.h"
 
 namespace registrationfile {
 

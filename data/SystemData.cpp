@@ -1,5 +1,5 @@
 // The system data record: construction and reset to defaults.
-#include "SystemData.h"
+#include "data/SystemData.h"
 
 #include <algorithm>
 

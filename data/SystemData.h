@@ -5,15 +5,15 @@
 
 #include <cstdint>
 
-#include "AnimalRecord.h"
-#include "CString.h"
-#include "FieldTable.h"
-#include "FundamentalParams.h"
-#include "HeapArray.h"
-#include "PackedDateTime.h"
-#include "ProtocolRecords.h"
-#include "PumpSettingRecord.h"
-#include "UserRegistration.h"
+#include "data/AnimalRecord.h"
+#include "platform/core/CString.h"
+#include "data/FieldTable.h"
+#include "data/FundamentalParams.h"
+#include "data/HeapArray.h"
+#include "data/PackedDateTime.h"
+#include "data/ProtocolRecords.h"
+#include "data/PumpSettingRecord.h"
+#include "data/UserRegistration.h"
 
 class CSystemData {
 public:
@@ -56,9 +56,9 @@ public:
 
     // System block, 31 entries.
     std::int32_t m_nSystemValue{};
-    CString m_strStartupFile;  // parameter file to open at start-up
+    CString m_strStartupFile; // parameter file to open at start-up
     CString m_strSystemNames[8];
-    std::int32_t m_nComPort{};  // 0..7: "COM1".."COM8"
+    std::int32_t m_nComPort{}; // 0..7: "COM1".."COM8"
     std::int32_t m_nSystemOption{};
     CString m_strSystemTexts[16];
     std::int32_t m_nSystemValues[3]{};
@@ -69,14 +69,10 @@ public:
     CUserRegistration m_registration;
     CProtocolHeader m_header;
     CGroupRecord m_groups[kGroups];
-    HeapArray<CAnimalRecord, kAnimals> m_animals;  // [AnimalIndex(group, animal)]
+    HeapArray<CAnimalRecord, kAnimals> m_animals; // [AnimalIndex(group, animal)]
     CFundamentalParams m_fundamentals;
-    CPumpSettingRecord m_working;  // the current animal's protocol in work
-    HeapArray<CPumpSettingRecord, kAnimals> m_pumpSettings;  // [AnimalIndex(group, animal)]
-
-
-
-
+    CPumpSettingRecord m_working;                           // the current animal's protocol in work
+    HeapArray<CPumpSettingRecord, kAnimals> m_pumpSettings; // [AnimalIndex(group, animal)]
 
     // ===================================================================
     // Packed dates and durations (DateTime.cpp)
@@ -113,10 +109,6 @@ public:
     // Whether the text reads as an instant after now.
     static bool IsFutureDateTime(const CString& text);
 
-
-
-
-
     // ===================================================================
     // Number parsing and unit conversions (Units.cpp)
     // ===================================================================
@@ -146,14 +138,14 @@ public:
     static std::uint32_t ParseDose(const CString& text, std::uint32_t doseUnit);
     static std::uint32_t ParseFlow(const CString& text, std::uint32_t flowUnit);
     static std::uint32_t ParseHoursByUnit(const CString& text, std::uint32_t timeUnit);
-    static std::uint32_t DoseTextToFlow(const CString& text, std::uint32_t doseUnit,
-                                        std::uint32_t concentration, std::uint32_t weight);
+    static std::uint32_t DoseTextToFlow(const CString& text, std::uint32_t doseUnit, std::uint32_t concentration,
+                                        std::uint32_t weight);
 
     // flow = dose x weight / concentration, rounded half up.
-    static std::uint32_t DoseToFlow(std::uint32_t dose, std::uint32_t doseUnit,
-                                    std::uint32_t concentration, std::uint32_t weight);
-    static std::uint32_t FlowToDose(std::uint32_t flow, std::uint32_t doseUnit,
-                                    std::uint32_t concentration, std::uint32_t weight);
+    static std::uint32_t DoseToFlow(std::uint32_t dose, std::uint32_t doseUnit, std::uint32_t concentration,
+                                    std::uint32_t weight);
+    static std::uint32_t FlowToDose(std::uint32_t flow, std::uint32_t doseUnit, std::uint32_t concentration,
+                                    std::uint32_t weight);
     // A dose in 0.01 ug/kg/hr expressed in `doseUnit`.
     static std::uint32_t ConvertDoseUnit(std::uint32_t dose, std::uint32_t doseUnit);
     // dose x weight / flow in tenths of `concentrationUnit`; 0 for a weight
@@ -169,16 +161,12 @@ public:
     static CString FormatFlowByUnit(std::uint32_t flow, std::uint32_t flowUnit);
     static CString FormatConcentration(std::uint32_t concentration, std::uint32_t concentrationUnit);
     static CString FormatDose(std::uint32_t dose, std::uint32_t doseUnit);
-    static CString FormatDoseFromFlow(std::uint32_t flow, std::uint32_t doseUnit,
-                                      std::uint32_t concentration, std::uint32_t weight);
+    static CString FormatDoseFromFlow(std::uint32_t flow, std::uint32_t doseUnit, std::uint32_t concentration,
+                                      std::uint32_t weight);
     static CString FormatHoursByUnit(std::uint32_t tenthsOfHours, std::uint32_t timeUnit);
     // Rounded down to one decimal, so that the shown number never exceeds
     // the value (1.0 hour shows as 0.9): screens use it as a cap.
     static CString FormatHoursByUnitDown(std::uint32_t tenthsOfHours, std::uint32_t timeUnit);
-
-
-
-
 
     // ===================================================================
     // Display texts, pick-list lookups, pump IDs, status flags (DisplayTexts.cpp)
@@ -257,10 +245,6 @@ public:
     // "%d", or "---" for 0 and 255.
     static CString NumberOrDashesText(int n);
 
-
-
-
-
     // ===================================================================
     // Limits from the fundamental parameters (Limits.cpp)
     // ===================================================================
@@ -288,9 +272,4 @@ public:
     // divider (base / (a + offset), one less when that equals the divider of
     // the offset before) and the code number a + 1.
     static void ComputeDriveDivider(std::uint32_t a, std::uint32_t& divider, std::uint32_t& codeNumber);
-
-
-
-
-
 };

@@ -7,15 +7,15 @@
 #include <string>
 #include <string_view>
 
-#include "Archive.h"
-#include "SystemData.h"
+#include "data/Archive.h"
+#include "data/SystemData.h"
 
 namespace {
 
 enum DoseUnit : std::uint32_t { kUgPerKgHr = 0, kMgPerKgHr = 1, kUgPerKgDay = 2, kMgPerKgDay = 3 };
 enum ConcentrationUnit : std::uint32_t { kUgPerMl = 0, kMgPerMl = 1, kGPerMl = 2 };
-constexpr std::uint32_t kPerDay = 1;  // flow unit ul/day, time unit days
-constexpr std::uint32_t kWeeks = 2;   // time unit weeks
+constexpr std::uint32_t kPerDay = 1; // flow unit ul/day, time unit days
+constexpr std::uint32_t kWeeks = 2;  // time unit weeks
 
 // The characters of `text` that make up its number, scaled to `decimals`
 // fraction digits: digits (and, when `keepMinus`, a "-" before the decimal
@@ -37,7 +37,8 @@ std::string KeptCharacters(std::string_view text, int decimals, bool keepMinus)
             kept += c;
         }
     }
-    for (; fractionDigits < decimals; ++fractionDigits) kept += '0';
+    for (; fractionDigits < decimals; ++fractionDigits)
+        kept += '0';
     return kept;
 }
 
@@ -115,7 +116,7 @@ double HoursDivisor(std::uint32_t timeUnit)
     }
 }
 
-}  // namespace
+} // namespace
 
 std::uint32_t CSystemData::ParseScaledDecimal(const CString& text, int decimals)
 {
@@ -202,14 +203,14 @@ std::uint32_t CSystemData::ParseHoursByUnit(const CString& text, std::uint32_t t
     return hours > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(hours);
 }
 
-std::uint32_t CSystemData::DoseTextToFlow(const CString& text, std::uint32_t doseUnit,
-                                          std::uint32_t concentration, std::uint32_t weight)
+std::uint32_t CSystemData::DoseTextToFlow(const CString& text, std::uint32_t doseUnit, std::uint32_t concentration,
+                                          std::uint32_t weight)
 {
     return DoseToFlow(ParseScaledDecimalToParen(text, 2), doseUnit, concentration, weight);
 }
 
-std::uint32_t CSystemData::DoseToFlow(std::uint32_t dose, std::uint32_t doseUnit,
-                                      std::uint32_t concentration, std::uint32_t weight)
+std::uint32_t CSystemData::DoseToFlow(std::uint32_t dose, std::uint32_t doseUnit, std::uint32_t concentration,
+                                      std::uint32_t weight)
 {
     if (concentration == 0) return 0;
     double perHour;
@@ -230,8 +231,8 @@ std::uint32_t CSystemData::DoseToFlow(std::uint32_t dose, std::uint32_t doseUnit
     return RoundHalfUp(perHour * weight / concentration);
 }
 
-std::uint32_t CSystemData::FlowToDose(std::uint32_t flow, std::uint32_t doseUnit,
-                                      std::uint32_t concentration, std::uint32_t weight)
+std::uint32_t CSystemData::FlowToDose(std::uint32_t flow, std::uint32_t doseUnit, std::uint32_t concentration,
+                                      std::uint32_t weight)
 {
     if (weight == 0) return 0;
     double base = static_cast<float>(static_cast<double>(flow) * concentration / weight);
@@ -328,12 +329,11 @@ CString CSystemData::FormatDose(std::uint32_t dose, std::uint32_t doseUnit)
     return FormatSingleDose(static_cast<float>(dose / 100.0), doseUnit);
 }
 
-CString CSystemData::FormatDoseFromFlow(std::uint32_t flow, std::uint32_t doseUnit,
-                                        std::uint32_t concentration, std::uint32_t weight)
+CString CSystemData::FormatDoseFromFlow(std::uint32_t flow, std::uint32_t doseUnit, std::uint32_t concentration,
+                                        std::uint32_t weight)
 {
     if (weight == 0) return "0.00";
-    return FormatSingleDose(
-        static_cast<float>(static_cast<double>(flow) * concentration / (weight * 100.0)), doseUnit);
+    return FormatSingleDose(static_cast<float>(static_cast<double>(flow) * concentration / (weight * 100.0)), doseUnit);
 }
 
 CString CSystemData::FormatHoursByUnit(std::uint32_t tenthsOfHours, std::uint32_t timeUnit)

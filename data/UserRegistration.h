@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdint>
 
-#include "CString.h"
-#include "FieldTable.h"
-#include "HeapArray.h"
+#include "platform/core/CString.h"
+#include "data/FieldTable.h"
+#include "data/HeapArray.h"
 
 class CUserRegistration {
 public:

@@ -1,14 +1,14 @@
-#include "ConcentrationCalcDlg.h"
+#include "modes/ConcentrationCalcDlg.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "Controls.h"
-#include "DialogSupport.h"
-#include "InfusionCalc.h"
-#include "InfusionFormulas.h"
-#include "NuvolexView.h"
-#include "SystemData.h"
+#include "platform/gui/Controls.h"
+#include "app/DialogSupport.h"
+#include "pump/InfusionCalc.h"
+#include "pump/InfusionFormulas.h"
+#include "app/NuvolexView.h"
+#include "data/SystemData.h"
 
 namespace {
 
@@ -40,7 +40,13 @@ DialogItem Edit(UINT id, int x, int y)
 }
 
 const DialogTemplate kDialog195 = {
-    195, "Concentration Calculator", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, "Arial", 8, 335, 188,
+    195,
+    "Concentration Calculator",
+    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
+    "Arial",
+    8,
+    335,
+    188,
     {
         Label(kHeading, "Status", 7, 13, 321, 17),
         Label(1289, "Animal ID", 7, 35, 56, 8),
@@ -210,7 +216,8 @@ void CConcentrationCalcDlg::OnRemark()
     const auto data = dialogsupport::LoadSystemRecord(true);
     UpdateData(TRUE);
     m_nWeight = static_cast<int>(CSystemData::ParseScaledDecimal(m_strWeight, 0));
-    m_nConcentration = static_cast<int>(CSystemData::ParseConcentration(m_strNewConcentration, ConcentrationUnit(*data)));
+    m_nConcentration =
+        static_cast<int>(CSystemData::ParseConcentration(m_strNewConcentration, ConcentrationUnit(*data)));
     CColouredDialog::OnOK();
     ReportResult(1);
 }

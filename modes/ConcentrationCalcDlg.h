@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "ColouredDialog.h"
+#include "pump/gui/ColouredDialog.h"
 
 class CNUVOLEXView;
 

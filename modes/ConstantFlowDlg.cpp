@@ -1,17 +1,17 @@
-#include "ConstantFlowDlg.h"
+#include "modes/ConstantFlowDlg.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
-#include "App.h"
-#include "Controls.h"
-#include "DialogSupport.h"
-#include "InfusionCalc.h"
-#include "InfusionFormulas.h"
-#include "Messages.h"
-#include "NuvolexDoc.h"
-#include "SystemData.h"
+#include "platform/gui/App.h"
+#include "platform/gui/Controls.h"
+#include "app/DialogSupport.h"
+#include "pump/InfusionCalc.h"
+#include "pump/InfusionFormulas.h"
+#include "platform/core/Messages.h"
+#include "data/NuvolexDoc.h"
+#include "data/SystemData.h"
 
 namespace {
 

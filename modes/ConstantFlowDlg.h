@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "Gdi.h"
-#include "InfusionModeDialog.h"
+#include "platform/gui/Gdi.h"
+#include "modes/InfusionModeDialog.h"
 
 class CConstantFlowDlg : public CInfusionModeDialog {
 public:

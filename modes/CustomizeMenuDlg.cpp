@@ -1,10 +1,10 @@
-#include "CustomizeMenuDlg.h"
+#include "modes/CustomizeMenuDlg.h"
 
-#include "Controls.h"
-#include "DialogSupport.h"
-#include "NuvolexDoc.h"
-#include "PickLists.h"
-#include "SystemData.h"
+#include "platform/gui/Controls.h"
+#include "app/DialogSupport.h"
+#include "data/NuvolexDoc.h"
+#include "modes/PickLists.h"
+#include "data/SystemData.h"
 
 namespace {
 
@@ -44,8 +44,13 @@ DialogItem Button(UINT id, const char* text, DWORD style, int x, int y)
 }
 
 const DialogTemplate kDialog136 = {
-    136, "Customization for Pull Down Menu", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, "MS Sans Serif", 8,
-    229, 267,
+    136,
+    "Customization for Pull Down Menu",
+    DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    "MS Sans Serif",
+    8,
+    229,
+    267,
     {
         Label(kTitle, "Customization for Pull Down Menu", 7, 7, 215, 21, SS_CENTER),
         Label(1196, "List Selections", 7, 37, 215, 8),

@@ -1,8 +1,8 @@
-#include "InfusionModeDialog.h"
+#include "modes/InfusionModeDialog.h"
 
-#include "Controls.h"
-#include "DialogSupport.h"
-#include "NuvolexView.h"
+#include "platform/gui/Controls.h"
+#include "app/DialogSupport.h"
+#include "app/NuvolexView.h"
 
 namespace {
 

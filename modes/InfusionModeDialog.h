@@ -7,7 +7,7 @@
 
 #include <initializer_list>
 
-#include "ColouredDialog.h"
+#include "pump/gui/ColouredDialog.h"
 
 class CNUVOLEXView;
 

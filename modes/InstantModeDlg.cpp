@@ -1,10 +1,10 @@
-#include "InstantModeDlg.h"
+#include "modes/InstantModeDlg.h"
 
-#include "DialogSupport.h"
-#include "InfusionFormulas.h"
-#include "Messages.h"
-#include "NuvolexDoc.h"
-#include "SystemData.h"
+#include "app/DialogSupport.h"
+#include "pump/InfusionFormulas.h"
+#include "platform/core/Messages.h"
+#include "data/NuvolexDoc.h"
+#include "data/SystemData.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // "Cancel". Only "Next >>" stores anything.
 #pragma once
 
-#include "Gdi.h"
-#include "InfusionModeDialog.h"
+#include "platform/gui/Gdi.h"
+#include "modes/InfusionModeDialog.h"
 
 class CInstantModeDlg : public CInfusionModeDialog {
 public:

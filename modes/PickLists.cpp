@@ -1,4 +1,4 @@
-#include "PickLists.h"
+#include "modes/PickLists.h"
 
 #include <algorithm>
 

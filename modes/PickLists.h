@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "CString.h"
-#include "UserRegistration.h"
+#include "platform/core/CString.h"
+#include "data/UserRegistration.h"
 
 namespace picklists {
 

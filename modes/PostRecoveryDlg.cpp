@@ -1,14 +1,14 @@
-#include "PostRecoveryDlg.h"
+#include "modes/PostRecoveryDlg.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "DialogSupport.h"
-#include "InfusionCalc.h"
-#include "InfusionFormulas.h"
-#include "Messages.h"
-#include "NuvolexDoc.h"
-#include "SystemData.h"
+#include "app/DialogSupport.h"
+#include "pump/InfusionCalc.h"
+#include "pump/InfusionFormulas.h"
+#include "platform/core/Messages.h"
+#include "data/NuvolexDoc.h"
+#include "data/SystemData.h"
 
 namespace {
 
@@ -66,8 +66,8 @@ const DialogTemplate kDialog145 = {
         {ControlClass::Static, 1162, "Fundamental Dead Volume", kLabel, 12, 89, 113, 8},
         {ControlClass::Static, kFundDeadVolumeLabel, "", kLabel, 160, 89, 47, 8},
         {ControlClass::Static, 1184, "Choose reference value ( Dead Volume )", kLabel, 12, 101, 183, 8},
-        {ControlClass::Button, kMeasuredRadio, "Measurement value", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 15,
-         113, 77, 10},
+        {ControlClass::Button, kMeasuredRadio, "Measurement value", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 15, 113,
+         77, 10},
         {ControlClass::Button, kCalculatedRadio, "Calculated value", BS_AUTORADIOBUTTON, 115, 113, 66, 10},
         {ControlClass::Static, 1185, "Input the Catheter Size to use", kLabel | WS_GROUP, 12, 127, 175, 8},
         {ControlClass::Static, 1186, "Inside Diameter", kLabel, 12, 143, 49, 8},
@@ -144,8 +144,8 @@ CPostRecoveryDlg::CPostRecoveryDlg(CNUVOLEXView* view) : CInfusionModeDialog(kDi
     SetLabelColour(1157, 1159, kRcvBand);
     for (UINT id : {kRefillTimeLabel, kExchangeFromLabel, kExchangeToLabel})
         SetLabelColour(id, id, kRcvBand);
-    for (UINT id : {1157u, 1158u, 1159u, 1160u, 1161u, 1162u, 1163u, 1166u, 1167u, kRefillTimeLabel,
-                    kExchangeFromLabel, kExchangeToLabel})
+    for (UINT id : {1157u, 1158u, 1159u, 1160u, 1161u, 1162u, 1163u, 1166u, 1167u, kRefillTimeLabel, kExchangeFromLabel,
+                    kExchangeToLabel})
         SetLabelTextColour(id, kRed);
 }
 
@@ -159,7 +159,8 @@ std::uint32_t CPostRecoveryDlg::TotalDeadVolume(std::uint32_t fundamental, std::
                                                 std::uint32_t catheter)
 {
     const auto tube = static_cast<std::uint64_t>(tubeLength * 237462.5 * 1000.0 / 10000000.0);
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{fundamental} + tube + catheter, UINT32_MAX));
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::uint64_t{fundamental} + tube + catheter, UINT32_MAX));
 }
 
 std::uint32_t CPostRecoveryDlg::ClampRate(const CString& text, std::uint32_t maxRate, std::uint32_t minRate)
@@ -182,8 +183,7 @@ std::uint32_t CPostRecoveryDlg::PumpRate(const CString& text, const CSystemData&
 {
     // The pump's maximum from its drive codes, not from the working record,
     // which holds it only after a recalculation.
-    return ClampRate(text, static_cast<std::uint32_t>(std::max(infusion::MaxFlowRate(data), 0)),
-                     data.StepByIndex());
+    return ClampRate(text, static_cast<std::uint32_t>(std::max(infusion::MaxFlowRate(data), 0)), data.StepByIndex());
 }
 
 const MessageMapBase* CPostRecoveryDlg::GetMessageMap() const
@@ -227,8 +227,8 @@ void CPostRecoveryDlg::DoDataExchange(CDataExchange* dx)
 BOOL CPostRecoveryDlg::OnInitDialog()
 {
     SetTitleFont(m_fontTitle, kTitle);
-    const std::pair<UINT, int> limits[] = {{kRcvStartEdit, 15},  {kRcvRateEdit, 15},          {kDiameterEdit, 7},
-                                           {kLengthEdit, 9},     {kActualDeadVolumeEdit, 12}, {kFlushRateEdit, 15},
+    const std::pair<UINT, int> limits[] = {{kRcvStartEdit, 15},   {kRcvRateEdit, 15},          {kDiameterEdit, 7},
+                                           {kLengthEdit, 9},      {kActualDeadVolumeEdit, 12}, {kFlushRateEdit, 15},
                                            {kAdminStartEdit, 15}, {kRemainTubeEdit, 9}};
     for (const auto& [id, limit] : limits)
         LimitEdit(id, limit);
@@ -287,8 +287,8 @@ void CPostRecoveryDlg::UpdateExchangeWindow()
     const auto data = dialogsupport::LoadSystemRecord(true);
     UpdateData(TRUE);
     // The dead volume to flush beyond the pump's own.
-    const std::int64_t extra = std::int64_t{Parsed(m_strTotalDeadVolume, 3)} -
-                               std::uint32_t(data->m_fundamentals.m_nFundamentalDeadVolume);
+    const std::int64_t extra =
+        std::int64_t{Parsed(m_strTotalDeadVolume, 3)} - std::uint32_t(data->m_fundamentals.m_nFundamentalDeadVolume);
     const CString extraText = Microlitres(std::max<std::int64_t>(extra, 0) / 1000.0);
     CInfusionCalc calc;
     m_strExchangeFrom = calc.FormatExchangeWindowOpen(m_strAdminStart, extraText, m_strFlushRate);
@@ -338,9 +338,8 @@ void CPostRecoveryDlg::OnKillfocusRcvStart()
 {
     // Moving on to the administration start or the dead-volume set-up
     // leaves the RCV start to be checked later.
-    if (m_bInCheck || !FocusStaysInDialog({IDCANCEL, kAdminStartEdit, kRemainTubeEdit, kMeasuredRadio,
-                                           kCalculatedRadio, kDiameterEdit, kLengthEdit, kActualDeadVolumeEdit,
-                                           kFlushRateEdit}))
+    if (m_bInCheck || !FocusStaysInDialog({IDCANCEL, kAdminStartEdit, kRemainTubeEdit, kMeasuredRadio, kCalculatedRadio,
+                                           kDiameterEdit, kLengthEdit, kActualDeadVolumeEdit, kFlushRateEdit}))
         return;
     UpdateData(TRUE);
     if (!CheckFutureDate(kRcvStartEdit, m_strRcvStart)) return;

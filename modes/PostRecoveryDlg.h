@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "Gdi.h"
-#include "InfusionModeDialog.h"
+#include "platform/gui/Gdi.h"
+#include "modes/InfusionModeDialog.h"
 
 class CSystemData;
 
@@ -26,8 +26,7 @@ public:
     static double CatheterDeadVolume(std::uint32_t diameter, std::uint32_t length);
     // The pump's own dead volume, that of the remaining tube (0.2374625 ul
     // a millimetre, truncated to 0.001 ul) and the catheter's.
-    static std::uint32_t TotalDeadVolume(std::uint32_t fundamental, std::uint32_t tubeLength,
-                                         std::uint32_t catheter);
+    static std::uint32_t TotalDeadVolume(std::uint32_t fundamental, std::uint32_t tubeLength, std::uint32_t catheter);
     // A typed rate forced into 1.0..30.0 ul/hr, then to at most the pump's
     // maximum `maxRate` (whole ul/hr) and at least its minimum `minRate`.
     static std::uint32_t ClampRate(const CString& text, std::uint32_t maxRate, std::uint32_t minRate);

@@ -1,9 +1,9 @@
-#include "PullDownListDlg.h"
+#include "modes/PullDownListDlg.h"
 
-#include "Controls.h"
-#include "DialogSupport.h"
-#include "PickLists.h"
-#include "SystemData.h"
+#include "platform/gui/Controls.h"
+#include "app/DialogSupport.h"
+#include "modes/PickLists.h"
+#include "data/SystemData.h"
 
 namespace {
 
@@ -22,7 +22,13 @@ DialogItem List(UINT id, int x, int y)
 }
 
 const DialogTemplate kDialog137 = {
-    137, "List of Pull Down Menu", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, "MS Sans Serif", 8, 221, 205,
+    137,
+    "List of Pull Down Menu",
+    DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    "MS Sans Serif",
+    8,
+    221,
+    205,
     {
         Label(kTitle, "Pull down menu lists", 7, 7, 207, 10),
         Label(kUnnamed, " * May be accessed from the Customize menu of the applicaiton", 7, 21, 207, 8),

@@ -1,6 +1,6 @@
-#include "VariableConcentrationDlg.h"
+#include "modes/VariableConcentrationDlg.h"
 
-#include "NuvolexView.h"
+#include "app/NuvolexView.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // it never gets a window.
 #pragma once
 
-#include "Dialog.h"
+#include "platform/gui/Dialog.h"
 
 class CNUVOLEXView;
 

@@ -1,12 +1,12 @@
-#include "VariableFlowModeDlg.h"
+#include "modes/VariableFlowModeDlg.h"
 
-#include "App.h"
-#include "Controls.h"
-#include "DialogSupport.h"
-#include "InfusionCalc.h"
-#include "InfusionFormulas.h"
-#include "NuvolexDoc.h"
-#include "SystemData.h"
+#include "platform/gui/App.h"
+#include "platform/gui/Controls.h"
+#include "app/DialogSupport.h"
+#include "pump/InfusionCalc.h"
+#include "pump/InfusionFormulas.h"
+#include "data/NuvolexDoc.h"
+#include "data/SystemData.h"
 
 using varflow::kSteps;
 
@@ -147,8 +147,7 @@ const DialogTemplate kDialog196 = {
               "When 'Repeat On' checkbox is selected, all the steps which have the same number (in column 3 with "
               "title 'Program No.') will be on the same repeat cycle loop.",
               7, 81, 151, 39),
-        Label(kUnnamed, "See <Repeat Function> in user manual  for more detailed help/instructions.", 7, 130, 151,
-              19),
+        Label(kUnnamed, "See <Repeat Function> in user manual  for more detailed help/instructions.", 7, 130, 151, 19),
     }};
 
 // ---- data -------------------------------------------------------------------------
@@ -212,7 +211,8 @@ BOOL CRepeatHelpDlg::Create()
 CVariableFlowModeDlg::CVariableFlowModeDlg(CWnd* view)
     : CColouredDialog(kDialog146, nullptr), m_pView(view), m_pRepeatHelp(std::make_unique<CRepeatHelpDlg>(this))
 {
-    for (UINT id : {kMinLabel, kMaxLabel, kMaxDurationLabel, kTimeUnitLabel}) SetLabelTextColour(id, kRed);
+    for (UINT id : {kMinLabel, kMaxLabel, kMaxDurationLabel, kTimeUnitLabel})
+        SetLabelTextColour(id, kRed);
 }
 
 CVariableFlowModeDlg::~CVariableFlowModeDlg()
@@ -316,8 +316,8 @@ void CVariableFlowModeDlg::FillFromRecord(const CSystemData& data)
     const bool doseEntry = DoseEntry(data);
     const std::uint32_t doseUnit = U(header.m_nGroupDoseUnit);
     const std::uint32_t flowUnit = U(header.m_nGroupFlowUnit);
-    m_strUnit = doseEntry ? "Dose" + CSystemData::DoseUnitText(doseUnit)
-                          : "Flow Rate" + CSystemData::FlowUnitText(flowUnit);
+    m_strUnit =
+        doseEntry ? "Dose" + CSystemData::DoseUnitText(doseUnit) : "Flow Rate" + CSystemData::FlowUnitText(flowUnit);
     // A time unit outside the three known ones reads as hours.
     m_nTimeUnitSel = U(animal.m_nTimeUnit) <= 2 ? animal.m_nTimeUnit : 0;
     m_strAnimalIdText = animal.m_strAnimalId;
@@ -334,7 +334,8 @@ void CVariableFlowModeDlg::FillTimeUnits(int selection)
 {
     auto* combo = static_cast<CComboBox*>(GetDlgItem(kTimeUnitCombo));
     combo->ResetContent();
-    for (std::uint32_t unit = 0; unit < 3; ++unit) combo->AddString(CSystemData::HrDayWeekUnitText(unit));
+    for (std::uint32_t unit = 0; unit < 3; ++unit)
+        combo->AddString(CSystemData::HrDayWeekUnitText(unit));
     combo->SetCurSel(selection);
 }
 

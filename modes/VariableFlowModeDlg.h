@@ -15,8 +15,8 @@
 
 #include <memory>
 
-#include "ColouredDialog.h"
-#include "VariableFlowSteps.h"
+#include "pump/gui/ColouredDialog.h"
+#include "modes/VariableFlowSteps.h"
 
 class CSystemData;
 

@@ -1,8 +1,8 @@
-#include "VariableFlowSteps.h"
+#include "modes/VariableFlowSteps.h"
 
 #include <algorithm>
 
-#include "SystemData.h"
+#include "data/SystemData.h"
 
 namespace varflow {
 
@@ -167,7 +167,8 @@ int RepeatCodeOf(const Values& programs, std::uint32_t times, int step)
 Values ProgramNumbersOf(const Texts& programs)
 {
     Values numbers{};
-    for (int i = 0; i < kSteps; ++i) numbers[i] = NumberOf(programs[i]);
+    for (int i = 0; i < kSteps; ++i)
+        numbers[i] = NumberOf(programs[i]);
     return numbers;
 }
 

@@ -11,8 +11,8 @@
 #include <array>
 #include <cstdint>
 
-#include "CString.h"
-#include "PackedDateTime.h"
+#include "platform/core/CString.h"
+#include "data/PackedDateTime.h"
 
 namespace varflow {
 
@@ -37,9 +37,9 @@ std::uint32_t SnapToPumpRange(std::uint32_t value, std::uint32_t low, std::uint3
                               std::uint32_t maximum);
 
 struct PumpRange {
-    std::uint32_t minRate;    // the lowest continuous rate
-    std::uint32_t maxRate;    // the pump's highest rate
-    std::uint32_t shownMax;   // the maximum as the range label shows it, in the entry's own unit (rate or dose)
+    std::uint32_t minRate;  // the lowest continuous rate
+    std::uint32_t maxRate;  // the pump's highest rate
+    std::uint32_t shownMax; // the maximum as the range label shows it, in the entry's own unit (rate or dose)
 };
 
 struct DoseAndRate {
@@ -78,8 +78,8 @@ std::uint32_t DurationCap(std::uint32_t maxDuration, std::uint32_t timeUnit);
 // step without a duration; each counts `counts[i]` times.
 struct StepTotals {
     int stepsInUse;
-    std::uint32_t time;    // tenths of hours
-    std::uint32_t volume;  // 0.01 ul
+    std::uint32_t time;   // tenths of hours
+    std::uint32_t volume; // 0.01 ul
 };
 StepTotals TotalOfSteps(const Values& durations, const Values& rates, const int counts[kSteps]);
 

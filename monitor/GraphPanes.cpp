@@ -1,7 +1,7 @@
 // The off-screen drawing surfaces of the three graph panes (3001, 3002,
 // 3005): one memory DC with a bitmap of the pane's client size per pane,
 // into which the protocol graph is drawn and from which the panes are painted.
-#include "NuvolexView.h"
+#include "app/NuvolexView.h"
 
 void CNUVOLEXView::CreateGraphPaneDCs()
 {

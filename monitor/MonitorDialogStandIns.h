@@ -4,7 +4,7 @@
 // a study is built: StudyCsvExport.cpp).
 #pragma once
 
-#include "Dialog.h"
+#include "platform/gui/Dialog.h"
 
 class CNUVOLEXView;
 class CSystemData;

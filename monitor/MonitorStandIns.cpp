@@ -17,10 +17,10 @@
 //  - the report printer does nothing.
 // Preparing the graph panes' drawing surfaces (GraphPanes.cpp) and the CSV
 // export of a study (StudyCsvExport.cpp) are finished.
-#include "MonitorDialogStandIns.h"
+#include "monitor/MonitorDialogStandIns.h"
 
-#include "App.h"
-#include "NuvolexView.h"
+#include "platform/gui/App.h"
+#include "app/NuvolexView.h"
 
 namespace {
 

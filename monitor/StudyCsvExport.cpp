@@ -1,16 +1,16 @@
 // The CSV export of a study and the Study Selection operation that writes it.
-#include "StudyCsvExport.h"
+#include "monitor/StudyCsvExport.h"
 
 #include <algorithm>
 #include <functional>
 #include <vector>
 
-#include "FileIo.h"
-#include "InfusionCalc.h"
-#include "InfusionFormulas.h"
-#include "Messages.h"
-#include "MonitorDialogStandIns.h"
-#include "SystemData.h"
+#include "platform/core/FileIo.h"
+#include "pump/InfusionCalc.h"
+#include "pump/InfusionFormulas.h"
+#include "platform/core/Messages.h"
+#include "monitor/MonitorDialogStandIns.h"
+#include "data/SystemData.h"
 
 namespace {
 

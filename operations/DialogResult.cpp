@@ -2,10 +2,10 @@
 // ends, and when it asks itself (3003) to open the file named at start-up.
 #include <memory>
 
-#include "DialogSupport.h"
-#include "MonitorDialogStandIns.h"
-#include "NuvolexView.h"
-#include "SystemData.h"
+#include "app/DialogSupport.h"
+#include "monitor/MonitorDialogStandIns.h"
+#include "app/NuvolexView.h"
+#include "data/SystemData.h"
 
 LRESULT CNUVOLEXView::OnDialogResult(WPARAM wParam, LPARAM lParam)
 {

@@ -1,7 +1,7 @@
 // The view's mirror of the pump link: every link step of the view builds a
 // CPumpComm with the view as its owner, loads the mirror into it, runs the
 // step and copies the state back.
-#include "NuvolexView.h"
+#include "app/NuvolexView.h"
 
 void CNUVOLEXView::ExportLinkState(CPumpComm& link)
 {

@@ -11,8 +11,8 @@
 //    with their template number, caption and owning view; their templates
 //    carry no controls, and nothing creates their windows so far.
 // Copying the link state in and out (LinkState.cpp) is finished.
-#include "NuvolexView.h"
-#include "PumpDialogStandIns.h"
+#include "app/NuvolexView.h"
+#include "operations/PumpDialogStandIns.h"
 
 namespace {
 

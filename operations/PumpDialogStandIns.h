@@ -4,7 +4,7 @@
 // OperationsStandIns.cpp.
 #pragma once
 
-#include "Dialog.h"
+#include "platform/gui/Dialog.h"
 
 class CNUVOLEXView;
 

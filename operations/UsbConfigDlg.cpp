@@ -1,11 +1,11 @@
-#include "UsbConfigDlg.h"
+#include "operations/UsbConfigDlg.h"
 
-#include "App.h"
-#include "Controls.h"
-#include "DialogSupport.h"
-#include "Messages.h"
-#include "SerialPort.h"
-#include "SystemData.h"
+#include "platform/gui/App.h"
+#include "platform/gui/Controls.h"
+#include "app/DialogSupport.h"
+#include "platform/core/Messages.h"
+#include "platform/core/SerialPort.h"
+#include "data/SystemData.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <array>
 #include <memory>
 
-#include "ColouredDialog.h"
-#include "PumpComm.h"
+#include "pump/gui/ColouredDialog.h"
+#include "pump/PumpComm.h"
 
 class CWaitCursor;
 

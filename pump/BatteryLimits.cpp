@@ -3,9 +3,9 @@
 // The hourly consumption at a rate is in thousandths of a capacity unit per
 // hour, the protocol consumption in hundredths of a capacity unit, and the
 // remaining capacity in capacity units.
-#include "CalcMath.h"
-#include "InfusionFormulas.h"
-#include "SystemData.h"
+#include "pump/CalcMath.h"
+#include "pump/InfusionFormulas.h"
+#include "data/SystemData.h"
 
 namespace infusion {
 

@@ -1,7 +1,7 @@
 // Drive codes, their correction percents and the largest flow rate.
-#include "CalcMath.h"
-#include "InfusionFormulas.h"
-#include "SystemData.h"
+#include "pump/CalcMath.h"
+#include "pump/InfusionFormulas.h"
+#include "data/SystemData.h"
 
 namespace infusion {
 

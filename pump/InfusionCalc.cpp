@@ -1,14 +1,14 @@
 // The operations of the calculation engine: each loads what it reads,
 // then hands the data set to the formulas.
-#include "InfusionCalc.h"
+#include "pump/InfusionCalc.h"
 
 #include <memory>
 
-#include "CalcMath.h"
-#include "InfusionFormulas.h"
-#include "LinkData.h"
-#include "NuvolexDoc.h"
-#include "SystemData.h"
+#include "pump/CalcMath.h"
+#include "pump/InfusionFormulas.h"
+#include "pump/LinkData.h"
+#include "data/NuvolexDoc.h"
+#include "data/SystemData.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 
 #include <cstdint>
 
-#include "CString.h"
-#include "PackedDateTime.h"
+#include "platform/core/CString.h"
+#include "data/PackedDateTime.h"
 
 class CSystemData;
 

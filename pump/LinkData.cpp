@@ -1,7 +1,7 @@
-#include "LinkData.h"
+#include "pump/LinkData.h"
 
-#include "NuvolexDoc.h"
-#include "SystemData.h"
+#include "data/NuvolexDoc.h"
+#include "data/SystemData.h"
 
 namespace linkdata {
 

@@ -4,10 +4,10 @@
 // Date arithmetic is in local time; "now" is the clock seam.
 #include <algorithm>
 
-#include "CalcMath.h"
-#include "Clock.h"
-#include "InfusionFormulas.h"
-#include "SystemData.h"
+#include "pump/CalcMath.h"
+#include "platform/core/Clock.h"
+#include "pump/InfusionFormulas.h"
+#include "data/SystemData.h"
 
 namespace infusion {
 

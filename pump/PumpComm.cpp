@@ -1,9 +1,9 @@
-#include "PumpComm.h"
+#include "pump/PumpComm.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "LinkData.h"
+#include "pump/LinkData.h"
 
 namespace {
 

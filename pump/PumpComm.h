@@ -10,8 +10,8 @@
 #include <array>
 #include <cstdint>
 
-#include "PumpLinkOwner.h"
-#include "SerialPort.h"
+#include "pump/PumpLinkOwner.h"
+#include "platform/core/SerialPort.h"
 
 constexpr int kLinkBufferSize = 92;
 constexpr int kCommandListSize = 15; // at most 14 codes and a closing 0

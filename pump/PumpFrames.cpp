@@ -3,17 +3,17 @@
 //
 // Every frame is the frame code, its data (numbers of more than one byte
 // least significant first) and a sum, the low 8 bits of all bytes before it.
-#include "PumpComm.h"
+#include "pump/PumpComm.h"
 
 #include <algorithm>
 #include <ctime>
 #include <initializer_list>
 
-#include "CalcMath.h"
-#include "Clock.h"
-#include "InfusionFormulas.h"
-#include "LinkData.h"
-#include "SystemData.h"
+#include "pump/CalcMath.h"
+#include "platform/core/Clock.h"
+#include "pump/InfusionFormulas.h"
+#include "pump/LinkData.h"
+#include "data/SystemData.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the USB status probe apart, and the user-facing reports.
 #pragma once
 
-#include "Messages.h"
+#include "platform/core/Messages.h"
 
 class IPumpLinkOwner {
 public:

@@ -1,4 +1,4 @@
-#include "PumpSequence.h"
+#include "pump/PumpSequence.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <span>
 
-#include "PumpComm.h"
+#include "pump/PumpComm.h"
 
 namespace pumpsequence {
 

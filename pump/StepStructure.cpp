@@ -4,9 +4,9 @@
 // Repeat codes: 2..250 open a program that runs that many times, 255 closes
 // the open program, any other value is a single step (or one more step of
 // the open program).
-#include "CalcMath.h"
-#include "InfusionFormulas.h"
-#include "SystemData.h"
+#include "pump/CalcMath.h"
+#include "pump/InfusionFormulas.h"
+#include "data/SystemData.h"
 
 namespace infusion {
 

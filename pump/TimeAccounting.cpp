@@ -5,10 +5,10 @@
 // reservoir volumes whole ul, dead volumes 0.001 ul.
 #include <algorithm>
 
-#include "CalcMath.h"
-#include "Clock.h"
-#include "InfusionFormulas.h"
-#include "SystemData.h"
+#include "pump/CalcMath.h"
+#include "platform/core/Clock.h"
+#include "pump/InfusionFormulas.h"
+#include "data/SystemData.h"
 
 namespace infusion {
 

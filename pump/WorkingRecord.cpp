@@ -1,7 +1,7 @@
 // The current animal and the working pump-setting record.
-#include "CalcMath.h"
-#include "InfusionFormulas.h"
-#include "SystemData.h"
+#include "pump/CalcMath.h"
+#include "pump/InfusionFormulas.h"
+#include "data/SystemData.h"
 
 namespace infusion {
 

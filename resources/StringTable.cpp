@@ -1,5 +1,5 @@
 // The string table of the main program, sorted by number.
-#include "StringTable.h"
+#include "resources/StringTable.h"
 
 #include <algorithm>
 #include <iterator>
@@ -40,7 +40,8 @@ const StringEntry kStrings[] = {
     {61563, "Are you sure the pump will be activated ?"},
     {61565, "An effective communication port was found. Automatic USB configuration was completed."},
     {61566, "There is no effective communication port."},
-    {61567, "The communication port is setup automatically. Please check that the data communication unit is connected."},
+    {61567,
+     "The communication port is setup automatically. Please check that the data communication unit is connected."},
     {61568, "System Time out. Communication Error."},
     {61569, "Operation was started."},
     {61570, "Operation was stopped."},
@@ -81,8 +82,10 @@ const StringEntry kStrings[] = {
     {61638, "Are you sure to delete a last Progress of Refill (Log)?"},
     {61639, "There is no Progress of Refill (Log) data."},
     {61640, "You will exceed reservoir capacity if you refill with this volume."},
-    {61643, "If number of  groups becomes fewer, there is a possibility that some inputted data already will be eliminated. Are you sure?"},
-    {61644, "If number of animals becomes fewer, there is a possibility that some inputted data already will be eliminated. Are you sure?"},
+    {61643, "If number of  groups becomes fewer, there is a possibility that some inputted data already will be "
+            "eliminated. Are you sure?"},
+    {61644, "If number of animals becomes fewer, there is a possibility that some inputted data already will be "
+            "eliminated. Are you sure?"},
     {61645, "The input Date/Time has already passed or the format is not correct."},
     {61646, "RCV Start Date / Time is not set up."},
     {61647, "It has already passed over valid RCV Start Date / Time."},
@@ -91,8 +94,10 @@ const StringEntry kStrings[] = {
     {61650, "It is invalid RCV Start Date / Time."},
     {61656, "Please enter the right parameter."},
     {61657, "Volume(ml)"},
-    {61658, "Please register at least one operator before starting New Infusion Protocol Setup at Registration|Operator menu."},
-    {61659, "Please set the Pull Down Menu list items before starting New Infusion Protocol Setup at Customize|New Registration menu."},
+    {61658, "Please register at least one operator before starting New Infusion Protocol Setup at "
+            "Registration|Operator menu."},
+    {61659, "Please set the Pull Down Menu list items before starting New Infusion Protocol Setup at Customize|New "
+            "Registration menu."},
     {61660, "It is not an effective printer."},
     {61662, "Low Battery, do not use."},
     {61663, "There is the same Pump ID. Please input a different Pump ID."},
@@ -121,18 +126,23 @@ const StringEntry kStrings[] = {
     {61700, "/ Times(n)"},
     {61701, "You have exceeded the number of groups allowed. (50 groups max)"},
     {61702, "You have exceeded the number of animals per group allowed. (50 animals max)"},
-    {61703, "Pump was not activated. Please check that the protocol was correctly downloaded and activated within the allowed time window."},
-    {61706, "Insufficient battery life to complete programmed protocol. The protocol has been modified automatically.\n\nPlease modify protocol by reducing repeat times and/or duration of the least important part of your infusion protocol.\n\nPlease consider to recommended method especially when trying to obtain maximum infusion duration."},
-    {61709, "New Animal ID (or Group Number & ID) is invalid. Animal ID (or Group Number & ID) may overlap. Data couldn't be copied."},
+    {61703, "Pump was not activated. Please check that the protocol was correctly downloaded and activated within the "
+            "allowed time window."},
+    {61706, "Insufficient battery life to complete programmed protocol. The protocol has been modified "
+            "automatically.\n\nPlease modify protocol by reducing repeat times and/or duration of the least important "
+            "part of your infusion protocol.\n\nPlease consider to recommended method especially when trying to obtain "
+            "maximum infusion duration."},
+    {61709, "New Animal ID (or Group Number & ID) is invalid. Animal ID (or Group Number & ID) may overlap. Data "
+            "couldn't be copied."},
     {61710, "This volume is invalid."},
 };
 
-}  // namespace
+} // namespace
 
 const char* LookUpString(std::span<const StringEntry> table, unsigned id)
 {
-    auto it = std::lower_bound(table.begin(), table.end(), id,
-                               [](const StringEntry& e, unsigned key) { return e.id < key; });
+    auto it =
+        std::lower_bound(table.begin(), table.end(), id, [](const StringEntry& e, unsigned key) { return e.id < key; });
     if (it == table.end() || it->id != id) return nullptr;
     return it->text;
 }
@@ -142,4 +152,4 @@ const char* FindString(unsigned id)
     return LookUpString(kStrings, id);
 }
 
-}  // namespace resources
+} // namespace resources

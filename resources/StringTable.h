@@ -16,4 +16,4 @@ const char* LookUpString(std::span<const StringEntry> table, unsigned id);
 // nullptr when the number is not in the main program's table.
 const char* FindString(unsigned id);
 
-}  // namespace resources
+} // namespace resources

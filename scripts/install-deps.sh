@@ -11,6 +11,7 @@ PACKAGES=(
   fonts-liberation2
   libsodium-dev
   poppler-utils
+  clang-format git
 )
 
 missing=()

@@ -1,4 +1,4 @@
-#include "GridScroll.h"
+#include "setup/GridScroll.h"
 
 #include <algorithm>
 

@@ -1,13 +1,12 @@
-#include "GroupDoseLimits.h"
+#include "setup/GroupDoseLimits.h"
 
 #include <algorithm>
 
-#include "SystemData.h"
+#include "data/SystemData.h"
 
 GroupDoseLimits CalculateGroupDoseLimits(std::uint32_t pumpMaxFlow, std::uint32_t pumpMinFlow,
-                                         std::uint32_t concentration, std::uint32_t textUnit,
-                                         std::uint32_t columnUnit, std::uint32_t maxWeight,
-                                         std::uint32_t minWeight)
+                                         std::uint32_t concentration, std::uint32_t textUnit, std::uint32_t columnUnit,
+                                         std::uint32_t maxWeight, std::uint32_t minWeight)
 {
     GroupDoseLimits limits;
     const CString unitText = CSystemData::DoseUnitText(textUnit);

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "CString.h"
+#include "platform/core/CString.h"
 
 struct GroupDoseLimits {
     CString maxDoseText;       // "Calculated Max Dose": "%.2f" and the unit text
@@ -28,9 +28,8 @@ struct GroupDoseLimits {
 // weight or no concentration yet) a dose is bounded only by the largest
 // dose a field accepts, so a missing weight does not wipe the doses shown.
 GroupDoseLimits CalculateGroupDoseLimits(std::uint32_t pumpMaxFlow, std::uint32_t pumpMinFlow,
-                                         std::uint32_t concentration, std::uint32_t textUnit,
-                                         std::uint32_t columnUnit, std::uint32_t maxWeight,
-                                         std::uint32_t minWeight);
+                                         std::uint32_t concentration, std::uint32_t textUnit, std::uint32_t columnUnit,
+                                         std::uint32_t maxWeight, std::uint32_t minWeight);
 
 // The value of a dose-column text brought into the bounds: entry mode 1 reads
 // a flow rate (one decimal), any other a dose (two decimals). 0 stays 0 (no

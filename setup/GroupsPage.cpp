@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "DialogSupport.h"
-#include "GridScroll.h"
-#include "GroupDoseLimits.h"
-#include "InfusionCalc.h"
-#include "NuvolexView.h"
-#include "SystemData.h"
+#include "app/DialogSupport.h"
+#include "setup/GridScroll.h"
+#include "setup/GroupDoseLimits.h"
+#include "pump/InfusionCalc.h"
+#include "app/NuvolexView.h"
+#include "data/SystemData.h"
 
 namespace {
 
@@ -221,8 +221,7 @@ void CNUVOLEXView::BuildGroupsPage()
     CreateLabel(*this, 2707, Number(header.m_nTotalAnimals), CRect(420, 185, 520, 205), &m_fontArial11);
     // The number of row 0 always, of the other rows where they exist.
     for (int r = 0; r < std::max(rows, 1); ++r) {
-        CreateLabel(*this, 2630 + r, Number(first + r + 1), CRect(10, 273 + 24 * r, 30, 287 + 24 * r),
-                    &m_fontSmall);
+        CreateLabel(*this, 2630 + r, Number(first + r + 1), CRect(10, 273 + 24 * r, 30, 287 + 24 * r), &m_fontSmall);
     }
 
     if (m_pEdit1051) m_pEdit1051->MoveWindow(480, 130, 80, 22);
@@ -539,8 +538,8 @@ GroupDoseLimits CNUVOLEXView::PageDoseLimits(const CSystemData& data)
     const std::uint32_t pumpMinFlow = CSystemData::LookupStep2To50(data.m_fundamentals.m_nMinFlowRateIndex);
     // The texts follow the unit combo while doses are entered, else the stored dose unit.
     const std::uint32_t textUnit = m_nRadio2149 == 0 ? m_nSel2145 : data.m_header.m_nGroupDoseUnit;
-    return CalculateGroupDoseLimits(pumpMaxFlow, pumpMinFlow, ConcentrationOfText(m_strText1051, m_nSel1052),
-                                    textUnit, m_nSel2145, CSystemData::ParseScaledDecimal(m_strText2146, 0),
+    return CalculateGroupDoseLimits(pumpMaxFlow, pumpMinFlow, ConcentrationOfText(m_strText1051, m_nSel1052), textUnit,
+                                    m_nSel2145, CSystemData::ParseScaledDecimal(m_strText2146, 0),
                                     CSystemData::ParseScaledDecimal(m_strText3004, 0));
 }
 
@@ -575,8 +574,7 @@ void CNUVOLEXView::CheckWeightField(bool maximum)
     // No check while the focus goes to Cancel or to the other weight.
     CWnd* receiving = GetFocus();
     CEdit* otherWeight = maximum ? m_pEdit3004 : m_pEdit2146;
-    if (!receiving || receiving == m_pCancelButton || receiving->GetDlgCtrlID() == IDCANCEL ||
-        receiving == otherWeight)
+    if (!receiving || receiving == m_pCancelButton || receiving->GetDlgCtrlID() == IDCANCEL || receiving == otherWeight)
         return;
     UpdateData(TRUE);
     const std::uint32_t maxWeight = CSystemData::ParseScaledDecimal(m_strText2146, 0);
@@ -656,10 +654,10 @@ void CNUVOLEXView::RecalcDoseColumns()
             // A unit change within the mode.
             if (m_nDoseMode == 0) {
                 if (doseUnit == newUnit) continue;
-                text = group.m_nGroupDose != 0 ? CSystemData::FormatDose(group.m_nGroupDose, newUnit)
-                                               : GroupValueText(CSystemData::ConvertDoseUnit(
-                                                                    CSystemData::ParseDose(text, doseUnit), newUnit),
-                                                                0);
+                text = group.m_nGroupDose != 0
+                           ? CSystemData::FormatDose(group.m_nGroupDose, newUnit)
+                           : GroupValueText(
+                                 CSystemData::ConvertDoseUnit(CSystemData::ParseDose(text, doseUnit), newUnit), 0);
             } else {
                 if (flowUnit == newUnit) continue;
                 text = FlowText(group.m_nGroupFlowRate != 0 ? group.m_nGroupFlowRate

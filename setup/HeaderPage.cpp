@@ -8,15 +8,15 @@
 #include <cstdint>
 #include <memory>
 
-#include "App.h"
-#include "DialogSupport.h"
-#include "GroupDoseLimits.h"
-#include "InfusionCalc.h"
-#include "Messages.h"
-#include "NuvolexView.h"
-#include "CustomizeMenuDlg.h"
-#include "PullDownListDlg.h"
-#include "SystemData.h"
+#include "platform/gui/App.h"
+#include "app/DialogSupport.h"
+#include "setup/GroupDoseLimits.h"
+#include "pump/InfusionCalc.h"
+#include "platform/core/Messages.h"
+#include "app/NuvolexView.h"
+#include "modes/CustomizeMenuDlg.h"
+#include "modes/PullDownListDlg.h"
+#include "data/SystemData.h"
 
 namespace {
 
@@ -43,14 +43,17 @@ struct PickList {
 
 const PickList kPickLists[4] = {
     {1040, &V::m_pCombo1040, &V::m_nSel1040, &CUserRegistration::m_nSectionNameCount,
-     &CProtocolHeader::m_strSectionName, &CUserRegistration::m_strSectionName, &CSystemData::SectionNameAt, &CSystemData::SectionNameIndexOf},
+     &CProtocolHeader::m_strSectionName, &CUserRegistration::m_strSectionName, &CSystemData::SectionNameAt,
+     &CSystemData::SectionNameIndexOf},
     {1044, &V::m_pCombo1044, &V::m_nSel1044, &CUserRegistration::m_nAnimalSpeciesCount,
-     &CProtocolHeader::m_strAnimalSpecies, &CUserRegistration::m_strAnimalSpecies, &CSystemData::AnimalSpeciesAt, &CSystemData::AnimalSpeciesIndexOf},
+     &CProtocolHeader::m_strAnimalSpecies, &CUserRegistration::m_strAnimalSpecies, &CSystemData::AnimalSpeciesAt,
+     &CSystemData::AnimalSpeciesIndexOf},
     {1045, &V::m_pCombo1045, &V::m_nSel1045, &CUserRegistration::m_nAnimalStrainCount,
-     &CProtocolHeader::m_strAnimalStrain, &CUserRegistration::m_strAnimalStrain, &CSystemData::AnimalStrainAt, &CSystemData::AnimalStrainIndexOf},
+     &CProtocolHeader::m_strAnimalStrain, &CUserRegistration::m_strAnimalStrain, &CSystemData::AnimalStrainAt,
+     &CSystemData::AnimalStrainIndexOf},
     {1048, &V::m_pCombo1048, &V::m_nSel1048, &CUserRegistration::m_nAdministrationRouteCount,
-     &CProtocolHeader::m_strAdministrationRoute, &CUserRegistration::m_strAdministrationRoute, &CSystemData::AdministrationRouteAt,
-     &CSystemData::AdministrationRouteIndexOf},
+     &CProtocolHeader::m_strAdministrationRoute, &CUserRegistration::m_strAdministrationRoute,
+     &CSystemData::AdministrationRouteAt, &CSystemData::AdministrationRouteIndexOf},
 };
 
 const char kAddNewOption[] = "Add new option...";

@@ -1,9 +1,9 @@
 // What must be registered before a protocol is started or opened.
 #include <memory>
 
-#include "DialogSupport.h"
-#include "NuvolexView.h"
-#include "SystemData.h"
+#include "app/DialogSupport.h"
+#include "app/NuvolexView.h"
+#include "data/SystemData.h"
 
 int CNUVOLEXView::CheckNewProtocolPreconditions()
 {

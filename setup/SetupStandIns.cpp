@@ -15,9 +15,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "DialogSupport.h"
-#include "NuvolexView.h"
-#include "SystemData.h"
+#include "app/DialogSupport.h"
+#include "app/NuvolexView.h"
+#include "data/SystemData.h"
 
 namespace {
 

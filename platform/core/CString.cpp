@@ -1,4 +1,4 @@
-#include "CString.h"
+#include "platform/core/CString.h"
 
 #include <algorithm>
 #include <cctype>
@@ -76,12 +76,14 @@ int CString::CompareNoCase(const char* other) const
 
 void CString::MakeUpper()
 {
-    for (char& c : m_str) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : m_str)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
 
 void CString::MakeLower()
 {
-    for (char& c : m_str) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : m_str)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
 static bool IsBlank(char c)
@@ -92,7 +94,8 @@ static bool IsBlank(char c)
 CString& CString::TrimLeft()
 {
     size_t i = 0;
-    while (i < m_str.size() && IsBlank(m_str[i])) ++i;
+    while (i < m_str.size() && IsBlank(m_str[i]))
+        ++i;
     m_str.erase(0, i);
     return *this;
 }
@@ -100,7 +103,8 @@ CString& CString::TrimLeft()
 CString& CString::TrimRight()
 {
     size_t n = m_str.size();
-    while (n > 0 && IsBlank(m_str[n - 1])) --n;
+    while (n > 0 && IsBlank(m_str[n - 1]))
+        --n;
     m_str.resize(n);
     return *this;
 }

@@ -57,14 +57,33 @@ public:
     void FormatV(const char* format, va_list args);
     static CString Formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-    CString& operator=(const char* text) { m_str = text ? text : ""; return *this; }
-    CString& operator+=(const CString& other) { m_str += other.m_str; return *this; }
-    CString& operator+=(const char* other) { m_str += other ? other : ""; return *this; }
-    CString& operator+=(char ch) { m_str += ch; return *this; }
+    CString& operator=(const char* text)
+    {
+        m_str = text ? text : "";
+        return *this;
+    }
+    CString& operator+=(const CString& other)
+    {
+        m_str += other.m_str;
+        return *this;
+    }
+    CString& operator+=(const char* other)
+    {
+        m_str += other ? other : "";
+        return *this;
+    }
+    CString& operator+=(char ch)
+    {
+        m_str += ch;
+        return *this;
+    }
 
     friend CString operator+(const CString& a, const CString& b) { return CString(a.m_str + b.m_str); }
     friend CString operator+(const CString& a, const char* b) { return CString(a.m_str + (b ? b : "")); }
-    friend CString operator+(const char* a, const CString& b) { return CString((a ? std::string(a) : std::string()) + b.m_str); }
+    friend CString operator+(const char* a, const CString& b)
+    {
+        return CString((a ? std::string(a) : std::string()) + b.m_str);
+    }
     friend CString operator+(const CString& a, char b) { return CString(a.m_str + b); }
 
     friend bool operator==(const CString& a, const CString& b) { return a.m_str == b.m_str; }

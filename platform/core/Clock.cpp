@@ -1,4 +1,4 @@
-#include "Clock.h"
+#include "platform/core/Clock.h"
 
 #include <ctime>
 
@@ -19,4 +19,4 @@ void SetNowForTest(std::optional<int64_t> seconds)
     g_fixed = seconds;
 }
 
-}  // namespace clock_seam
+} // namespace clock_seam

@@ -12,4 +12,4 @@ int64_t Now();
 // Fixes the clock at `seconds` (std::nullopt returns to the system clock).
 void SetNowForTest(std::optional<int64_t> seconds);
 
-}  // namespace clock_seam
+} // namespace clock_seam

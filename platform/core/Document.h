@@ -4,7 +4,7 @@
 // keeps it. (A document that handles commands derives from CCmdTarget too.)
 #pragma once
 
-#include "CString.h"
+#include "platform/core/CString.h"
 
 class CDocument {
 public:

@@ -1,4 +1,4 @@
-#include "DriverInstall.h"
+#include "platform/core/DriverInstall.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,8 +12,8 @@
 #include <system_error>
 #include <vector>
 
-#include "FileIo.h"
-#include "WideRuntime.h"
+#include "platform/core/FileIo.h"
+#include "platform/core/WideRuntime.h"
 
 using namespace winerror;
 

@@ -1,4 +1,4 @@
-#include "FileIo.h"
+#include "platform/core/FileIo.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -14,12 +14,16 @@ namespace {
 CFileException::Cause CauseFromErrno(int err)
 {
     switch (err) {
-    case ENOENT: return CFileException::fileNotFound;
+    case ENOENT:
+        return CFileException::fileNotFound;
     case EACCES:
-    case EPERM: return CFileException::accessDenied;
+    case EPERM:
+        return CFileException::accessDenied;
     case ENOSPC:
-    case EDQUOT: return CFileException::diskFull;
-    default: return CFileException::generic;
+    case EDQUOT:
+        return CFileException::diskFull;
+    default:
+        return CFileException::generic;
     }
 }
 
@@ -45,7 +49,7 @@ void SyncFolder(const std::string& folder)
     }
 }
 
-}  // namespace
+} // namespace
 
 bool FileExists(const std::string& path)
 {
@@ -147,7 +151,7 @@ void WriteAtomicWithMode(const std::string& path, const uint8_t* data, size_t si
     SyncFolder(folder);
 }
 
-}  // namespace
+} // namespace
 
 void WriteAllAtomic(const std::string& path, const uint8_t* data, size_t size)
 {
@@ -194,4 +198,4 @@ bool ReplaceFile(const std::string& from, const std::string& to)
     return true;
 }
 
-}  // namespace fileio
+} // namespace fileio

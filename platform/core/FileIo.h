@@ -14,7 +14,9 @@ class CFileException : public std::runtime_error {
 public:
     enum Cause { none, fileNotFound, accessDenied, diskFull, endOfFile, badFormat, generic };
     CFileException(Cause cause, const std::string& path, const std::string& what)
-        : std::runtime_error(what + ": " + path), m_cause(cause), m_strFileName(path) {}
+        : std::runtime_error(what + ": " + path), m_cause(cause), m_strFileName(path)
+    {
+    }
     Cause m_cause;
     std::string m_strFileName;
 };
@@ -59,4 +61,4 @@ bool RenameFile(const std::string& from, const std::string& to);
 // false when `from` is missing or the rename fails (both then unchanged).
 bool ReplaceFile(const std::string& from, const std::string& to);
 
-}  // namespace fileio
+} // namespace fileio

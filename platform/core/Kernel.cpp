@@ -1,4 +1,4 @@
-#include "Kernel.h"
+#include "platform/core/Kernel.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include "FileIo.h"
+#include "platform/core/FileIo.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "Messages.h"
+#include "platform/core/Messages.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
-#include "StringTable.h"
+#include "resources/StringTable.h"
 
 namespace {
 
 StringTableLookup g_table = resources::FindString;
 
-}  // namespace
+} // namespace
 
 CString LoadStringResource(unsigned id)
 {
@@ -39,7 +39,7 @@ StderrSink g_defaultSink;
 MessageSink* g_sink = &g_defaultSink;
 FatalHandler g_fatal;
 
-}  // namespace
+} // namespace
 
 MessageSink* SetMessageSink(MessageSink* sink)
 {

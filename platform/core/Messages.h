@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "CString.h"
+#include "platform/core/CString.h"
 
 // Message box styles and answers (the values of the original platform, so
 // that stored and compared values keep their meaning).

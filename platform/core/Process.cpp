@@ -1,4 +1,4 @@
-#include "Process.h"
+#include "platform/core/Process.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,8 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "FileIo.h"
-#include "Kernel.h"
+#include "platform/core/FileIo.h"
+#include "platform/core/Kernel.h"
 
 extern char** environ;
 
@@ -33,7 +33,7 @@ bool IsPrivateFolder(const std::string& path)
     return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
 }
 
-}  // namespace
+} // namespace
 
 std::string PrivateRuntimeDir()
 {
@@ -64,7 +64,7 @@ NamedMutex::~NamedMutex()
 
 namespace {
 ExitProcessHook g_exitHook = nullptr;
-}  // namespace
+} // namespace
 
 void SetExitProcessHook(ExitProcessHook hook)
 {
@@ -78,7 +78,7 @@ void ExitProcess(int code)
     _exit(code);
 }
 
-}  // namespace pf
+} // namespace pf
 
 // ---- starting programs ----------------------------------------------------------------
 
@@ -133,7 +133,8 @@ std::string Absolute(const std::string& path)
 std::vector<char*> Argv(std::vector<std::string>& args)
 {
     std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
     argv.push_back(nullptr);
     return argv;
 }
@@ -177,7 +178,7 @@ int SpawnDetached(std::vector<std::string> args)
         ::_exit(0);
     }
     ::close(report[1]);
-    int err = ECHILD;  // the intermediate child ended without a word
+    int err = ECHILD; // the intermediate child ended without a word
     ssize_t n;
     do {
         n = ::read(report[0], &err, sizeof err);
@@ -194,7 +195,7 @@ bool Fail(uint32_t error)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool CreateProcessA(const char* commandLine, const char* currentDirectory, PROCESS_INFORMATION* info)
 {

@@ -43,7 +43,7 @@ private:
 using ExitProcessHook = void (*)(int code);
 void SetExitProcessHook(ExitProcessHook hook);
 
-}  // namespace pf
+} // namespace pf
 
 // ---- starting programs ----------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-#include "Registry.h"
+#include "platform/core/Registry.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Kernel.h"
+#include "platform/core/Kernel.h"
 
 struct RegistryKey {
     std::string folder; // a root key: its name below the store folder

@@ -1,4 +1,4 @@
-#include "Security.h"
+#include "platform/core/Security.h"
 
 #include <grp.h>
 #include <unistd.h>

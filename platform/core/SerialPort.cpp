@@ -1,4 +1,4 @@
-#include "SerialPort.h"
+#include "platform/core/SerialPort.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "WideRuntime.h"
+#include "platform/core/WideRuntime.h"
 
 #include <algorithm>
 #include <clocale>

@@ -1,4 +1,4 @@
-#include "App.h"
+#include "platform/gui/App.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,12 +16,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "FileDialog.h"
-#include "GdiPrivate.h"
-#include "Modal.h"
-#include "Print.h"
-#include "StatusBar.h"
-#include "WidgetHost.h"
+#include "platform/gui/FileDialog.h"
+#include "platform/gui/GdiPrivate.h"
+#include "platform/gui/Modal.h"
+#include "platform/gui/Print.h"
+#include "platform/gui/StatusBar.h"
+#include "platform/gui/WidgetHost.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ QString PromptOf(UINT id)
     return pf::ToQt(end < 0 ? text : text.Left(end));
 }
 
-}  // namespace
+} // namespace
 
 namespace pf {
 
@@ -72,7 +72,7 @@ int WaitCursorDepth()
     return g_waitDepth;
 }
 
-}  // namespace pf
+} // namespace pf
 
 CWinApp* AfxGetApp()
 {
@@ -88,17 +88,25 @@ int GetSystemMetrics(int index)
 {
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
     switch (index) {
-    case SM_CXSCREEN: return screen.width();
-    case SM_CYSCREEN: return screen.height();
-    case SM_CYCAPTION: return 22;
+    case SM_CXSCREEN:
+        return screen.width();
+    case SM_CYSCREEN:
+        return screen.height();
+    case SM_CYCAPTION:
+        return 22;
     case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME: return 3;
+    case SM_CYDLGFRAME:
+        return 3;
     case SM_CXICON:
-    case SM_CYICON: return 32;
-    case SM_CYMENU: return 20;
+    case SM_CYICON:
+        return 32;
+    case SM_CYMENU:
+        return 20;
     case SM_CXSMICON:
-    case SM_CYSMICON: return 16;
-    default: return 0;
+    case SM_CYSMICON:
+        return 16;
+    default:
+        return 0;
     }
 }
 
@@ -118,7 +126,7 @@ void WaitCursor(int code)
     }
 }
 
-}  // namespace
+} // namespace
 
 CWaitCursor::CWaitCursor()
 {
@@ -254,7 +262,8 @@ BOOL CFrameWnd::LoadFrame(const MenuTemplate* menu, const AcceleratorTemplate* a
 {
     CREATESTRUCT cs;
     cs.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 800, 600);
+    const QRect screen =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 800, 600);
     cs.cx = screen.width() * 3 / 4;
     cs.cy = screen.height() * 3 / 4;
     cs.x = (screen.width() - cs.cx) / 2;
@@ -298,7 +307,8 @@ BOOL CFrameWnd::LoadFrame(const MenuTemplate* menu, const AcceleratorTemplate* a
                 QObject::connect(action, &QAction::triggered, widget, [this, id] { SendMessage(WM_COMMAND, id, 0); });
             }
             CMenu* subMenu = sub.get();
-            QObject::connect(popup, &QMenu::aboutToShow, widget, [this, subMenu, index] { InitMenuPopup(subMenu, index); });
+            QObject::connect(popup, &QMenu::aboutToShow, widget,
+                             [this, subMenu, index] { InitMenuPopup(subMenu, index); });
             m_menu->m_subMenus.push_back(std::move(sub));
             ++index;
         }
@@ -387,7 +397,8 @@ void CFrameWnd::InitMenuPopup(CMenu* popup, UINT index)
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && m_pAccelerators && GetSafeHwnd() && IsWindowEnabled()) return TranslateAccelerator(msg);
+    if (msg->message == WM_KEYDOWN && m_pAccelerators && GetSafeHwnd() && IsWindowEnabled())
+        return TranslateAccelerator(msg);
     return FALSE;
 }
 
@@ -439,7 +450,8 @@ LRESULT CFrameWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         GetClientRect(&client);
         cs.cx = client.Width();
         cs.cy = client.Height();
-        if (!view->PreCreateWindow(cs) || !view->Create(cs.lpszName, cs.style, CRect(0, 0, cs.cx, cs.cy), this, AFX_IDW_PANE_FIRST)) {
+        if (!view->PreCreateWindow(cs) ||
+            !view->Create(cs.lpszName, cs.style, CRect(0, 0, cs.cx, cs.cy), this, AFX_IDW_PANE_FIRST)) {
             delete view;
             return -1;
         }
@@ -465,7 +477,8 @@ LRESULT CFrameWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         for (int i = 0; i < popup->GetMenuItemCount(); ++i) {
             const UINT id = popup->GetMenuItemID(i);
             if (id == 0 || id == static_cast<UINT>(-1)) continue;
-            popup->EnableMenuItem(static_cast<UINT>(i), MF_BYPOSITION | (HasCommandHandler(id) ? MF_ENABLED : MF_GRAYED));
+            popup->EnableMenuItem(static_cast<UINT>(i),
+                                  MF_BYPOSITION | (HasCommandHandler(id) ? MF_ENABLED : MF_GRAYED));
         }
         return 0;
     }
@@ -508,12 +521,8 @@ void CFrameWnd::PostNcDestroy()
 CSingleDocTemplate::CSingleDocTemplate(UINT id, const MenuTemplate* menu, const AcceleratorTemplate* accelerators,
                                        std::function<CDocument*()> document, std::function<CFrameWnd*()> frame,
                                        std::function<CView*()> view)
-    : m_nID(id),
-      m_pMenu(menu),
-      m_pAccelerators(accelerators),
-      m_makeDocument(std::move(document)),
-      m_makeFrame(std::move(frame)),
-      m_makeView(std::move(view))
+    : m_nID(id), m_pMenu(menu), m_pAccelerators(accelerators), m_makeDocument(std::move(document)),
+      m_makeFrame(std::move(frame)), m_makeView(std::move(view))
 {
 }
 
@@ -563,8 +572,7 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* path)
 
 // ---- application ------------------------------------------------------------------------------
 
-CWinApp::CWinApp()
-    : m_pszExeName(ExecutableBaseName()), m_pszAppName(LoadStringResource(57344)), m_pPreviousApp(g_app)
+CWinApp::CWinApp() : m_pszExeName(ExecutableBaseName()), m_pszAppName(LoadStringResource(57344)), m_pPreviousApp(g_app)
 {
     // A program without a title string goes by the name of its file.
     if (m_pszAppName.IsEmpty()) m_pszAppName = m_pszExeName;
@@ -630,7 +638,7 @@ QString ProfileKey(const char* section, const char* entry)
     return pf::ToQt(section) + QLatin1Char('/') + pf::ToQt(entry);
 }
 
-}  // namespace
+} // namespace
 
 void CWinApp::SetRegistryKey(const char* key)
 {
@@ -682,7 +690,8 @@ void CWinApp::SaveStdProfileSettings()
 {
     for (UINT i = 1; i <= m_nMaxRecentFiles; ++i) {
         const CString entry = CString::Formatted("File%u", i);
-        WriteProfileString("Recent File List", entry, i <= m_recentFiles.size() ? m_recentFiles[i - 1].GetString() : nullptr);
+        WriteProfileString("Recent File List", entry,
+                           i <= m_recentFiles.size() ? m_recentFiles[i - 1].GetString() : nullptr);
     }
 }
 
@@ -702,17 +711,20 @@ void CWinApp::AddDocTemplate(CSingleDocTemplate* docTemplate)
 void CWinApp::ParseCommandLine(CCommandLineInfo& info)
 {
     // The framework's switches; anything else beginning with '/' is an absolute path.
-    static const std::vector<std::string> kSwitches = {"/dde", "/p", "/pt", "/Embedding", "/Automation", "/Unregister", "/Unregserver"};
+    static const std::vector<std::string> kSwitches = {"/dde",        "/p",          "/pt",         "/Embedding",
+                                                       "/Automation", "/Unregister", "/Unregserver"};
     std::vector<std::string> args = m_args;
     if (args.empty()) {
-        for (const QString& arg : QCoreApplication::arguments()) args.push_back(QFile::encodeName(arg).toStdString());
+        for (const QString& arg : QCoreApplication::arguments())
+            args.push_back(QFile::encodeName(arg).toStdString());
     }
     info.m_nShellCommand = CCommandLineInfo::FileNew;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "/dde" || arg == "-dde") {
             info.m_nShellCommand = CCommandLineInfo::FileDDE;
-        } else if (arg.empty() || arg[0] == '-' || std::find(kSwitches.begin(), kSwitches.end(), arg) != kSwitches.end()) {
+        } else if (arg.empty() || arg[0] == '-' ||
+                   std::find(kSwitches.begin(), kSwitches.end(), arg) != kSwitches.end()) {
             continue;
         } else if (info.m_strFileName.IsEmpty()) {
             info.m_strFileName = CString(arg);

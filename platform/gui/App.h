@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "Dialog.h"
-#include "Document.h"
-#include "Gdi.h"
-#include "Menu.h"
-#include "Print.h"
-#include "Wnd.h"
+#include "platform/gui/Dialog.h"
+#include "platform/core/Document.h"
+#include "platform/gui/Gdi.h"
+#include "platform/gui/Menu.h"
+#include "platform/gui/Print.h"
+#include "platform/gui/Wnd.h"
 
 class CFrameWnd;
 class CView;
@@ -68,7 +68,7 @@ int WaitCursorDepth();
 struct CPrintInfo {
     CPrintInfo();
     ~CPrintInfo();
-    std::unique_ptr<CPrintDialog> m_pPD;  // the print dialog DoPreparePrinting shows
+    std::unique_ptr<CPrintDialog> m_pPD; // the print dialog DoPreparePrinting shows
     BOOL m_bPreview = FALSE;
     UINT m_nCurPage = 1;
 };
@@ -250,8 +250,8 @@ public:
     void OnFilePrintSetup();
 
     CWnd* m_pMainWnd = nullptr;
-    CString m_pszExeName;  // the program's file name without folder and extension
-    CString m_pszAppName;  // string 57344, or the file name when the program has none
+    CString m_pszExeName; // the program's file name without folder and extension
+    CString m_pszAppName; // string 57344, or the file name when the program has none
 
 private:
     CWinApp* m_pPreviousApp;

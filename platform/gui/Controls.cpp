@@ -1,4 +1,4 @@
-#include "Controls.h"
+#include "platform/gui/Controls.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -22,8 +22,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "GdiPrivate.h"
-#include "WidgetHost.h"
+#include "platform/gui/GdiPrivate.h"
+#include "platform/gui/WidgetHost.h"
 
 using pf::FromQt;
 using pf::HostWidget;
@@ -45,9 +45,9 @@ HBRUSH AskCtlColor(CWnd* control, CDC* dc, UINT kind)
     CtlColorArgs args{control, kind};
     CWnd* parent = control->GetParent();
     HBRUSH brush = parent ? reinterpret_cast<HBRUSH>(parent->SendMessage(WM_CTLCOLOR, reinterpret_cast<WPARAM>(dc),
-                                                                          reinterpret_cast<LPARAM>(&args)))
-                          : reinterpret_cast<HBRUSH>(pf::WndAccess::Def(control, WM_CTLCOLOR, reinterpret_cast<WPARAM>(dc),
-                                                                         reinterpret_cast<LPARAM>(&args)));
+                                                                         reinterpret_cast<LPARAM>(&args)))
+                          : reinterpret_cast<HBRUSH>(pf::WndAccess::Def(
+                                control, WM_CTLCOLOR, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(&args)));
     if (!pf::IsLiveHandle(brush))
         brush = pf::SysColorBrush((kind == CTLCOLOR_EDIT || kind == CTLCOLOR_LISTBOX) ? COLOR_WINDOW : COLOR_BTNFACE);
     return brush;
@@ -100,7 +100,8 @@ std::vector<CButton*> GroupOf(CButton* button)
     }
     auto self = std::find(siblings.begin(), siblings.end(), button);
     auto first = self;
-    while (first != siblings.begin() && !((*first)->GetStyle() & WS_GROUP)) --first;
+    while (first != siblings.begin() && !((*first)->GetStyle() & WS_GROUP))
+        --first;
     for (auto it = first; it != siblings.end(); ++it) {
         if (it != first && ((*it)->GetStyle() & WS_GROUP)) break;
         if (auto* b = dynamic_cast<CButton*>(*it)) group.push_back(b);
@@ -108,7 +109,7 @@ std::vector<CButton*> GroupOf(CButton* button)
     return group;
 }
 
-}  // namespace
+} // namespace
 
 // ---- CStatic --------------------------------------------------------------------
 
@@ -183,14 +184,18 @@ void CStatic::Paint(CDC& dc)
     case SS_BLACKFRAME:
     case SS_GRAYFRAME:
     case SS_WHITEFRAME: {
-        CBrush frame(type == SS_BLACKFRAME ? RGB(0, 0, 0) : type == SS_GRAYFRAME ? RGB(160, 160, 160) : RGB(255, 255, 255));
+        CBrush frame(type == SS_BLACKFRAME  ? RGB(0, 0, 0)
+                     : type == SS_GRAYFRAME ? RGB(160, 160, 160)
+                                            : RGB(255, 255, 255));
         dc.FrameRect(client, &frame);
         return;
     }
     case SS_BLACKRECT:
     case SS_GRAYRECT:
     case SS_WHITERECT:
-        dc.FillSolidRect(client, type == SS_BLACKRECT ? RGB(0, 0, 0) : type == SS_GRAYRECT ? RGB(160, 160, 160) : RGB(255, 255, 255));
+        dc.FillSolidRect(client, type == SS_BLACKRECT  ? RGB(0, 0, 0)
+                                 : type == SS_GRAYRECT ? RGB(160, 160, 160)
+                                                       : RGB(255, 255, 255));
         return;
     case SS_BITMAP:
         if (auto* bitmap = static_cast<BitmapData*>(m_hBitmap); bitmap && pf::IsLiveHandle(bitmap)) {
@@ -254,7 +259,9 @@ BOOL CEdit::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id)
         line->setFrame(style & WS_BORDER);
         line->setReadOnly(style & ES_READONLY);
         if (style & ES_PASSWORD) line->setEchoMode(QLineEdit::Password);
-        line->setAlignment((style & ES_CENTER) ? Qt::AlignHCenter : (style & ES_RIGHT) ? Qt::AlignRight : Qt::AlignLeft);
+        line->setAlignment((style & ES_CENTER)  ? Qt::AlignHCenter
+                           : (style & ES_RIGHT) ? Qt::AlignRight
+                                                : Qt::AlignLeft);
         line->setContextMenuPolicy(Qt::DefaultContextMenu);
         widget = line;
         if (!pf::WndAccess::Attach(this, line, style, rect, parent, id)) return FALSE;
@@ -540,7 +547,7 @@ QString WrappedText(const QString& text, const QFont& font, int width)
     return lines.join(QLatin1Char('\n'));
 }
 
-}  // namespace
+} // namespace
 
 void CButton::ShowText()
 {
@@ -570,8 +577,9 @@ void CButton::SetCheck(int check)
 {
     if (auto* box = qobject_cast<QCheckBox*>(m_pWidget)) {
         if (check == BST_INDETERMINATE) box->setTristate(true);
-        box->setCheckState(check == BST_CHECKED ? Qt::Checked : check == BST_INDETERMINATE ? Qt::PartiallyChecked
-                                                                                             : Qt::Unchecked);
+        box->setCheckState(check == BST_CHECKED         ? Qt::Checked
+                           : check == BST_INDETERMINATE ? Qt::PartiallyChecked
+                                                        : Qt::Unchecked);
     } else if (auto* radio = qobject_cast<QRadioButton*>(m_pWidget)) {
         radio->setChecked(check == BST_CHECKED);
     }
@@ -581,9 +589,12 @@ int CButton::GetCheck() const
 {
     if (auto* box = qobject_cast<QCheckBox*>(m_pWidget)) {
         switch (box->checkState()) {
-        case Qt::Checked: return BST_CHECKED;
-        case Qt::PartiallyChecked: return BST_INDETERMINATE;
-        default: return BST_UNCHECKED;
+        case Qt::Checked:
+            return BST_CHECKED;
+        case Qt::PartiallyChecked:
+            return BST_INDETERMINATE;
+        default:
+            return BST_UNCHECKED;
         }
     }
     if (auto* radio = qobject_cast<QRadioButton*>(m_pWidget)) return radio->isChecked() ? BST_CHECKED : BST_UNCHECKED;
@@ -607,12 +618,12 @@ void CButton::HostPaint(QPaintEvent* event)
             DRAWITEMSTRUCT item;
             item.CtlID = m_nID;
             item.itemState = (button && button->isDown() ? UINT(ODS_SELECTED) : 0u) |
-                             (m_pWidget->hasFocus() ? UINT(ODS_FOCUS) : 0u) | (m_pWidget->isEnabled() ? 0u : UINT(ODS_DISABLED));
+                             (m_pWidget->hasFocus() ? UINT(ODS_FOCUS) : 0u) |
+                             (m_pWidget->isEnabled() ? 0u : UINT(ODS_DISABLED));
             item.hwndItem = this;
             item.hDC = dc.GetSafeHdc();
             GetClientRect(&item.rcItem);
-            if (CWnd* parent = GetParent())
-                parent->SendMessage(WM_DRAWITEM, m_nID, reinterpret_cast<LPARAM>(&item));
+            if (CWnd* parent = GetParent()) parent->SendMessage(WM_DRAWITEM, m_nID, reinterpret_cast<LPARAM>(&item));
         });
         return;
     case BS_GROUPBOX:
@@ -653,8 +664,9 @@ void CButton::PaintCheck(CDC& dc)
         option.rect = indicator;
         const int check = GetCheck();
         option.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange | QStyle::State_HasFocus);
-        option.state |= check == BST_CHECKED ? QStyle::State_On : check == BST_INDETERMINATE ? QStyle::State_NoChange
-                                                                                              : QStyle::State_Off;
+        option.state |= check == BST_CHECKED         ? QStyle::State_On
+                        : check == BST_INDETERMINATE ? QStyle::State_NoChange
+                                                     : QStyle::State_Off;
         if (button && button->isDown()) option.state |= QStyle::State_Sunken;
         const bool radio = GetButtonStyle() == BS_RADIOBUTTON || GetButtonStyle() == BS_AUTORADIOBUTTON;
         style->drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, &option, &painter,
@@ -662,8 +674,8 @@ void CButton::PaintCheck(CDC& dc)
     }
     const QRect textRect(indicator.right() + 5, content.top(), std::max(0, content.right() - indicator.right() - 5),
                          content.height());
-    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic |
-                      ((m_dwStyle & BS_MULTILINE) ? Qt::TextWordWrap : 0);
+    const int flags =
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic | ((m_dwStyle & BS_MULTILINE) ? Qt::TextWordWrap : 0);
     pf::DrawControlText(&dc, textRect, flags, ToQt(m_strText), m_pWidget->font(), !m_pWidget->isEnabled());
     if (m_pWidget->hasFocus() && !m_strText.IsEmpty()) {
         QPainter painter(pf::WndAccess::Surface(this));
@@ -763,7 +775,7 @@ private:
     bool& m_flag;
     bool m_previous;
 };
-}  // namespace
+} // namespace
 
 BOOL CComboBox::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id)
 {
@@ -810,7 +822,8 @@ int CComboBox::SortedPosition(const char* text) const
     auto* combo = qobject_cast<QComboBox*>(m_pWidget);
     const QString t = ToQt(text);
     int i = 0;
-    while (i < combo->count() && CompareNoCase(combo->itemText(i), t) <= 0) ++i;
+    while (i < combo->count() && CompareNoCase(combo->itemText(i), t) <= 0)
+        ++i;
     return i;
 }
 
@@ -929,7 +942,8 @@ int CListBox::AddString(const char* text)
     if (m_dwStyle & LBS_SORT) {
         const QString t = ToQt(text);
         index = 0;
-        while (index < list->count() && CompareNoCase(list->item(index)->text(), t) <= 0) ++index;
+        while (index < list->count() && CompareNoCase(list->item(index)->text(), t) <= 0)
+            ++index;
     }
     return InsertString(index, text);
 }
@@ -1028,18 +1042,31 @@ BOOL CScrollBar::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id)
         const std::shared_ptr<bool> alive = pf::WndAccess::Alive(this);
         m_bActed = true;
         switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd: Notify(SB_LINEDOWN, 0); break;
-        case QAbstractSlider::SliderSingleStepSub: Notify(SB_LINEUP, 0); break;
-        case QAbstractSlider::SliderPageStepAdd: Notify(SB_PAGEDOWN, 0); break;
-        case QAbstractSlider::SliderPageStepSub: Notify(SB_PAGEUP, 0); break;
-        case QAbstractSlider::SliderToMinimum: Notify(SB_TOP, 0); break;
-        case QAbstractSlider::SliderToMaximum: Notify(SB_BOTTOM, 0); break;
+        case QAbstractSlider::SliderSingleStepAdd:
+            Notify(SB_LINEDOWN, 0);
+            break;
+        case QAbstractSlider::SliderSingleStepSub:
+            Notify(SB_LINEUP, 0);
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            Notify(SB_PAGEDOWN, 0);
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            Notify(SB_PAGEUP, 0);
+            break;
+        case QAbstractSlider::SliderToMinimum:
+            Notify(SB_TOP, 0);
+            break;
+        case QAbstractSlider::SliderToMaximum:
+            Notify(SB_BOTTOM, 0);
+            break;
         case QAbstractSlider::SliderMove:
             m_bDragged = true;
             // The thumb follows the mouse while it is dragged.
             Notify(SB_THUMBTRACK, bar->sliderPosition());
             return;
-        default: return;
+        default:
+            return;
         }
         // Only the handler moves the thumb.
         if (*alive && m_pWidget) bar->setSliderPosition(m_nPos);

@@ -6,8 +6,8 @@
 // CBN_SELCHANGE, STN_CLICKED, ...) or WM_VSCROLL/WM_HSCROLL.
 #pragma once
 
-#include "Gdi.h"
-#include "Wnd.h"
+#include "platform/gui/Gdi.h"
+#include "platform/gui/Wnd.h"
 
 class QString;
 
@@ -46,7 +46,6 @@ class CEdit : public CWnd {
 public:
     CEdit() { MarkAsControl(); }
     BOOL Create(DWORD style, const CRect& rect, CWnd* parent, UINT id);
-
 
     void LimitText(int maxChars = 0);
     int GetLimitText() const { return m_nLimit; }
@@ -87,7 +86,6 @@ public:
     CButton() { MarkAsControl(); }
     BOOL Create(const char* text, DWORD style, const CRect& rect, CWnd* parent, UINT id);
 
-
     void SetCheck(int check);
     int GetCheck() const;
     UINT GetButtonStyle() const { return m_dwStyle & BS_TYPEMASK; }
@@ -116,7 +114,6 @@ class CComboBox : public CWnd {
 public:
     CComboBox() { MarkAsControl(); }
     BOOL Create(DWORD style, const CRect& rect, CWnd* parent, UINT id);
-
 
     int AddString(const char* text);
     int InsertString(int index, const char* text);

@@ -1,4 +1,4 @@
-#include "Dialog.h"
+#include "platform/gui/Dialog.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Controls.h"
-#include "GdiPrivate.h"
-#include "Modal.h"
-#include "WidgetHost.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/GdiPrivate.h"
+#include "platform/gui/Modal.h"
+#include "platform/gui/WidgetHost.h"
 
 // ---- templates ----------------------------------------------------------------------
 
@@ -29,7 +29,7 @@ int MulDivRound(int a, int b, int c)
     return static_cast<int>(std::lround(static_cast<double>(a) * b / c));
 }
 
-}  // namespace
+} // namespace
 
 CRect DialogUnitsToPixels(const DialogTemplate& tmpl, int x, int y, int cx, int cy)
 {
@@ -51,9 +51,8 @@ CDialog::~CDialog()
 
 const MessageMapBase* CDialog::GetMessageMap() const
 {
-    static const auto map = MessageMap<CDialog>(CWnd::GetMessageMap())
-                                .Command(IDOK, &CDialog::OnOK)
-                                .Command(IDCANCEL, &CDialog::OnCancel);
+    static const auto map =
+        MessageMap<CDialog>(CWnd::GetMessageMap()).Command(IDOK, &CDialog::OnOK).Command(IDCANCEL, &CDialog::OnCancel);
     return &map;
 }
 
@@ -371,15 +370,14 @@ CWnd* ExchangeControl(CDataExchange* dx, int id)
     return control;
 }
 
-template <class T>
-T* ExchangeControlOf(CDataExchange* dx, int id, const char* kind)
+template <class T> T* ExchangeControlOf(CDataExchange* dx, int id, const char* kind)
 {
     auto* control = dynamic_cast<T*>(ExchangeControl(dx, id));
     if (!control) pf::ProgrammingError(kind, static_cast<UINT>(id));
     return control;
 }
 
-}  // namespace
+} // namespace
 
 void DDX_Text(CDataExchange* dx, int id, CString& value)
 {
@@ -408,8 +406,10 @@ void DDX_Radio(CDataExchange* dx, int firstId, int& value)
     for (QObject* child : parent->children()) {
         CWnd* wnd = pf::OwnerOf(child);
         if (!wnd || wnd->GetWidget() != child) continue;
-        if (wnd == first) started = true;
-        else if (started && (wnd->GetStyle() & WS_GROUP)) break;
+        if (wnd == first)
+            started = true;
+        else if (started && (wnd->GetStyle() & WS_GROUP))
+            break;
         if (!started) continue;
         auto* button = dynamic_cast<CButton*>(wnd);
         const UINT type = button ? button->GetButtonStyle() : 0;
@@ -424,7 +424,8 @@ void DDX_Radio(CDataExchange* dx, int firstId, int& value)
             }
         }
     } else {
-        for (size_t i = 0; i < radios.size(); ++i) radios[i]->SetCheck(static_cast<int>(i) == value ? BST_CHECKED : BST_UNCHECKED);
+        for (size_t i = 0; i < radios.size(); ++i)
+            radios[i]->SetCheck(static_cast<int>(i) == value ? BST_CHECKED : BST_UNCHECKED);
     }
 }
 

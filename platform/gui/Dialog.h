@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "DialogTemplate.h"
-#include "Menu.h"
-#include "Wnd.h"
+#include "platform/gui/DialogTemplate.h"
+#include "platform/gui/Menu.h"
+#include "platform/gui/Wnd.h"
 
 class CDialog : public CWnd {
 public:

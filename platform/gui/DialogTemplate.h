@@ -19,34 +19,34 @@
 
 #include <vector>
 
-#include "WinTypes.h"
+#include "platform/gui/WinTypes.h"
 
 enum class ControlClass { Button, Edit, Static, ComboBox, ListBox, ScrollBar, Progress };
 
 struct DialogItem {
     ControlClass cls;
-    UINT id;            // 0xFFFF for a label nobody addresses
-    const char* text;   // caption of a button or static, initial text of an edit
-    DWORD style;        // the class's style bits and WS_TABSTOP, WS_GROUP, WS_BORDER, ...
+    UINT id;          // 0xFFFF for a label nobody addresses
+    const char* text; // caption of a button or static, initial text of an edit
+    DWORD style;      // the class's style bits and WS_TABSTOP, WS_GROUP, WS_BORDER, ...
     int x;
     int y;
-    int cx;             // a combo box's height includes its drop-down list
+    int cx; // a combo box's height includes its drop-down list
     int cy;
-    bool hidden = false;  // created without WS_VISIBLE
+    bool hidden = false; // created without WS_VISIBLE
 };
 
 enum class TemplateUnits { Dialog, Pixels };
 
 struct DialogTemplate {
     UINT id;
-    const char* caption;  // "" for none
+    const char* caption; // "" for none
     // DS_MODALFRAME | WS_CAPTION | WS_SYSMENU for a framed dialog; WS_POPUP
     // without WS_CAPTION for a caption-less one; WS_VISIBLE shows a modeless
     // dialog as soon as it is created.
     DWORD style;
     const char* fontFace;
     int fontPoints;
-    int cx;  // client size
+    int cx; // client size
     int cy;
     std::vector<DialogItem> items;
     TemplateUnits units = TemplateUnits::Dialog;

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "Controls.h"
+#include "platform/gui/Controls.h"
 
 BOOL CEdit::GetModify() const
 {

@@ -1,20 +1,16 @@
-#include "FileDialog.h"
+#include "platform/gui/FileDialog.h"
 
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include "Modal.h"
-#include "WidgetHost.h"
+#include "platform/gui/Modal.h"
+#include "platform/gui/WidgetHost.h"
 
 CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExt, const char* fileName, DWORD flags,
                          const char* filter, CWnd* parent)
-    : m_bOpen(openFileDialog),
-      m_strDefExt(defaultExt ? defaultExt : ""),
-      m_strFileName(fileName ? fileName : ""),
-      m_dwFlags(flags),
-      m_strFilter(filter ? filter : ""),
-      m_pParent(parent)
+    : m_bOpen(openFileDialog), m_strDefExt(defaultExt ? defaultExt : ""), m_strFileName(fileName ? fileName : ""),
+      m_dwFlags(flags), m_strFilter(filter ? filter : ""), m_pParent(parent)
 {
 }
 
@@ -61,7 +57,8 @@ INT_PTR CFileDialog::DoModal()
     QStringList nameFilters;
     for (const Filter& f : ParseFilter(m_strFilter)) {
         QStringList patterns;
-        for (const CString& p : f.patterns) patterns << pf::ToQt(p);
+        for (const CString& p : f.patterns)
+            patterns << pf::ToQt(p);
         // The name as written, its patterns in brackets after it.
         nameFilters << pf::ToQt(f.name) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "Wnd.h"
+#include "platform/gui/Wnd.h"
 
 enum : DWORD {
     OFN_READONLY = 0x1,
@@ -21,7 +21,8 @@ enum : DWORD {
 class CFileDialog {
 public:
     CFileDialog(BOOL openFileDialog, const char* defaultExt = nullptr, const char* fileName = nullptr,
-                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const char* filter = nullptr, CWnd* parent = nullptr);
+                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const char* filter = nullptr,
+                CWnd* parent = nullptr);
 
     INT_PTR DoModal();
     CString GetPathName() const { return m_strPathName; }

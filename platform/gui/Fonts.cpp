@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "WidgetHost.h"
+#include "platform/gui/WidgetHost.h"
 
 namespace pf {
 
@@ -17,8 +17,7 @@ QString MapFace(const char* face)
     if (name.compare(QLatin1String("Times New Roman"), Qt::CaseInsensitive) == 0 ||
         name.compare(QLatin1String("Roman"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("Liberation Serif");
-    if (name.compare(QLatin1String("Courier New"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Liberation Mono");
+    if (name.compare(QLatin1String("Courier New"), Qt::CaseInsensitive) == 0) return QStringLiteral("Liberation Mono");
     return name;
 }
 
@@ -34,4 +33,4 @@ QFont MakeFont(const char* face, int tenthsOfPoint, int weight, bool italic)
     return font;
 }
 
-}  // namespace pf
+} // namespace pf

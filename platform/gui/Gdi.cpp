@@ -1,4 +1,4 @@
-#include "Gdi.h"
+#include "platform/gui/Gdi.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "GdiPrivate.h"
-#include "WidgetHost.h"
+#include "platform/gui/GdiPrivate.h"
+#include "platform/gui/WidgetHost.h"
 
 // ---- handles ---------------------------------------------------------------------------
 
@@ -31,8 +31,7 @@ auto& g_temporaries = *new std::unordered_map<const GdiData*, CGdiObject*>;
 int g_failBrushes = 0;
 int g_failPens = 0;
 
-template <class T>
-T* NewHandle()
+template <class T> T* NewHandle()
 {
     auto* h = new T;
     g_live.insert(h);
@@ -52,8 +51,7 @@ void FreeHandle(GdiData* h)
     delete h;
 }
 
-template <class T>
-T* MakeStock()
+template <class T> T* MakeStock()
 {
     auto* h = new T;
     h->stock = true;
@@ -100,8 +98,7 @@ BitmapData* StockBitmap()
     return bitmap;
 }
 
-template <class T, class H>
-T* WrapperFor(H* handle)
+template <class T, class H> T* WrapperFor(H* handle)
 {
     if (!handle) return nullptr;
     if (auto it = g_wrappers.find(handle); it != g_wrappers.end()) return static_cast<T*>(it->second);
@@ -115,13 +112,12 @@ T* WrapperFor(H* handle)
     return wrapper;
 }
 
-template <class T>
-T* Live(T* handle)
+template <class T> T* Live(T* handle)
 {
     return handle && g_live.count(handle) ? handle : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 namespace pf {
 
@@ -166,17 +162,21 @@ HBRUSH SysColorBrush(int index)
     return it->second;
 }
 
-}  // namespace pf
+} // namespace pf
 
 COLORREF GetSysColor(int index)
 {
     switch (index) {
-    case COLOR_WINDOW: return RGB(255, 255, 255);
-    case COLOR_BTNFACE: return RGB(240, 240, 240);
-    case COLOR_GRAYTEXT: return RGB(109, 109, 109);
+    case COLOR_WINDOW:
+        return RGB(255, 255, 255);
+    case COLOR_BTNFACE:
+        return RGB(240, 240, 240);
+    case COLOR_GRAYTEXT:
+        return RGB(109, 109, 109);
     case COLOR_WINDOWTEXT:
     case COLOR_BTNTEXT:
-    default: return RGB(0, 0, 0);
+    default:
+        return RGB(0, 0, 0);
     }
 }
 
@@ -192,18 +192,29 @@ HGDIOBJ GetStockObject(int object)
     static const HPEN blackPen = StockPen(PS_SOLID, RGB(0, 0, 0));
     static const HPEN nullPen = StockPen(PS_NULL, 0);
     switch (object) {
-    case WHITE_BRUSH: return white;
-    case LTGRAY_BRUSH: return ltgray;
-    case GRAY_BRUSH: return gray;
-    case DKGRAY_BRUSH: return dkgray;
-    case BLACK_BRUSH: return black;
-    case NULL_BRUSH: return nullBrush;
-    case WHITE_PEN: return whitePen;
-    case BLACK_PEN: return blackPen;
-    case NULL_PEN: return nullPen;
+    case WHITE_BRUSH:
+        return white;
+    case LTGRAY_BRUSH:
+        return ltgray;
+    case GRAY_BRUSH:
+        return gray;
+    case DKGRAY_BRUSH:
+        return dkgray;
+    case BLACK_BRUSH:
+        return black;
+    case NULL_BRUSH:
+        return nullBrush;
+    case WHITE_PEN:
+        return whitePen;
+    case BLACK_PEN:
+        return blackPen;
+    case NULL_PEN:
+        return nullPen;
     case SYSTEM_FONT:
-    case DEFAULT_GUI_FONT: return StockGuiFont();
-    default: return nullptr;
+    case DEFAULT_GUI_FONT:
+        return StockGuiFont();
+    default:
+        return nullptr;
     }
 }
 
@@ -371,9 +382,10 @@ BOOL CFont::CreateFontIndirect(const LOGFONT* font)
     f->log.lfFaceName[sizeof(f->log.lfFaceName) - 1] = '\0';
     QFont q(pf::MapFace(f->log.lfFaceName));
     int pixels = std::abs(static_cast<int>(font->lfHeight));
-    if (font->lfHeight > 0) pixels = std::max(1, static_cast<int>(std::lround(pixels * 0.82)));  // cell height
+    if (font->lfHeight > 0) pixels = std::max(1, static_cast<int>(std::lround(pixels * 0.82))); // cell height
     q.setPixelSize(pixels > 0 ? pixels : 11);
-    q.setWeight(static_cast<QFont::Weight>(std::clamp(font->lfWeight > 0 ? static_cast<int>(font->lfWeight) : 400, 100, 900)));
+    q.setWeight(
+        static_cast<QFont::Weight>(std::clamp(font->lfWeight > 0 ? static_cast<int>(font->lfWeight) : 400, 100, 900)));
     q.setItalic(font->lfItalic);
     q.setUnderline(font->lfUnderline);
     q.setStrikeOut(font->lfStrikeOut);
@@ -443,8 +455,7 @@ CBitmap* CBitmap::FromHandle(HBITMAP bitmap)
 // ---- device contexts -------------------------------------------------------------------------
 
 DeviceData::DeviceData()
-    : pen(static_cast<HPEN>(GetStockObject(BLACK_PEN))),
-      brush(static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))),
+    : pen(static_cast<HPEN>(GetStockObject(BLACK_PEN))), brush(static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))),
       font(StockGuiFont())
 {
 }
@@ -508,14 +519,24 @@ QPen ToQPen(HPEN pen)
     if (!pen || pen->style == PS_NULL) return QPen(Qt::NoPen);
     QPen q(pf::ToQColor(pen->color));
     switch (pen->style) {
-    case PS_DASH: q.setStyle(Qt::DashLine); break;
-    case PS_DOT: q.setStyle(Qt::DotLine); break;
-    case PS_DASHDOT: q.setStyle(Qt::DashDotLine); break;
-    case PS_DASHDOTDOT: q.setStyle(Qt::DashDotDotLine); break;
-    default: q.setStyle(Qt::SolidLine); break;
+    case PS_DASH:
+        q.setStyle(Qt::DashLine);
+        break;
+    case PS_DOT:
+        q.setStyle(Qt::DotLine);
+        break;
+    case PS_DASHDOT:
+        q.setStyle(Qt::DashDotLine);
+        break;
+    case PS_DASHDOTDOT:
+        q.setStyle(Qt::DashDotDotLine);
+        break;
+    default:
+        q.setStyle(Qt::SolidLine);
+        break;
     }
     if (pen->width <= 1) {
-        q.setWidth(0);  // one pixel whatever the device
+        q.setWidth(0); // one pixel whatever the device
         q.setCapStyle(Qt::FlatCap);
     } else {
         q.setWidth(pen->width);
@@ -595,7 +616,7 @@ QImage SourceImage(CDC* source, const QRect& area)
     return {};
 }
 
-}  // namespace
+} // namespace
 
 CDC::CDC() = default;
 
@@ -786,7 +807,8 @@ BOOL CDC::Rectangle(int left, int top, int right, int bottom)
     const QBrush brush = pf::ToQBrush(m_hDC->brush, m_hDC->brushOrigin);
     if (pw == 0) {
         // Without a pen the figure is one pixel smaller each way.
-        if (right - left > 1 && bottom - top > 1) p->fillRect(QRect(left, top, right - left - 1, bottom - top - 1), brush);
+        if (right - left > 1 && bottom - top > 1)
+            p->fillRect(QRect(left, top, right - left - 1, bottom - top - 1), brush);
         return TRUE;
     }
     if (right - left > 2 * pw && bottom - top > 2 * pw)
@@ -860,7 +882,8 @@ BOOL CDC::TextOut(int x, int y, const CString& text)
     const QFontMetrics fm = MetricsOf(m_hDC);
     p->translate(x, y);
     if (FontData* f = Live(m_hDC->font); f && f->log.lfEscapement != 0) p->rotate(-f->log.lfEscapement / 10.0);
-    if (m_hDC->bkMode == OPAQUE) p->fillRect(QRect(0, 0, fm.horizontalAdvance(s), fm.height()), pf::ToQColor(m_hDC->bkColor));
+    if (m_hDC->bkMode == OPAQUE)
+        p->fillRect(QRect(0, 0, fm.horizontalAdvance(s), fm.height()), pf::ToQColor(m_hDC->bkColor));
     p->setRenderHint(QPainter::TextAntialiasing, true);
     p->setFont(FontOf(m_hDC));
     p->setPen(pf::ToQColor(m_hDC->textColor));
@@ -892,9 +915,15 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sx, int s
     const QImage image = SourceImage(source, QRect(sx, sy, width, height));
     if (image.isNull()) return FALSE;
     switch (rop) {
-    case SRCAND: p->setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
-    case SRCPAINT: p->setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
-    default: p->setCompositionMode(QPainter::CompositionMode_Source); break;
+    case SRCAND:
+        p->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        break;
+    case SRCPAINT:
+        p->setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+        break;
+    default:
+        p->setCompositionMode(QPainter::CompositionMode_Source);
+        break;
     }
     p->drawImage(QPoint(x, y), image);
     return TRUE;
@@ -941,32 +970,52 @@ int CDC::GetDeviceCaps(int index) const
         const QRectF paper = printer->paperRect(QPrinter::DevicePixel);
         const int dpi = printer->resolution();
         switch (index) {
-        case HORZRES: return static_cast<int>(page.width());
-        case VERTRES: return static_cast<int>(page.height());
+        case HORZRES:
+            return static_cast<int>(page.width());
+        case VERTRES:
+            return static_cast<int>(page.height());
         case LOGPIXELSX:
-        case LOGPIXELSY: return dpi;
-        case HORZSIZE: return static_cast<int>(page.width() * 25.4 / dpi);
-        case VERTSIZE: return static_cast<int>(page.height() * 25.4 / dpi);
-        case PHYSICALWIDTH: return static_cast<int>(paper.width());
-        case PHYSICALHEIGHT: return static_cast<int>(paper.height());
-        case PHYSICALOFFSETX: return static_cast<int>(page.left() - paper.left());
-        case PHYSICALOFFSETY: return static_cast<int>(page.top() - paper.top());
-        case BITSPIXEL: return 24;
-        case PLANES: return 1;
-        default: return 0;
+        case LOGPIXELSY:
+            return dpi;
+        case HORZSIZE:
+            return static_cast<int>(page.width() * 25.4 / dpi);
+        case VERTSIZE:
+            return static_cast<int>(page.height() * 25.4 / dpi);
+        case PHYSICALWIDTH:
+            return static_cast<int>(paper.width());
+        case PHYSICALHEIGHT:
+            return static_cast<int>(paper.height());
+        case PHYSICALOFFSETX:
+            return static_cast<int>(page.left() - paper.left());
+        case PHYSICALOFFSETY:
+            return static_cast<int>(page.top() - paper.top());
+        case BITSPIXEL:
+            return 24;
+        case PLANES:
+            return 1;
+        default:
+            return 0;
         }
     }
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
     switch (index) {
-    case HORZRES: return screen.width();
-    case VERTRES: return screen.height();
+    case HORZRES:
+        return screen.width();
+    case VERTRES:
+        return screen.height();
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
-    case HORZSIZE: return static_cast<int>(screen.width() * 25.4 / 96);
-    case VERTSIZE: return static_cast<int>(screen.height() * 25.4 / 96);
-    case BITSPIXEL: return 32;
-    case PLANES: return 1;
-    default: return 0;
+    case LOGPIXELSY:
+        return 96;
+    case HORZSIZE:
+        return static_cast<int>(screen.width() * 25.4 / 96);
+    case VERTSIZE:
+        return static_cast<int>(screen.height() * 25.4 / 96);
+    case BITSPIXEL:
+        return 32;
+    case PLANES:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -1041,7 +1090,7 @@ HDC NewWindowDevice(CWnd* wnd)
     return d;
 }
 
-}  // namespace
+} // namespace
 
 namespace pf {
 
@@ -1072,7 +1121,7 @@ void DrawControlText(CDC* dc, const QRect& rect, int flags, const QString& text,
     p->drawText(rect, flags, text);
 }
 
-}  // namespace pf
+} // namespace pf
 
 CPaintDC::CPaintDC(CWnd* wnd) : m_pWnd(wnd)
 {

@@ -17,8 +17,8 @@
 
 #include <memory>
 
-#include "MessageMap.h"
-#include "Wnd.h"
+#include "platform/gui/MessageMap.h"
+#include "platform/gui/Wnd.h"
 
 class QPainter;
 
@@ -26,11 +26,11 @@ class QPainter;
 
 struct GdiData {
     virtual ~GdiData() = default;
-    bool stock = false;  // stock objects are never deleted
+    bool stock = false; // stock objects are never deleted
 };
 using HGDIOBJ = GdiData*;
 
-struct BrushData;   // HBRUSH (MessageMap.h)
+struct BrushData; // HBRUSH (MessageMap.h)
 struct PenData;
 struct FontData;
 struct BitmapData;
@@ -45,7 +45,15 @@ using HDC = DeviceData*;
 // ---- constants ----------------------------------------------------------------------
 
 enum : int { TRANSPARENT = 1, OPAQUE = 2 };
-enum : int { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4, PS_NULL = 5, PS_INSIDEFRAME = 6 };
+enum : int {
+    PS_SOLID = 0,
+    PS_DASH = 1,
+    PS_DOT = 2,
+    PS_DASHDOT = 3,
+    PS_DASHDOTDOT = 4,
+    PS_NULL = 5,
+    PS_INSIDEFRAME = 6
+};
 enum : int {
     WHITE_BRUSH = 0,
     LTGRAY_BRUSH = 1,
@@ -60,7 +68,13 @@ enum : int {
     SYSTEM_FONT = 13,
     DEFAULT_GUI_FONT = 17,
 };
-enum : DWORD { SRCCOPY = 0x00CC0020, SRCAND = 0x008800C6, SRCPAINT = 0x00EE0086, BLACKNESS = 0x00000042, WHITENESS = 0x00FF0062 };
+enum : DWORD {
+    SRCCOPY = 0x00CC0020,
+    SRCAND = 0x008800C6,
+    SRCPAINT = 0x00EE0086,
+    BLACKNESS = 0x00000042,
+    WHITENESS = 0x00FF0062
+};
 enum : int { BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4 };
 // Device capabilities.
 enum : int {
@@ -78,9 +92,22 @@ enum : int {
     PHYSICALOFFSETY = 113,
 };
 // DrawFrameControl.
-enum : UINT { DFC_BUTTON = 4, DFCS_BUTTONPUSH = 0x0010, DFCS_INACTIVE = 0x0100, DFCS_PUSHED = 0x0200, DFCS_CHECKED = 0x0400 };
+enum : UINT {
+    DFC_BUTTON = 4,
+    DFCS_BUTTONPUSH = 0x0010,
+    DFCS_INACTIVE = 0x0100,
+    DFCS_PUSHED = 0x0200,
+    DFCS_CHECKED = 0x0400
+};
 // Owner-drawn items.
-enum : UINT { ODT_BUTTON = 4, ODA_DRAWENTIRE = 1, ODS_SELECTED = 0x1, ODS_GRAYED = 0x2, ODS_DISABLED = 0x4, ODS_FOCUS = 0x10 };
+enum : UINT {
+    ODT_BUTTON = 4,
+    ODA_DRAWENTIRE = 1,
+    ODS_SELECTED = 0x1,
+    ODS_GRAYED = 0x2,
+    ODS_DISABLED = 0x4,
+    ODS_FOCUS = 0x10
+};
 
 struct DRAWITEMSTRUCT {
     UINT CtlType = ODT_BUTTON;
@@ -105,7 +132,7 @@ struct DOCINFO {
 struct LOGFONT {
     LONG lfHeight = 0;
     LONG lfWidth = 0;
-    LONG lfEscapement = 0;   // tenths of a degree, counter-clockwise
+    LONG lfEscapement = 0; // tenths of a degree, counter-clockwise
     LONG lfOrientation = 0;
     LONG lfWeight = 400;
     BYTE lfItalic = 0;
@@ -303,4 +330,4 @@ namespace pf {
 // The next `brushes` brush creations and `pens` pen creations fail (return
 // null), so that tests reach the paths that report it.
 void InjectGdiFailures(int brushes, int pens);
-}  // namespace pf
+} // namespace pf

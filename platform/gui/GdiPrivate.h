@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <memory>
 
-#include "Gdi.h"
+#include "platform/gui/Gdi.h"
 
 class QPrinter;
 
@@ -86,4 +86,4 @@ std::unique_ptr<CDC> MakeInfoDC();
 // Draws a static's or button's text into `dc`'s target with the DC's colours and mode.
 void DrawControlText(CDC* dc, const QRect& rect, int flags, const QString& text, const QFont& font, bool disabled);
 
-}  // namespace pf
+} // namespace pf

@@ -1,11 +1,11 @@
-#include "Menu.h"
+#include "platform/gui/Menu.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 
-#include "App.h"
-#include "WidgetHost.h"
+#include "platform/gui/App.h"
+#include "platform/gui/WidgetHost.h"
 
 namespace {
 
@@ -29,14 +29,15 @@ QAction* FindById(const QList<QAction*>& actions, UINT id)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 CMenu::~CMenu() = default;
 
 QAction* CMenu::FindAction(UINT item, UINT flags) const
 {
     const QList<QAction*> actions = ActionsOf(m_bar, m_popup);
-    if (flags & MF_BYPOSITION) return static_cast<int>(item) < actions.size() ? actions[static_cast<int>(item)] : nullptr;
+    if (flags & MF_BYPOSITION)
+        return static_cast<int>(item) < actions.size() ? actions[static_cast<int>(item)] : nullptr;
     return FindById(actions, item);
 }
 

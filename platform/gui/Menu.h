@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "CString.h"
-#include "WinTypes.h"
+#include "platform/core/CString.h"
+#include "platform/gui/WinTypes.h"
 
 class QMenu;
 class QMenuBar;
@@ -18,7 +18,7 @@ class CFrameWnd;
 class CWnd;
 
 struct MenuItemTemplate {
-    UINT id;           // 0 with no text: a separator
+    UINT id; // 0 with no text: a separator
     const char* text;
 };
 
@@ -36,8 +36,8 @@ struct MenuTemplate {
 enum : BYTE { FVIRTKEY = 0x01, FSHIFT = 0x04, FCONTROL = 0x08, FALT = 0x10 };
 
 struct AccelEntry {
-    BYTE flags;  // FVIRTKEY with FSHIFT, FCONTROL, FALT
-    WORD key;    // virtual-key code
+    BYTE flags; // FVIRTKEY with FSHIFT, FCONTROL, FALT
+    WORD key;   // virtual-key code
     WORD cmd;
 };
 

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "WinTypes.h"
+#include "platform/gui/WinTypes.h"
 
 class CCmdTarget;
 class CWnd;
@@ -38,9 +38,9 @@ struct CtlColorArgs {
 };
 
 struct MessageEntry {
-    UINT message;  // WM_COMMAND for commands and control notifications
-    UINT code;     // notification code (WM_COMMAND only; 0 for menu commands and clicks)
-    UINT firstId;  // id range (WM_COMMAND only)
+    UINT message; // WM_COMMAND for commands and control notifications
+    UINT code;    // notification code (WM_COMMAND only; 0 for menu commands and clicks)
+    UINT firstId; // id range (WM_COMMAND only)
     UINT lastId;
     std::function<LRESULT(CCmdTarget*, WPARAM, LPARAM)> call;
 };
@@ -59,8 +59,7 @@ protected:
     std::vector<MessageEntry> m_entries;
 };
 
-template <class T>
-class MessageMap : public MessageMapBase {
+template <class T> class MessageMap : public MessageMapBase {
 public:
     explicit MessageMap(const MessageMapBase* base) : MessageMapBase(base) {}
 
@@ -69,11 +68,17 @@ public:
     MessageMap& Notify(UINT code, UINT id, void (T::*fn)()) { return NotifyRange(code, id, id, fn); }
     MessageMap& NotifyRange(UINT code, UINT first, UINT last, void (T::*fn)())
     {
-        return Add(WM_COMMAND, code, first, last, [fn](T* t, WPARAM, LPARAM) { (t->*fn)(); return LRESULT(0); });
+        return Add(WM_COMMAND, code, first, last, [fn](T* t, WPARAM, LPARAM) {
+            (t->*fn)();
+            return LRESULT(0);
+        });
     }
     MessageMap& NotifyRange(UINT code, UINT first, UINT last, void (T::*fn)(UINT))
     {
-        return Add(WM_COMMAND, code, first, last, [fn](T* t, WPARAM w, LPARAM) { (t->*fn)(LOWORD(w)); return LRESULT(0); });
+        return Add(WM_COMMAND, code, first, last, [fn](T* t, WPARAM w, LPARAM) {
+            (t->*fn)(LOWORD(w));
+            return LRESULT(0);
+        });
     }
     MessageMap& Message(UINT msg, LRESULT (T::*fn)(WPARAM, LPARAM))
     {
@@ -81,15 +86,22 @@ public:
     }
     MessageMap& Timer(void (T::*fn)(UINT_PTR))
     {
-        return Add(WM_TIMER, [fn](T* t, WPARAM w, LPARAM) { (t->*fn)(w); return LRESULT(0); });
+        return Add(WM_TIMER, [fn](T* t, WPARAM w, LPARAM) {
+            (t->*fn)(w);
+            return LRESULT(0);
+        });
     }
     MessageMap& Paint(void (T::*fn)())
     {
-        return Add(WM_PAINT, [fn](T* t, WPARAM, LPARAM) { (t->*fn)(); return LRESULT(0); });
+        return Add(WM_PAINT, [fn](T* t, WPARAM, LPARAM) {
+            (t->*fn)();
+            return LRESULT(0);
+        });
     }
     MessageMap& EraseBkgnd(BOOL (T::*fn)(CDC*))
     {
-        return Add(WM_ERASEBKGND, [fn](T* t, WPARAM w, LPARAM) { return LRESULT((t->*fn)(reinterpret_cast<CDC*>(w))); });
+        return Add(WM_ERASEBKGND,
+                   [fn](T* t, WPARAM w, LPARAM) { return LRESULT((t->*fn)(reinterpret_cast<CDC*>(w))); });
     }
     MessageMap& CtlColor(HBRUSH (T::*fn)(CDC*, CWnd*, UINT))
     {
@@ -107,11 +119,17 @@ public:
     }
     MessageMap& MouseMove(void (T::*fn)(UINT, CPoint))
     {
-        return Add(WM_MOUSEMOVE, [fn](T* t, WPARAM w, LPARAM l) { (t->*fn)(UINT(w), PointFrom(l)); return LRESULT(0); });
+        return Add(WM_MOUSEMOVE, [fn](T* t, WPARAM w, LPARAM l) {
+            (t->*fn)(UINT(w), PointFrom(l));
+            return LRESULT(0);
+        });
     }
     MessageMap& LButtonDown(void (T::*fn)(UINT, CPoint))
     {
-        return Add(WM_LBUTTONDOWN, [fn](T* t, WPARAM w, LPARAM l) { (t->*fn)(UINT(w), PointFrom(l)); return LRESULT(0); });
+        return Add(WM_LBUTTONDOWN, [fn](T* t, WPARAM w, LPARAM l) {
+            (t->*fn)(UINT(w), PointFrom(l));
+            return LRESULT(0);
+        });
     }
     MessageMap& KeyDown(void (T::*fn)(UINT, UINT, UINT))
     {
@@ -122,11 +140,17 @@ public:
     }
     MessageMap& SysCommand(void (T::*fn)(UINT, LPARAM))
     {
-        return Add(WM_SYSCOMMAND, [fn](T* t, WPARAM w, LPARAM l) { (t->*fn)(UINT(w), l); return LRESULT(0); });
+        return Add(WM_SYSCOMMAND, [fn](T* t, WPARAM w, LPARAM l) {
+            (t->*fn)(UINT(w), l);
+            return LRESULT(0);
+        });
     }
     MessageMap& DropFiles(void (T::*fn)(HDROP))
     {
-        return Add(WM_DROPFILES, [fn](T* t, WPARAM w, LPARAM) { (t->*fn)(reinterpret_cast<HDROP>(w)); return LRESULT(0); });
+        return Add(WM_DROPFILES, [fn](T* t, WPARAM w, LPARAM) {
+            (t->*fn)(reinterpret_cast<HDROP>(w));
+            return LRESULT(0);
+        });
     }
     MessageMap& VScroll(void (T::*fn)(UINT, UINT, CScrollBar*))
     {
@@ -144,15 +168,22 @@ public:
     }
     MessageMap& Create(int (T::*fn)(CREATESTRUCT*))
     {
-        return Add(WM_CREATE, [fn](T* t, WPARAM, LPARAM l) { return LRESULT((t->*fn)(reinterpret_cast<CREATESTRUCT*>(l))); });
+        return Add(WM_CREATE,
+                   [fn](T* t, WPARAM, LPARAM l) { return LRESULT((t->*fn)(reinterpret_cast<CREATESTRUCT*>(l))); });
     }
     MessageMap& Destroy(void (T::*fn)())
     {
-        return Add(WM_DESTROY, [fn](T* t, WPARAM, LPARAM) { (t->*fn)(); return LRESULT(0); });
+        return Add(WM_DESTROY, [fn](T* t, WPARAM, LPARAM) {
+            (t->*fn)();
+            return LRESULT(0);
+        });
     }
     MessageMap& Close(void (T::*fn)())
     {
-        return Add(WM_CLOSE, [fn](T* t, WPARAM, LPARAM) { (t->*fn)(); return LRESULT(0); });
+        return Add(WM_CLOSE, [fn](T* t, WPARAM, LPARAM) {
+            (t->*fn)();
+            return LRESULT(0);
+        });
     }
     MessageMap& InitMenuPopup(void (T::*fn)(CMenu*, UINT, BOOL))
     {
@@ -167,13 +198,8 @@ private:
     {
         return {static_cast<int16_t>(l & 0xFFFF), static_cast<int16_t>((l >> 16) & 0xFFFF)};
     }
-    template <class F>
-    MessageMap& Add(UINT msg, F f)
-    {
-        return Add(msg, 0, 0, 0, std::move(f));
-    }
-    template <class F>
-    MessageMap& Add(UINT msg, UINT code, UINT first, UINT last, F f)
+    template <class F> MessageMap& Add(UINT msg, F f) { return Add(msg, 0, 0, 0, std::move(f)); }
+    template <class F> MessageMap& Add(UINT msg, UINT code, UINT first, UINT last, F f)
     {
         m_entries.push_back({msg, code, first, last, [f = std::move(f)](CCmdTarget* target, WPARAM w, LPARAM l) {
                                  return f(static_cast<T*>(target), w, l);

@@ -1,4 +1,4 @@
-#include "Modal.h"
+#include "platform/gui/Modal.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "App.h"
-#include "Messages.h"
-#include "WidgetHost.h"
+#include "platform/gui/App.h"
+#include "platform/core/Messages.h"
+#include "platform/gui/WidgetHost.h"
 
 namespace pf {
 
@@ -29,28 +29,44 @@ CString MessageBoxCaption()
 QMessageBox::StandardButton ButtonFor(int answer)
 {
     switch (answer) {
-    case IDOK: return QMessageBox::Ok;
-    case IDCANCEL: return QMessageBox::Cancel;
-    case IDYES: return QMessageBox::Yes;
-    case IDNO: return QMessageBox::No;
-    case IDABORT: return QMessageBox::Abort;
-    case IDRETRY: return QMessageBox::Retry;
-    case IDIGNORE: return QMessageBox::Ignore;
-    default: return QMessageBox::NoButton;
+    case IDOK:
+        return QMessageBox::Ok;
+    case IDCANCEL:
+        return QMessageBox::Cancel;
+    case IDYES:
+        return QMessageBox::Yes;
+    case IDNO:
+        return QMessageBox::No;
+    case IDABORT:
+        return QMessageBox::Abort;
+    case IDRETRY:
+        return QMessageBox::Retry;
+    case IDIGNORE:
+        return QMessageBox::Ignore;
+    default:
+        return QMessageBox::NoButton;
     }
 }
 
 int AnswerFor(QMessageBox::StandardButton button)
 {
     switch (button) {
-    case QMessageBox::Ok: return IDOK;
-    case QMessageBox::Cancel: return IDCANCEL;
-    case QMessageBox::Yes: return IDYES;
-    case QMessageBox::No: return IDNO;
-    case QMessageBox::Abort: return IDABORT;
-    case QMessageBox::Retry: return IDRETRY;
-    case QMessageBox::Ignore: return IDIGNORE;
-    default: return 0;
+    case QMessageBox::Ok:
+        return IDOK;
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    case QMessageBox::Abort:
+        return IDABORT;
+    case QMessageBox::Retry:
+        return IDRETRY;
+    case QMessageBox::Ignore:
+        return IDIGNORE;
+    default:
+        return 0;
     }
 }
 
@@ -80,11 +96,20 @@ public:
         }
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         switch (type & 0xF0) {
-        case MB_ICONHAND: icon = QMessageBox::Critical; break;
-        case MB_ICONQUESTION: icon = QMessageBox::Question; break;
-        case MB_ICONEXCLAMATION: icon = QMessageBox::Warning; break;
-        case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
-        default: break;
+        case MB_ICONHAND:
+            icon = QMessageBox::Critical;
+            break;
+        case MB_ICONQUESTION:
+            icon = QMessageBox::Question;
+            break;
+        case MB_ICONEXCLAMATION:
+            icon = QMessageBox::Warning;
+            break;
+        case MB_ICONINFORMATION:
+            icon = QMessageBox::Information;
+            break;
+        default:
+            break;
         }
         QWidget* owner = QApplication::activeModalWidget();
         if (!owner) owner = QApplication::activeWindow();
@@ -109,7 +134,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 ModalHook SetModalHook(ModalHook hook)
 {
@@ -159,4 +184,4 @@ MessageSink* GuiMessageSink()
     return &sink;
 }
 
-}  // namespace pf
+} // namespace pf

@@ -8,8 +8,8 @@
 
 #include <functional>
 
-#include "CString.h"
-#include "WinTypes.h"
+#include "platform/core/CString.h"
+#include "platform/gui/WinTypes.h"
 
 class QDialog;
 class CWnd;
@@ -21,11 +21,11 @@ enum class ModalKind { Dialog, MessageBox, FileDialog, PrintDialog };
 
 struct ModalEvent {
     ModalKind kind;
-    UINT id;            // template number of a dialog, string number of a message box (0: free text)
-    CString text;       // message box text
-    UINT type;          // message box style (MB_*)
-    QDialog* window;    // the modal window, on screen
-    CWnd* wnd;          // the CDialog of a dialog
+    UINT id;         // template number of a dialog, string number of a message box (0: free text)
+    CString text;    // message box text
+    UINT type;       // message box style (MB_*)
+    QDialog* window; // the modal window, on screen
+    CWnd* wnd;       // the CDialog of a dialog
     // Ends the modal with a result in the caller's terms (IDOK, IDYES, ...).
     std::function<void(int)> close;
 };
@@ -43,4 +43,4 @@ bool InModalLoop();
 // Shows message boxes as real modal boxes with caption string 57344.
 MessageSink* GuiMessageSink();
 
-}  // namespace pf
+} // namespace pf

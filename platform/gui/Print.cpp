@@ -1,4 +1,4 @@
-#include "Print.h"
+#include "platform/gui/Print.h"
 
 #include <QDir>
 #include <QPageSize>
@@ -6,9 +6,9 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include "GdiPrivate.h"
-#include "Modal.h"
-#include "WidgetHost.h"
+#include "platform/gui/GdiPrivate.h"
+#include "platform/gui/Modal.h"
+#include "platform/gui/WidgetHost.h"
 
 namespace {
 bool g_forceNoDC = false;
@@ -19,7 +19,7 @@ void ForceNoPrinterDC(bool force)
 {
     g_forceNoDC = force;
 }
-}  // namespace pf
+} // namespace pf
 
 CPrintDialog::CPrintDialog(BOOL printSetupOnly, DWORD flags, CWnd* parent)
     : m_bSetupOnly(printSetupOnly), m_dwFlags(flags), m_pParent(parent)

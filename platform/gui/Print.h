@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "Gdi.h"
+#include "platform/gui/Gdi.h"
 
 class QPrinter;
 
@@ -25,7 +25,8 @@ enum : DWORD {
 
 class CPrintDialog {
 public:
-    explicit CPrintDialog(BOOL printSetupOnly, DWORD flags = PD_ALLPAGES | PD_NOPAGENUMS | PD_NOSELECTION | PD_HIDEPRINTTOFILE,
+    explicit CPrintDialog(BOOL printSetupOnly,
+                          DWORD flags = PD_ALLPAGES | PD_NOPAGENUMS | PD_NOSELECTION | PD_HIDEPRINTTOFILE,
                           CWnd* parent = nullptr);
     ~CPrintDialog();
     CPrintDialog(const CPrintDialog&) = delete;
@@ -49,4 +50,4 @@ namespace pf {
 // While set, an accepted print dialog yields no printer DC (as when the
 // printer cannot be used), so that tests reach the paths that report it.
 void ForceNoPrinterDC(bool force);
-}  // namespace pf
+} // namespace pf

@@ -1,11 +1,11 @@
-#include "StatusBar.h"
+#include "platform/gui/StatusBar.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <qdrawutil.h>
 
-#include "GdiPrivate.h"
-#include "WidgetHost.h"
+#include "platform/gui/GdiPrivate.h"
+#include "platform/gui/WidgetHost.h"
 
 namespace {
 constexpr int kIconGap = 2;
@@ -129,9 +129,11 @@ void CStatusBar::Paint(CDC& dc)
         {
             QPainter painter(Surface());
             qDrawShadePanel(&painter, QRect(r.left, r.top, r.Width(), r.Height()), m_pWidget->palette(), true, 1);
-            if (auto* icon = static_cast<IconData*>(m_panes[static_cast<size_t>(i)].icon); icon && pf::IsLiveHandle(icon)) {
+            if (auto* icon = static_cast<IconData*>(m_panes[static_cast<size_t>(i)].icon);
+                icon && pf::IsLiveHandle(icon)) {
                 painter.setRenderHint(QPainter::SmoothPixmapTransform);
-                painter.drawImage(QRect(r.left + 3, r.top + (r.Height() - iconSize) / 2, iconSize, iconSize), icon->image);
+                painter.drawImage(QRect(r.left + 3, r.top + (r.Height() - iconSize) / 2, iconSize, iconSize),
+                                  icon->image);
                 r.left += iconSize + kIconGap;
             }
         }

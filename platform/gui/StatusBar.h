@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "Gdi.h"
-#include "Wnd.h"
+#include "platform/gui/Gdi.h"
+#include "platform/gui/Wnd.h"
 
 enum : DWORD { CBRS_BOTTOM = 0x8000 };
 enum : UINT { ID_SEPARATOR = 0, ID_INDICATOR_CAPS = 59137, ID_INDICATOR_NUM = 59138, ID_INDICATOR_SCRL = 59139 };

@@ -1,11 +1,11 @@
-#include "Timers.h"
+#include "platform/gui/Timers.h"
 
 #include <QTimer>
 #include <map>
 #include <memory>
 #include <utility>
 
-#include "Wnd.h"
+#include "platform/gui/Wnd.h"
 
 namespace pf {
 
@@ -22,14 +22,14 @@ struct LaterDelete {
 
 struct Entry {
     UINT period = 0;
-    int64_t due = 0;        // virtual mode
-    uint64_t order = 0;     // ties fire in the order the timers were set
-    std::unique_ptr<QTimer, LaterDelete> timer;  // real mode
+    int64_t due = 0;                            // virtual mode
+    uint64_t order = 0;                         // ties fire in the order the timers were set
+    std::unique_ptr<QTimer, LaterDelete> timer; // real mode
 };
 
 using Key = std::pair<const CWnd*, UINT_PTR>;
 
-}  // namespace
+} // namespace
 
 struct TimerService::Impl {
     std::map<Key, Entry> entries;
@@ -138,4 +138,4 @@ int64_t TimerService::VirtualNow() const
     return m_impl->now;
 }
 
-}  // namespace pf
+} // namespace pf

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "WinTypes.h"
+#include "platform/gui/WinTypes.h"
 
 class CWnd;
 
@@ -40,4 +40,4 @@ private:
     Impl* m_impl;
 };
 
-}  // namespace pf
+} // namespace pf

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <utility>
 
-#include "Wnd.h"
+#include "platform/gui/Wnd.h"
 
 namespace pf {
 
@@ -30,11 +30,9 @@ void ReleaseOwner(WidgetHostBase* host);
 // Whether the widget (or one of its descendants) is handling an event now.
 bool IsInEvent(const QWidget* widget);
 
-template <class Base>
-class HostWidget : public Base, public WidgetHostBase {
+template <class Base> class HostWidget : public Base, public WidgetHostBase {
 public:
-    template <class... Args>
-    explicit HostWidget(Args&&... args) : Base(std::forward<Args>(args)...) {}
+    template <class... Args> explicit HostWidget(Args&&... args) : Base(std::forward<Args>(args)...) {}
     ~HostWidget() override { ReleaseOwner(this); }
 
     bool NativeEvent(QEvent* event) override { return Base::event(event); }
@@ -47,15 +45,18 @@ protected:
 
 // Access to the protected parts of CWnd for the layer's Qt-side code.
 struct WndAccess {
-    template <class W>
-    static BOOL Attach(CWnd* wnd, W* widget, DWORD style, const CRect& rect, CWnd* parent, UINT id)
+    template <class W> static BOOL Attach(CWnd* wnd, W* widget, DWORD style, const CRect& rect, CWnd* parent, UINT id)
     {
         return wnd->Attach(widget, widget, style, rect, parent, id);
     }
     static bool HostEvent(CWnd* wnd, QEvent* event) { return wnd->HostEvent(event); }
     static void HostPaint(CWnd* wnd, QPaintEvent* event) { wnd->HostPaint(event); }
     static WidgetHostBase* Host(CWnd* wnd) { return wnd->m_pHost; }
-    static void Release(CWnd* wnd) { wnd->m_pWidget = nullptr; wnd->m_pHost = nullptr; }
+    static void Release(CWnd* wnd)
+    {
+        wnd->m_pWidget = nullptr;
+        wnd->m_pHost = nullptr;
+    }
     static BOOL PreTranslate(CWnd* wnd, MSG* msg) { return wnd->PreTranslateMessage(msg); }
     static QImage* Surface(CWnd* wnd) { return wnd->Surface(); }
     static void SurfaceDrawn(CWnd* wnd) { wnd->SurfaceDrawn(); }
@@ -96,4 +97,4 @@ void EnsureGuiSetup();
 QFont MakeFont(const char* face, int tenthsOfPoint, int weight = 400, bool italic = false);
 QString MapFace(const char* face);
 
-}  // namespace pf
+} // namespace pf

@@ -27,19 +27,40 @@ using INT_PTR = intptr_t;
 #define FALSE 0
 #endif
 
-constexpr WORD LOWORD(uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
-constexpr WORD HIWORD(uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
-constexpr WPARAM MAKEWPARAM(unsigned low, unsigned high) { return (low & 0xFFFF) | ((high & 0xFFFF) << 16); }
-constexpr LPARAM MAKELPARAM(unsigned low, unsigned high) { return static_cast<LPARAM>((low & 0xFFFF) | ((high & 0xFFFF) << 16)); }
+constexpr WORD LOWORD(uintptr_t v)
+{
+    return static_cast<WORD>(v & 0xFFFF);
+}
+constexpr WORD HIWORD(uintptr_t v)
+{
+    return static_cast<WORD>((v >> 16) & 0xFFFF);
+}
+constexpr WPARAM MAKEWPARAM(unsigned low, unsigned high)
+{
+    return (low & 0xFFFF) | ((high & 0xFFFF) << 16);
+}
+constexpr LPARAM MAKELPARAM(unsigned low, unsigned high)
+{
+    return static_cast<LPARAM>((low & 0xFFFF) | ((high & 0xFFFF) << 16));
+}
 
 // Colours are 0x00BBGGRR.
 constexpr COLORREF RGB(int r, int g, int b)
 {
     return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr int GetRValue(COLORREF c) { return c & 0xFF; }
-constexpr int GetGValue(COLORREF c) { return (c >> 8) & 0xFF; }
-constexpr int GetBValue(COLORREF c) { return (c >> 16) & 0xFF; }
+constexpr int GetRValue(COLORREF c)
+{
+    return c & 0xFF;
+}
+constexpr int GetGValue(COLORREF c)
+{
+    return (c >> 8) & 0xFF;
+}
+constexpr int GetBValue(COLORREF c)
+{
+    return (c >> 16) & 0xFF;
+}
 
 struct CPoint {
     int x = 0;
@@ -71,8 +92,20 @@ struct CRect {
     CPoint TopLeft() const { return {left, top}; }
     BOOL IsRectEmpty() const { return right <= left || bottom <= top; }
     BOOL PtInRect(CPoint p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
-    void DeflateRect(int dx, int dy) { left += dx; top += dy; right -= dx; bottom -= dy; }
-    void OffsetRect(int dx, int dy) { left += dx; right += dx; top += dy; bottom += dy; }
+    void DeflateRect(int dx, int dy)
+    {
+        left += dx;
+        top += dy;
+        right -= dx;
+        bottom -= dy;
+    }
+    void OffsetRect(int dx, int dy)
+    {
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+    }
     friend bool operator==(const CRect&, const CRect&) = default;
 };
 
@@ -113,7 +146,7 @@ enum : UINT {
     WM_HSCROLL = 0x0114,
     WM_VSCROLL = 0x0115,
     WM_INITMENUPOPUP = 0x0117,
-    WM_CTLCOLOR = 0x0019,  // one message for every control kind (the kind travels with it)
+    WM_CTLCOLOR = 0x0019, // one message for every control kind (the kind travels with it)
     WM_MOUSEMOVE = 0x0200,
     WM_LBUTTONDOWN = 0x0201,
     WM_LBUTTONUP = 0x0202,
@@ -248,7 +281,17 @@ enum : int { SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2 };
 enum : int { CB_ERR = -1, LB_ERR = -1 };
 
 // ShowWindow commands.
-enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMIZED = 3, SW_SHOWNOACTIVATE = 4, SW_SHOW = 5, SW_MINIMIZE = 6, SW_SHOWNA = 8, SW_RESTORE = 9 };
+enum : int {
+    SW_HIDE = 0,
+    SW_SHOWNORMAL = 1,
+    SW_SHOWMINIMIZED = 2,
+    SW_SHOWMAXIMIZED = 3,
+    SW_SHOWNOACTIVATE = 4,
+    SW_SHOW = 5,
+    SW_MINIMIZE = 6,
+    SW_SHOWNA = 8,
+    SW_RESTORE = 9
+};
 
 // SetWindowPos flags and insert-after markers.
 enum : UINT {
@@ -304,17 +347,17 @@ enum : UINT {
     VK_F1 = 0x70,
     VK_NUMLOCK = 0x90,
     VK_SCROLL = 0x91,
-    VK_OEM_1 = 0xBA,       // ;:
-    VK_OEM_PLUS = 0xBB,    // =+
-    VK_OEM_COMMA = 0xBC,   // ,<
-    VK_OEM_MINUS = 0xBD,   // -_
-    VK_OEM_PERIOD = 0xBE,  // .>
-    VK_OEM_2 = 0xBF,       // /?
-    VK_OEM_3 = 0xC0,       // `~
-    VK_OEM_4 = 0xDB,       // [{
-    VK_OEM_5 = 0xDC,       // \|
-    VK_OEM_6 = 0xDD,       // ]}
-    VK_OEM_7 = 0xDE,       // '"
+    VK_OEM_1 = 0xBA,      // ;:
+    VK_OEM_PLUS = 0xBB,   // =+
+    VK_OEM_COMMA = 0xBC,  // ,<
+    VK_OEM_MINUS = 0xBD,  // -_
+    VK_OEM_PERIOD = 0xBE, // .>
+    VK_OEM_2 = 0xBF,      // /?
+    VK_OEM_3 = 0xC0,      // `~
+    VK_OEM_4 = 0xDB,      // [{
+    VK_OEM_5 = 0xDC,      // \|
+    VK_OEM_6 = 0xDD,      // ]}
+    VK_OEM_7 = 0xDE,      // '"
 };
 
 // Control kinds handed to OnCtlColor.

@@ -1,4 +1,4 @@
-#include "Wnd.h"
+#include "platform/gui/Wnd.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,10 +20,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Controls.h"
-#include "GdiPrivate.h"
-#include "Timers.h"
-#include "WidgetHost.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/GdiPrivate.h"
+#include "platform/gui/Timers.h"
+#include "platform/gui/WidgetHost.h"
 
 // ---- message maps -----------------------------------------------------------
 
@@ -98,7 +98,7 @@ void CollectTree(QWidget* widget, std::vector<CWnd*>& out)
     }
 }
 
-}  // namespace
+} // namespace
 
 bool DispatchHostEvent(WidgetHostBase* host, QWidget* widget, QEvent* event)
 {
@@ -161,7 +161,7 @@ void ProgrammingError(const char* what, UINT id)
     std::abort();
 }
 
-}  // namespace pf
+} // namespace pf
 
 // ---- CWnd ------------------------------------------------------------------------
 
@@ -212,7 +212,7 @@ BOOL CWnd::Attach(pf::WidgetHostBase* host, QWidget* widget, DWORD style, const 
     if (m_pWidget && (style & WS_VISIBLE))
         m_pWidget->show();
     else if (m_pWidget && !m_pWidget->isWindow())
-        m_pWidget->hide();  // a child without WS_VISIBLE stays hidden when its parent shows
+        m_pWidget->hide(); // a child without WS_VISIBLE stays hidden when its parent shows
     return m_pWidget != nullptr;
 }
 
@@ -293,7 +293,7 @@ void ResizeWidget(QWidget* widget, int width, int height)
         widget->resize(width, height);
 }
 
-}  // namespace
+} // namespace
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL)
 {
@@ -375,7 +375,8 @@ BOOL CWnd::DestroyWindow()
     widget->hide();
 
     std::vector<std::shared_ptr<bool>> alive;
-    for (CWnd* w : tree) alive.push_back(w->m_alive);
+    for (CWnd* w : tree)
+        alive.push_back(w->m_alive);
     for (size_t i = 0; i < tree.size(); ++i) {
         if (*alive[i] && tree[i]->m_pWidget) tree[i]->SendMessage(WM_DESTROY);
     }
@@ -843,19 +844,67 @@ void CWnd::HostPaint(QPaintEvent*)
 }
 
 // The default handlers run the base behaviour of the message being handled.
-int CWnd::OnCreate(CREATESTRUCT*) { return static_cast<int>(Default()); }
-void CWnd::OnDestroy() { Default(); }
-void CWnd::OnPaint() { Default(); }
-BOOL CWnd::OnEraseBkgnd(CDC*) { return static_cast<BOOL>(Default()); }
-HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
-void CWnd::OnDrawItem(int, DRAWITEMSTRUCT*) { Default(); }
-void CWnd::OnTimer(UINT_PTR) { Default(); }
-void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
-void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
-void CWnd::OnDropFiles(HDROP) { Default(); }
-void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
-void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
-void CWnd::OnClose() { Default(); }
-void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
+int CWnd::OnCreate(CREATESTRUCT*)
+{
+    return static_cast<int>(Default());
+}
+void CWnd::OnDestroy()
+{
+    Default();
+}
+void CWnd::OnPaint()
+{
+    Default();
+}
+BOOL CWnd::OnEraseBkgnd(CDC*)
+{
+    return static_cast<BOOL>(Default());
+}
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT)
+{
+    return reinterpret_cast<HBRUSH>(Default());
+}
+void CWnd::OnDrawItem(int, DRAWITEMSTRUCT*)
+{
+    Default();
+}
+void CWnd::OnTimer(UINT_PTR)
+{
+    Default();
+}
+void CWnd::OnKeyDown(UINT, UINT, UINT)
+{
+    Default();
+}
+void CWnd::OnMouseMove(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnLButtonDown(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnSysCommand(UINT, LPARAM)
+{
+    Default();
+}
+void CWnd::OnDropFiles(HDROP)
+{
+    Default();
+}
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*)
+{
+    Default();
+}
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*)
+{
+    Default();
+}
+void CWnd::OnClose()
+{
+    Default();
+}
+void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL)
+{
+    Default();
+}

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "CString.h"
-#include "Messages.h"
-#include "MessageMap.h"
-#include "WinTypes.h"
+#include "platform/core/CString.h"
+#include "platform/core/Messages.h"
+#include "platform/gui/MessageMap.h"
+#include "platform/gui/WinTypes.h"
 
 class QWidget;
 class QEvent;
@@ -55,7 +55,7 @@ public:
 namespace pf {
 class WidgetHostBase;
 struct WndAccess;
-}
+} // namespace pf
 
 class CWnd : public CCmdTarget {
 public:
@@ -264,7 +264,7 @@ CWnd* AfxGetMainWnd();
 // The files of a drop (WM_DROPFILES wParam): full local paths, in drop order.
 struct DropList {
     std::vector<std::string> paths;
-    CPoint point;  // client coordinates of the window that takes the drop
+    CPoint point; // client coordinates of the window that takes the drop
 };
 // Index 0xFFFFFFFF: the number of names. Otherwise the length of name
 // `index`; it is copied into `buffer` when it fits whole (`size` counts the
@@ -282,4 +282,4 @@ namespace pf {
 void ForgetMainWnd(CWnd* wnd);
 // Reports a programming error (a control the code relies on is missing) and ends the program.
 [[noreturn]] void ProgrammingError(const char* what, UINT id = 0);
-}  // namespace pf
+} // namespace pf

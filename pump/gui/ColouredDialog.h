@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "Dialog.h"
-#include "Gdi.h"
+#include "platform/gui/Dialog.h"
+#include "platform/gui/Gdi.h"
 
 inline constexpr COLORREF kDialogWhite = RGB(255, 255, 255);
 

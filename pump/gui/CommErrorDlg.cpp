@@ -1,6 +1,6 @@
-#include "CommErrorDlg.h"
+#include "pump/gui/CommErrorDlg.h"
 
-#include "CommTemplates.h"
+#include "resources/gui/CommTemplates.h"
 
 namespace {
 

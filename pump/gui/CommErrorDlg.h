@@ -3,7 +3,7 @@
 // enabled; the other two stay visible, greyed. White throughout.
 #pragma once
 
-#include "ColouredDialog.h"
+#include "pump/gui/ColouredDialog.h"
 
 class CCommErrorDlg : public CColouredDialog {
 public:

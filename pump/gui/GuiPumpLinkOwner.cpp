@@ -1,6 +1,6 @@
-#include "GuiPumpLinkOwner.h"
+#include "pump/gui/GuiPumpLinkOwner.h"
 
-#include "CommErrorDlg.h"
+#include "pump/gui/CommErrorDlg.h"
 
 void CGuiPumpLinkOwner::ShowCommError(int mode)
 {

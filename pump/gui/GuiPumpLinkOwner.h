@@ -2,7 +2,7 @@
 // the "Communication Error" dialog modally in the case asked for.
 #pragma once
 
-#include "PumpLinkOwner.h"
+#include "pump/PumpLinkOwner.h"
 
 class CGuiPumpLinkOwner : public IPumpLinkOwner {
 public:

@@ -1,5 +1,5 @@
-#include "UsbCautionDlg.h"
+#include "pump/gui/UsbCautionDlg.h"
 
-#include "CommTemplates.h"
+#include "resources/gui/CommTemplates.h"
 
 CUsbCautionDlg::CUsbCautionDlg(CWnd* parent) : CColouredDialog(resources::kDialog192, parent) {}

@@ -14,7 +14,7 @@
 #include <QRadialGradient>
 #include <cstdio>
 
-#include "Pictures.h"
+#include "resources/gui/Pictures.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ QPainterPath Drop(const QRectF& box)
     const double cx = box.center().x();
     const double r = box.width() / 2;
     path.moveTo(cx, box.top());
-    path.cubicTo(cx + r * 0.2, box.top() + box.height() * 0.3, cx + r, box.bottom() - r * 1.3, cx + r, box.bottom() - r);
+    path.cubicTo(cx + r * 0.2, box.top() + box.height() * 0.3, cx + r, box.bottom() - r * 1.3, cx + r,
+                 box.bottom() - r);
     path.arcTo(QRectF(cx - r, box.bottom() - 2 * r, 2 * r, 2 * r), 0, -180);
     path.cubicTo(cx - r, box.bottom() - r * 1.3, cx - r * 0.2, box.top() + box.height() * 0.3, cx, box.top());
     return path;
@@ -49,7 +50,8 @@ void PageBackground(QImage& image, QColor top, QColor bottom)
     p.fillRect(image.rect(), gradient);
     // Fine diagonal hatching, barely visible.
     p.setPen(QPen(QColor(255, 255, 255, 60), 1));
-    for (int x = -image.height(); x < image.width(); x += 14) p.drawLine(x, image.height(), x + image.height(), 0);
+    for (int x = -image.height(); x < image.width(); x += 14)
+        p.drawLine(x, image.height(), x + image.height(), 0);
     // A large faint drop in the lower right corner.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 70));
@@ -72,7 +74,8 @@ void Banner(QImage& image, const char* title, QColor page, QColor left, QColor r
     p.drawPath(Drop(QRectF(14, 9, 24, 37)));
     p.setPen(Qt::white);
     p.setFont(Face(26, true));
-    p.drawText(QRect(52, 0, image.width() - 60, image.height()), Qt::AlignVCenter | Qt::AlignLeft, QString::fromLatin1(title));
+    p.drawText(QRect(52, 0, image.width() - 60, image.height()), Qt::AlignVCenter | Qt::AlignLeft,
+               QString::fromLatin1(title));
 }
 
 void Splash(QImage& image)
@@ -124,20 +127,20 @@ void Icon(QImage& image, unsigned id)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     switch (id) {
-    case 189:  // green disc with a tick
+    case 189: // green disc with a tick
         p.setBrush(QColor(34, 150, 60));
         p.drawEllipse(QRectF(1, 1, 30, 30));
         p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPolyline(QPolygonF({QPointF(8, 16.5), QPointF(14, 22.5), QPointF(24, 10)}));
         break;
-    case 191:  // red disc with a cross
+    case 191: // red disc with a cross
         p.setBrush(QColor(200, 30, 30));
         p.drawEllipse(QRectF(1, 1, 30, 30));
         p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(10, 10), QPointF(22, 22));
         p.drawLine(QPointF(22, 10), QPointF(10, 22));
         break;
-    default:  // the program: a drop on a blue tile
+    default: // the program: a drop on a blue tile
         p.setBrush(QColor(24, 70, 120));
         p.drawRoundedRect(QRectF(1, 1, 30, 30), 7, 7);
         p.setBrush(QColor(110, 200, 250));
@@ -146,7 +149,7 @@ void Icon(QImage& image, unsigned id)
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -161,21 +164,46 @@ int main(int argc, char** argv)
     for (const resources::Picture& picture : resources::Pictures()) {
         QImage image(picture.width, picture.height, picture.icon ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         switch (picture.id) {
-        case 166: Splash(image); break;
-        case 173: PageBackground(image, QColor(226, 226, 212), QColor(240, 240, 230)); break;
-        case 174: PageBackground(image, QColor(214, 232, 214), QColor(236, 246, 236)); break;
-        case 175: PageBackground(image, QColor(212, 226, 240), QColor(234, 242, 250)); break;
-        case 176: PageBackground(image, QColor(228, 218, 238), QColor(244, 238, 250)); break;
-        case 177: About(image); break;
-        case 180: PageBackground(image, QColor(215, 215, 200), QColor(236, 236, 226)); break;
-        case 181: Banner(image, "Header", QColor(226, 226, 212), QColor(20, 90, 110), QColor(60, 150, 170)); break;
-        case 182: Banner(image, "Groups", QColor(214, 232, 214), QColor(30, 110, 50), QColor(80, 170, 100)); break;
-        case 183: Banner(image, "Animals", QColor(212, 226, 240), QColor(30, 70, 140), QColor(80, 130, 200)); break;
-        case 184: Banner(image, "Pump Schedule", QColor(228, 218, 238), QColor(90, 50, 130), QColor(150, 110, 190)); break;
-        default: Icon(image, picture.id); break;
+        case 166:
+            Splash(image);
+            break;
+        case 173:
+            PageBackground(image, QColor(226, 226, 212), QColor(240, 240, 230));
+            break;
+        case 174:
+            PageBackground(image, QColor(214, 232, 214), QColor(236, 246, 236));
+            break;
+        case 175:
+            PageBackground(image, QColor(212, 226, 240), QColor(234, 242, 250));
+            break;
+        case 176:
+            PageBackground(image, QColor(228, 218, 238), QColor(244, 238, 250));
+            break;
+        case 177:
+            About(image);
+            break;
+        case 180:
+            PageBackground(image, QColor(215, 215, 200), QColor(236, 236, 226));
+            break;
+        case 181:
+            Banner(image, "Header", QColor(226, 226, 212), QColor(20, 90, 110), QColor(60, 150, 170));
+            break;
+        case 182:
+            Banner(image, "Groups", QColor(214, 232, 214), QColor(30, 110, 50), QColor(80, 170, 100));
+            break;
+        case 183:
+            Banner(image, "Animals", QColor(212, 226, 240), QColor(30, 70, 140), QColor(80, 130, 200));
+            break;
+        case 184:
+            Banner(image, "Pump Schedule", QColor(228, 218, 238), QColor(90, 50, 130), QColor(150, 110, 190));
+            break;
+        default:
+            Icon(image, picture.id);
+            break;
         }
         if (!picture.icon) image = image.convertToFormat(QImage::Format_RGB32);
-        const QString path = root.filePath(QStringLiteral("%1/%2.png").arg(picture.icon ? "icons" : "bitmaps").arg(picture.id));
+        const QString path =
+            root.filePath(QStringLiteral("%1/%2.png").arg(picture.icon ? "icons" : "bitmaps").arg(picture.id));
         if (!image.save(path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;

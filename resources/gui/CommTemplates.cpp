@@ -1,4 +1,4 @@
-#include "CommTemplates.h"
+#include "resources/gui/CommTemplates.h"
 
 namespace resources {
 

@@ -2,8 +2,8 @@
 // cable caution.
 #pragma once
 
-#include "DialogTemplate.h"
-#include "Messages.h" // IDOK, IDCANCEL
+#include "platform/gui/DialogTemplate.h"
+#include "platform/core/Messages.h" // IDOK, IDCANCEL
 
 namespace resources {
 

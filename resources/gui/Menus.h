@@ -1,11 +1,11 @@
 // The main program's menu bar and accelerator table (resource 128).
 #pragma once
 
-#include "Menu.h"
+#include "platform/gui/Menu.h"
 
 namespace resources {
 
 extern const MenuTemplate kMenu128;
 extern const AcceleratorTemplate kAccelerators128;
 
-}  // namespace resources
+} // namespace resources

@@ -1,4 +1,4 @@
-#include "Pictures.h"
+#include "resources/gui/Pictures.h"
 
 namespace resources {
 
@@ -23,4 +23,4 @@ const std::vector<Picture>& Pictures()
     return pictures;
 }
 
-}  // namespace resources
+} // namespace resources

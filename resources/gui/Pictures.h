@@ -17,4 +17,4 @@ struct Picture {
 
 const std::vector<Picture>& Pictures();
 
-}  // namespace resources
+} // namespace resources

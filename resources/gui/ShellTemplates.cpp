@@ -1,4 +1,4 @@
-#include "ShellTemplates.h"
+#include "resources/gui/ShellTemplates.h"
 
 namespace resources {
 

@@ -2,8 +2,8 @@
 // and Factory Setup.
 #pragma once
 
-#include "DialogTemplate.h"
-#include "Messages.h" // IDOK, IDCANCEL
+#include "platform/gui/DialogTemplate.h"
+#include "platform/core/Messages.h" // IDOK, IDCANCEL
 
 namespace resources {
 

@@ -1,4 +1,4 @@
-#include "UserAdminTemplates.h"
+#include "resources/gui/UserAdminTemplates.h"
 
 namespace resources {
 

@@ -1,8 +1,8 @@
 // Templates of the login and user-administration dialogs.
 #pragma once
 
-#include "DialogTemplate.h"
-#include "Messages.h" // IDOK, IDCANCEL
+#include "platform/gui/DialogTemplate.h"
+#include "platform/core/Messages.h" // IDOK, IDCANCEL
 
 namespace resources {
 

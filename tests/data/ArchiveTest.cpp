@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Archive.h"
-#include "DataFolder.h"
-#include "TestEnvironment.h"
+#include "data/Archive.h"
+#include "data/DataFolder.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ std::vector<uint8_t> Encode(const std::string& s)
     return w.Bytes();
 }
 
-}  // namespace
+} // namespace
 
 TEST(ArchiveTest, LengthPrefixForms)
 {
@@ -42,11 +42,11 @@ TEST(ArchiveTest, LengthPrefixForms)
 TEST(ArchiveTest, ImpossibleLengthsThrowBeforeAllocating)
 {
     const std::vector<std::vector<uint8_t>> bad = {
-        {},                                          // nothing at all
-        {0x05, 'a', 'b'},                            // 5 announced, 2 present
-        {0xFF, 0x10},                                // 2-byte length cut
-        {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},  // 4 GiB announced
-        {0xFF, 0xFE, 0xFF, 0x03, 'a', 0},            // 3 wide characters announced, 1 present
+        {},                                         // nothing at all
+        {0x05, 'a', 'b'},                           // 5 announced, 2 present
+        {0xFF, 0x10},                               // 2-byte length cut
+        {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, // 4 GiB announced
+        {0xFF, 0xFE, 0xFF, 0x03, 'a', 0},           // 3 wide characters announced, 1 present
         // 4 GiB less 2 announced: a length like any other, not the 16-bit
         // marker (followed here by what would read as a wide "A")
         {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0x01, 'A', 0},
@@ -76,7 +76,8 @@ TEST(ArchiveTest, ScramblingIsItsOwnInverseAndNeverWritesZero)
     EXPECT_EQ(s, keyText);
 
     std::string all;
-    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    for (int b = 1; b < 256; ++b)
+        all += static_cast<char>(b);
     std::string t = all;
     archive::ScrambleField(t);
     EXPECT_NE(t, all);
@@ -90,11 +91,12 @@ TEST(ArchiveTest, NumbersAsTextFollowTheRunTimeRules)
     EXPECT_EQ(archive::NumberText(6), "         6");
     EXPECT_EQ(archive::NumberText(-2147483647 - 1), "-2147483648");
     const std::pair<const char*, int32_t> cases[] = {
-        {"         6", 6}, {"  -42", -42}, {"+7x", 7}, {"", 0}, {"abc", 0}, {"12 34", 12},
-        {"4294967297", 1},  // wraps modulo 2^32
+        {"         6", 6}, {"  -42", -42}, {"+7x", 7},        {"", 0},
+        {"abc", 0},        {"12 34", 12},  {"4294967297", 1}, // wraps modulo 2^32
         {"1000\n", 1000},
     };
-    for (const auto& [text, value] : cases) EXPECT_EQ(archive::ParseNumber(text), value) << text;
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(archive::ParseNumber(text), value) << text;
 
     archive::Writer w;
     w.ScrambledNumber(-5);
@@ -129,5 +131,8 @@ TEST(DataFolderTest, FallsBackToTheUserDataHome)
     std::string saved = old ? old : "";
     setenv("XDG_DATA_HOME", "/srv/lab", 1);
     EXPECT_EQ(datafolder::FormDataFolder(), "/srv/lab/Nuvolexa/");
-    if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+    if (old)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }

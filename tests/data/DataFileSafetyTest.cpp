@@ -12,11 +12,11 @@
 #include <thread>
 #include <unistd.h>
 
-#include "Archive.h"
-#include "NuvolexDoc.h"
-#include "RegistrationFile.h"
-#include "SystemData.h"
-#include "TestEnvironment.h"
+#include "data/Archive.h"
+#include "data/NuvolexDoc.h"
+#include "data/RegistrationFile.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

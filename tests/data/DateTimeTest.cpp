@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "Clock.h"
-#include "SystemData.h"
-#include "TimeFixtures.h"
+#include "platform/core/Clock.h"
+#include "data/SystemData.h"
+#include "tests/support/TimeFixtures.h"
 
 using testsupport::kZoneWithDst;
 using testsupport::ScopedFixedClock;
@@ -21,10 +21,10 @@ TEST(DateTimeTest, ParseDateTimeReadsTypedDates)
 {
     const ParseCase cases[] = {
         {"10/03/05 09:07", 402040907},
-        {" 10/3/5 9:7", 402040907},          // leading blank, single digits
+        {" 10/3/5 9:7", 402040907}, // leading blank, single digits
         {"06/01/01 00:01", 1},
-        {"12/02/29 10:00", 601281000},       // leap year
-        {"10/02/29 10:00", 0},               // 2010 is no leap year
+        {"12/02/29 10:00", 601281000}, // leap year
+        {"10/02/29 10:00", 0},         // 2010 is no leap year
         {"10/02/28 10:00", 401271000},
         {"10/04/31 08:00", 0},
         {"10/04/30 08:00", 403290800},
@@ -32,11 +32,11 @@ TEST(DateTimeTest, ParseDateTimeReadsTypedDates)
         {"10/13/01 00:00", 0},
         {"10/00/01 00:00", 0},
         {"10/01/00 00:00", 0},
-        {"10/03/05 24:60", 402042460},       // hour 24 and minute 60 kept as typed
+        {"10/03/05 24:60", 402042460}, // hour 24 and minute 60 kept as typed
         {"10/03/05 25:00", 0},
         {"10/03/05 00:61", 0},
         {"10/03/05 -1:00", 0},
-        {"10/03/05 09:", 402040900},         // nothing after the colon reads 0
+        {"10/03/05 09:", 402040900}, // nothing after the colon reads 0
         {"10/03/05 ab:cd", 402040000},
         {"10/03/05", 0},
         {"10/03/05 0930", 0},
@@ -45,14 +45,14 @@ TEST(DateTimeTest, ParseDateTimeReadsTypedDates)
         {"10/03/ 09:07", 0},
         {"10/03/05 :07", 0},
         {"", 0},
-        {"2010/03/05 09:07", 0},             // four-digit year
+        {"2010/03/05 09:07", 0}, // four-digit year
         {"05/12/31 23:59", 0},
-        {"21/01/01 00:00", 1500000000},      // years after 2020 are accepted
-        {"30/06/15 12:30", 2405141230},      // beyond the signed 32-bit range
+        {"21/01/01 00:00", 1500000000}, // years after 2020 are accepted
+        {"30/06/15 12:30", 2405141230}, // beyond the signed 32-bit range
         {"48/02/29 00:00", 4201280000},
-        {"48/12/31 24:60", 4211302460},      // the largest packed date
+        {"48/12/31 24:60", 4211302460}, // the largest packed date
         {"49/01/01 00:00", 0},
-        {std::string(100, ' ') + "10/03/05 09:07", 402040907},  // long piece
+        {std::string(100, ' ') + "10/03/05 09:07", 402040907}, // long piece
         {"10/03/05 09:" + std::string(100, '0') + "7", 402040907},
     };
     for (const auto& c : cases)
@@ -90,14 +90,11 @@ TEST(DateTimeTest, FormatsDurationsInDaysHoursMinutes)
         std::uint32_t tenths;
         const char* text;
     } cases[] = {
-        {0, " 0(day)  00:00"},
-        {9, " 0(day)  00:54"},
-        {250, " 1(day)  01:00"},
-        {1680, " 7(day)  00:00"},
-        {239, " 0(day)  23:54"},
-        {4294967295u, " 17895697(day)  01:30"},
+        {0, " 0(day)  00:00"},    {9, " 0(day)  00:54"},   {250, " 1(day)  01:00"},
+        {1680, " 7(day)  00:00"}, {239, " 0(day)  23:54"}, {4294967295u, " 17895697(day)  01:30"},
     };
-    for (const auto& c : cases) EXPECT_EQ(CSystemData::FormatDurationDays(c.tenths), c.text) << c.tenths;
+    for (const auto& c : cases)
+        EXPECT_EQ(CSystemData::FormatDurationDays(c.tenths), c.text) << c.tenths;
 }
 
 struct PlusCase {
@@ -110,20 +107,20 @@ struct PlusCase {
 TEST(DateTimeTest, AddsDurationsInLocalTime)
 {
     const PlusCase cases[] = {
-        {"UTC0", "10/03/05 24:60", 0, "10/03/06 01:00"},  // components roll over
+        {"UTC0", "10/03/05 24:60", 0, "10/03/06 01:00"}, // components roll over
         {"UTC0", "10/03/05 09:07", 9, "10/03/05 10:01"},
         {"UTC0", "10/03/05 09:07", 250, "10/03/06 10:07"},
         {"UTC0", "10/02/28 23:30", 10, "10/03/01 00:30"},
         {"UTC0", "12/02/28 23:30", 10, "12/02/29 00:30"},
         {"UTC0", "10/03/27 12:00", 240, "10/03/28 12:00"},
         {"UTC0", "47/06/01 12:00", 1680, "47/06/08 12:00"},
-        {"UTC0", "48/12/31 23:00", 20, "49/01/01 01:00"},  // shown past the last packed year
+        {"UTC0", "48/12/31 23:00", 20, "49/01/01 01:00"}, // shown past the last packed year
         // A day across the change to summer time shows one hour later, across
         // the change back one hour earlier.
         {kZoneWithDst, "10/03/27 12:00", 240, "10/03/28 13:00"},
         {kZoneWithDst, "10/10/30 12:00", 240, "10/10/31 11:00"},
         {kZoneWithDst, "10/03/27 12:00", 10, "10/03/27 13:00"},
-        {kZoneWithDst, "40/03/24 12:00", 240, "40/03/25 13:00"},  // 64-bit time
+        {kZoneWithDst, "40/03/24 12:00", 240, "40/03/25 13:00"}, // 64-bit time
         {kZoneWithDst, "40/06/01 12:00", 240, "40/06/02 12:00"},
     };
     for (const auto& c : cases) {
@@ -144,16 +141,13 @@ TEST(DateTimeTest, EndDateTakesTheAmountAtTheRate)
         std::uint32_t amount, rate;
         const char* expected;
     } cases[] = {
-        {24, 0, "10/01/02 00:00"},   // rates of 10 or less count as 10
-        {24, 5, "10/01/02 00:00"},
-        {24, 10, "10/01/02 00:00"},
-        {24, 20, "10/01/01 12:00"},
-        {1, 30, "10/01/01 00:18"},   // 100 / 30 = 3 tenths
-        {43000000, 1000, "59/01/20 16:00"},  // amount x 100 does not wrap
+        {24, 0, "10/01/02 00:00"}, // rates of 10 or less count as 10
+        {24, 5, "10/01/02 00:00"},          {24, 10, "10/01/02 00:00"},
+        {24, 20, "10/01/01 12:00"},         {1, 30, "10/01/01 00:18"}, // 100 / 30 = 3 tenths
+        {43000000, 1000, "59/01/20 16:00"},                            // amount x 100 does not wrap
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CSystemData::FormatEndDateTime(start, c.amount, c.rate), c.expected)
-            << c.amount << " at " << c.rate;
+        EXPECT_EQ(CSystemData::FormatEndDateTime(start, c.amount, c.rate), c.expected) << c.amount << " at " << c.rate;
     EXPECT_EQ(CSystemData::FormatEndDateTime(0, 24, 10), "");
 }
 
@@ -167,14 +161,13 @@ TEST(DateTimeTest, EarlierDateTextComparesUnsigned)
         {"10/03/05 09:07", "10/03/05 09:08", "10/03/05 09:07"},
         {"10/03/05 09:08", "10/03/05 09:07", ""},
         {"10/03/05 09:07", "10/03/05 09:07", ""},
-        {"20/01/01 00:00", "30/01/01 00:00", "20/01/01 00:00"},  // second above 2^31
+        {"20/01/01 00:00", "30/01/01 00:00", "20/01/01 00:00"}, // second above 2^31
         {"30/01/01 00:00", "20/01/01 00:00", ""},
-        {"garbage", "10/03/05 09:07", "garbage"},  // an unparsable first reads as 0
+        {"garbage", "10/03/05 09:07", "garbage"}, // an unparsable first reads as 0
         {"10/03/05 09:07", "garbage", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CSystemData::EarlierDateText(c.first, c.second), c.expected)
-            << c.first << " vs " << c.second;
+        EXPECT_EQ(CSystemData::EarlierDateText(c.first, c.second), c.expected) << c.first << " vs " << c.second;
 }
 
 TEST(DateTimeTest, NowIsTheClockSeamInLocalTime)
@@ -186,22 +179,22 @@ TEST(DateTimeTest, NowIsTheClockSeamInLocalTime)
         EXPECT_EQ(CSystemData::FormatPackedDateTime(CSystemData::PackedNow()), "10/07/01 10:00");
     }
     {
-        ScopedTimeZone zone(kZoneWithDst);  // summer time: UTC+2
+        ScopedTimeZone zone(kZoneWithDst); // summer time: UTC+2
         EXPECT_EQ(CSystemData::FormatPackedDateTime(CSystemData::PackedNow()), "10/07/01 12:00");
     }
     {
         ScopedTimeZone zone("UTC0");
-        clock_seam::SetNowForTest(utc20100701At1000 + 59);  // seconds are dropped
+        clock_seam::SetNowForTest(utc20100701At1000 + 59); // seconds are dropped
         EXPECT_EQ(CSystemData::FormatPackedDateTime(CSystemData::PackedNow()), "10/07/01 10:00");
     }
     clock_seam::SetNowForTest(std::nullopt);
 
     {
-        ScopedFixedClock clock(2005, 12, 31, 23, 59);  // before the first year: held at the start
+        ScopedFixedClock clock(2005, 12, 31, 23, 59); // before the first year: held at the start
         EXPECT_EQ(CSystemData::PackedNow(), 1u);
     }
     {
-        ScopedFixedClock clock(2049, 1, 1, 0, 0);  // after the last year: held at the end
+        ScopedFixedClock clock(2049, 1, 1, 0, 0); // after the last year: held at the end
         EXPECT_EQ(CSystemData::FormatPackedDateTime(CSystemData::PackedNow()), "48/12/31 23:59");
     }
 }
@@ -212,13 +205,13 @@ TEST(DateTimeTest, PackedTimesAsLocalInstants)
         ScopedTimeZone zone("UTC0");
         const PackedDateTime t = CSystemData::ParseDateTime("10/07/01 10:00");
         EXPECT_EQ(CSystemData::LocalSecondsOfPacked(t), 1277978400);
-        EXPECT_EQ(CSystemData::PackLocalSeconds(1277978400 + 59), t);  // seconds are dropped
+        EXPECT_EQ(CSystemData::PackLocalSeconds(1277978400 + 59), t); // seconds are dropped
         // Hour 24 and minute 60 roll over.
         EXPECT_EQ(CSystemData::LocalSecondsOfPacked(CSystemData::ParseDateTime("10/06/30 24:00")), 1277942400);
         EXPECT_EQ(CSystemData::LocalSecondsOfPacked(CSystemData::ParseDateTime("10/07/01 09:60")), 1277978400);
     }
     {
-        ScopedTimeZone zone(kZoneWithDst);  // summer time: UTC+2
+        ScopedTimeZone zone(kZoneWithDst); // summer time: UTC+2
         const PackedDateTime t = CSystemData::ParseDateTime("10/07/01 12:00");
         EXPECT_EQ(CSystemData::LocalSecondsOfPacked(t), 1277978400);
         EXPECT_EQ(CSystemData::PackLocalSeconds(1277978400), t);
@@ -240,16 +233,13 @@ TEST(DateTimeTest, FutureDatesCompareWithNow)
         const char* text;
         bool future;
     } cases[] = {
-        {"26/05/10 12:01", true},
-        {"26/05/10 12:00", false},
-        {"26/05/10 11:59", false},
-        {"30/01/01 00:00", true},   // beyond the signed range
-        {"48/12/31 23:59", true},
-        {"10/01/01 00:00", false},
-        {"", false},
+        {"26/05/10 12:01", true},  {"26/05/10 12:00", false}, {"26/05/10 11:59", false},
+        {"30/01/01 00:00", true}, // beyond the signed range
+        {"48/12/31 23:59", true},  {"10/01/01 00:00", false}, {"", false},
         {"26/02/30 12:00", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(CSystemData::IsFutureDateTime(c.text), c.future) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(CSystemData::IsFutureDateTime(c.text), c.future) << c.text;
 }
 
-}  // namespace
+} // namespace

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "SystemData.h"
+#include "data/SystemData.h"
 
 namespace {
 
@@ -28,10 +28,14 @@ TEST(DisplayTextsTest, CodeToTextTablesFallBackForOtherCodes)
         {"FlowUnit", S::FlowUnitText, {"(ul/hr)", "(ul/day)"}, "(ul/hr)"},
         {"DoseUnit", S::DoseUnitText, {"(ug/kg/hr)", "(mg/kg/hr)", "(ug/kg/day)", "(mg/kg/day)"}, "(ug/kg/hr)"},
         {"ConcentrationUnit", S::ConcentrationUnitText, {"(ug/ml)", "(mg/ml)", "(g/ml)"}, "(ug/ml)"},
-        {"PickListCaption", S::PickListCaption,
-         {"Section Name", "Animal Species", "Animal Strain", "Administration Route"}, "Section Name"},
-        {"StudyCaption", S::StudyCaption,
-         {"Study Name", "Study Number (ID)", "Compound Number or ID", "Group Number or ID"}, "Study Name"},
+        {"PickListCaption",
+         S::PickListCaption,
+         {"Section Name", "Animal Species", "Animal Strain", "Administration Route"},
+         "Section Name"},
+        {"StudyCaption",
+         S::StudyCaption,
+         {"Study Name", "Study Number (ID)", "Compound Number or ID", "Group Number or ID"},
+         "Study Name"},
         {"FlowRateMode", S::FlowRateModeText, {"Constant", "Variable"}, "Constant"},
         {"InfusionMode", S::InfusionModeText, {"Instant", "RCV"}, "Instant"},
         {"Sex", S::SexText, {"-", "F", "M"}, "-"},
@@ -50,8 +54,9 @@ TEST(DisplayTextsTest, CamRotationTables)
     const struct {
         std::uint32_t index, scale, code;
     } rows[] = {
-        {0, 25, 0}, {1, 50, 1}, {2, 100, 3}, {3, 200, 7}, {4, 300, 11}, {5, 400, 15}, {6, 500, 19},
-        {7, 25, 0}, {static_cast<std::uint32_t>(-1), 25, 0},
+        {0, 25, 0},   {1, 50, 1},   {2, 100, 3},
+        {3, 200, 7},  {4, 300, 11}, {5, 400, 15},
+        {6, 500, 19}, {7, 25, 0},   {static_cast<std::uint32_t>(-1), 25, 0},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(S::LookupScale25To500(r.index), r.scale) << r.index;
@@ -74,14 +79,9 @@ TEST(DisplayTextsTest, PumpIdTextsBothWays)
         std::uint32_t id;
         const char* text;
     } roundTrips[] = {
-        {611000000, "06Y0000"},
-        {611000001, "06Y0001"},
-        {1001003456, "1013456"},
-        {1010003456, "10X3456"},
-        {1912009999, "19Z9999"},
-        {2001001234, "2011234"},   // made after 2019
-        {2111000001, "21Y0001"},
-        {4212009999, "42Z9999"},
+        {611000000, "06Y0000"},  {611000001, "06Y0001"},  {1001003456, "1013456"},
+        {1010003456, "10X3456"}, {1912009999, "19Z9999"}, {2001001234, "2011234"}, // made after 2019
+        {2111000001, "21Y0001"}, {4212009999, "42Z9999"},
     };
     for (const auto& r : roundTrips) {
         EXPECT_EQ(S::FormatPumpSerial(r.id), r.text) << r.id;
@@ -92,18 +92,11 @@ TEST(DisplayTextsTest, PumpIdTextsBothWays)
         std::uint32_t id;
         const char* text;
     } shown[] = {
-        {700001234, "0701234"},     // month digits 0 are shown ...
-        {1010123456, "10X3456"},    // re-use digits below 40 add nothing
-        {1010523456, "10X3456-1"},
-        {1010923456, "10X3456-2"},
-        {1912319999, "19Z9999"},
-        {1912320000, "19Z0000"},
-        {4212319999, "42Z9999"},
-        {1013000001, "#######"},    // month digits 13
-        {610999999, "#######"},
-        {4212320000u, "#######"},
-        {0, "#######"},
-        {4294967295u, "#######"},
+        {700001234, "0701234"},  // month digits 0 are shown ...
+        {1010123456, "10X3456"}, // re-use digits below 40 add nothing
+        {1010523456, "10X3456-1"}, {1010923456, "10X3456-2"}, {1912319999, "19Z9999"}, {1912320000, "19Z0000"},
+        {4212319999, "42Z9999"},   {1013000001, "#######"}, // month digits 13
+        {610999999, "#######"},    {4212320000u, "#######"},  {0, "#######"},          {4294967295u, "#######"},
     };
     for (const auto& r : shown) {
         EXPECT_EQ(S::FormatPumpSerial(r.id), r.text) << r.id;
@@ -114,21 +107,22 @@ TEST(DisplayTextsTest, PumpIdTextsBothWays)
         const char* text;
         std::uint32_t id;
     } parsed[] = {
-        {"0701234", 0},              // ... but do not read back
+        {"0701234", 0}, // ... but do not read back
         {"10X3456-1", 1010403456},
-        {"10X3456-2", 1010403456},   // both suffixes read as re-used once
+        {"10X3456-2", 1010403456}, // both suffixes read as re-used once
         {"10X3456-0", 1010003456},
-        {"10x3456", 0},              // capitals only
+        {"10x3456", 0}, // capitals only
         {"20A0001", 0},
-        {"10X3456-", 0},             // 8 characters
+        {"10X3456-", 0}, // 8 characters
         {"10X345", 0},
         {"", 0},
         {"05Z0001", 0},
         {"43Z0001", 0},
-        {"10X-123", 0},              // a signed sequence is no sequence
+        {"10X-123", 0}, // a signed sequence is no sequence
         {"10X 123", 1010000123},
     };
-    for (const auto& r : parsed) EXPECT_EQ(S::ParsePumpSerial(r.text), r.id) << r.text;
+    for (const auto& r : parsed)
+        EXPECT_EQ(S::ParsePumpSerial(r.text), r.id) << r.text;
 }
 
 TEST(DisplayTextsTest, NormalizePumpSerialMarksReuse)
@@ -141,12 +135,13 @@ TEST(DisplayTextsTest, NormalizePumpSerialMarksReuse)
         {1010123456, 1010523456},
         {1010523456, 1010523456},
         {1010923456, 1010923456},
-        {1912320000, 1912720000},  // beyond the year 2019
+        {1912320000, 1912720000}, // beyond the year 2019
         {4212319999u, 4212719999u},
         {4212320000u, 0},
         {0, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(S::NormalizePumpSerial(c.id), c.expected) << c.id;
+    for (const auto& c : cases)
+        EXPECT_EQ(S::NormalizePumpSerial(c.id), c.expected) << c.id;
 }
 
 TEST(DisplayTextsTest, PumpStateRulesApplyInOrder)
@@ -210,4 +205,4 @@ TEST(DisplayTextsTest, StopReasonAndNumberTexts)
     EXPECT_EQ(S::NumberOrDashesText(-1), "-1");
 }
 
-}  // namespace
+} // namespace

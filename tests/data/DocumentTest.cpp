@@ -7,10 +7,10 @@
 #include <fstream>
 #include <memory>
 
-#include "DataFileFixtures.h"
-#include "NuvolexDoc.h"
-#include "SystemData.h"
-#include "TestEnvironment.h"
+#include "tests/support/DataFileFixtures.h"
+#include "data/NuvolexDoc.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
 
 using testsupport::FdfFixture;
 using testsupport::SysFixture;

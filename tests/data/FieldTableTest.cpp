@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "SystemData.h"
+#include "data/SystemData.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <iterator>
 #include <memory>
 
-#include "DataFileFixtures.h"
-#include "FactoryFiles.h"
-#include "NuvolexDoc.h"
-#include "SystemData.h"
-#include "TestEnvironment.h"
+#include "tests/support/DataFileFixtures.h"
+#include "data/FactoryFiles.h"
+#include "data/NuvolexDoc.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
 
 using testsupport::ArchiveDecoder;
 using testsupport::FdfFixture;

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "SystemData.h"
-#include "TestEnvironment.h"
-#include "TimeFixtures.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TimeFixtures.h"
 
 namespace {
 
@@ -15,10 +15,10 @@ TEST(LimitsTest, DriveDividerRows)
     const struct {
         std::uint32_t a, divider;
     } rows[] = {
-        {0, 64},   {1, 42},  {4, 21},   {10, 10},  {11, 9},   {12, 68},  {13, 64},  {29, 32},
-        {35, 26},  {36, 25},  // the first "equal to the previous divider" row
-        {44, 21},  {74, 12}, {75, 103}, {79, 98},  {99, 79},  {124, 63}, {149, 52}, {150, 52},
-        {8200, 0}, {4294967295u, 0},  // held at 0, never wrapping below it
+        {0, 64},   {1, 42},   {4, 21},   {10, 10},  {11, 9},
+        {12, 68},  {13, 64},  {29, 32},  {35, 26},  {36, 25}, // the first "equal to the previous divider" row
+        {44, 21},  {74, 12},  {75, 103}, {79, 98},  {99, 79},
+        {124, 63}, {149, 52}, {150, 52}, {8200, 0}, {4294967295u, 0}, // held at 0, never wrapping below it
     };
     for (const auto& r : rows) {
         std::uint32_t divider = 12345, code = 12345;
@@ -31,7 +31,8 @@ TEST(LimitsTest, DriveDividerRows)
 TEST(LimitsTest, FlowFloorTable)
 {
     const std::uint32_t floors[] = {2, 5, 10, 20, 30, 40, 50};
-    for (std::uint32_t i = 0; i < 7; ++i) EXPECT_EQ(S::LookupStep2To50(i), floors[i]) << i;
+    for (std::uint32_t i = 0; i < 7; ++i)
+        EXPECT_EQ(S::LookupStep2To50(i), floors[i]) << i;
     EXPECT_EQ(S::LookupStep2To50(7), 0u);
     EXPECT_EQ(S::LookupStep2To50(4294967295u), 0u);
     EXPECT_EQ(S::NextNumber(150), 151);
@@ -60,9 +61,8 @@ TEST_F(FundamentalLimits, IndexTablesCompareUnsigned)
         std::int32_t index;
         std::uint32_t ceiling, hours, floor;
     } rows[] = {
-        {0, 1, 744, 2},       {1, 2, 2232, 5},        {2, 3, 4464, 10},     {3, 4, 8928, 20},
-        {4, 5, 9999990, 30},  {6, 7, 9999990, 50},    {7, 8, 9999990, 0},   {49, 50, 9999990, 0},
-        {50, 1000, 9999990, 0}, {-1, 1000, 9999990, 0},
+        {0, 1, 744, 2},      {1, 2, 2232, 5},    {2, 3, 4464, 10},     {3, 4, 8928, 20},       {4, 5, 9999990, 30},
+        {6, 7, 9999990, 50}, {7, 8, 9999990, 0}, {49, 50, 9999990, 0}, {50, 1000, 9999990, 0}, {-1, 1000, 9999990, 0},
     };
     for (const auto& r : rows) {
         F().m_nMaxFlowRateIndex = r.index;
@@ -83,14 +83,10 @@ TEST_F(FundamentalLimits, DaysSinceManufactureInLocalTime)
         std::int32_t date;
         std::uint32_t days;
     } rows[] = {
-        {260510, 0},
-        {260509, 1},
-        {250510, 365},
-        {240229, 801},
-        {251331, 99},           // month 13 rolls over into 2026/01/31
-        {1000, 0},              // day 00: no date
-        {260500, 0},
-        {260511, 4294967295u},  // tomorrow: -1 read as unsigned
+        {260510, 0},   {260509, 1},           {250510, 365},
+        {240229, 801}, {251331, 99},          // month 13 rolls over into 2026/01/31
+        {1000, 0},                            // day 00: no date
+        {260500, 0},   {260511, 4294967295u}, // tomorrow: -1 read as unsigned
     };
     CPumpSettingRecord pump = data->m_working;
     for (const auto& r : rows) {
@@ -139,4 +135,4 @@ TEST_F(FundamentalLimits, RemainingRatioWithTheClockFixed)
     }
 }
 
-}  // namespace
+} // namespace

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "PasswordHash.h"
+#include "data/PasswordHash.h"
 
 TEST(PasswordHashTest, HashesAreSaltedAndVerify)
 {
     std::string a = password::Hash("s3cret");
     std::string b = password::Hash("s3cret");
     EXPECT_TRUE(password::IsHash(a));
-    EXPECT_NE(a, b);  // salted
+    EXPECT_NE(a, b); // salted
     EXPECT_EQ(a.find("s3cret"), std::string::npos);
-    EXPECT_LT(a.size(), 511u);  // fits a field of the registration file
+    EXPECT_LT(a.size(), 511u); // fits a field of the registration file
     EXPECT_TRUE(password::Verify(a, "s3cret"));
     EXPECT_FALSE(password::Verify(a, "S3cret"));
     EXPECT_FALSE(password::Verify(a, ""));

@@ -1,9 +1,9 @@
 // Pick-list and operator lookups read the User Registration File as saved.
 #include <gtest/gtest.h>
 
-#include "DataFileFixtures.h"
-#include "SystemData.h"
-#include "TestEnvironment.h"
+#include "tests/support/DataFileFixtures.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
 
 using testsupport::SysFixture;
 
@@ -47,12 +47,14 @@ TEST_F(PickListLookup, OperatorsCountOnlyNamedSlots)
         int n;
         const char* name;
     } at[] = {{0, "Bea"}, {1, "Dan"}, {2, ""}, {-1, ""}};
-    for (const auto& c : at) EXPECT_EQ(S::OperatorNameAt(c.n), c.name) << c.n;
+    for (const auto& c : at)
+        EXPECT_EQ(S::OperatorNameAt(c.n), c.name) << c.n;
     const struct {
         const char* name;
         int index;
     } indexOf[] = {{"Bea", 0}, {"Dan", 1}, {"dan", 0}, {"Zed", 0}, {"", 0}};
-    for (const auto& c : indexOf) EXPECT_EQ(S::OperatorIndexOf(c.name), c.index) << c.name;
+    for (const auto& c : indexOf)
+        EXPECT_EQ(S::OperatorIndexOf(c.name), c.index) << c.name;
 }
 
 TEST_F(PickListLookup, EachListByPositionAndText)
@@ -82,7 +84,7 @@ TEST_F(PickListLookup, EachListByPositionAndText)
         EXPECT_EQ(list.at(3), "A");
         EXPECT_EQ(list.at(4), "-");
         EXPECT_EQ(list.at(0xFFFFFFFFu), "-");
-        EXPECT_EQ(list.indexOf("A"), 1);  // the first equal entry
+        EXPECT_EQ(list.indexOf("A"), 1); // the first equal entry
         EXPECT_EQ(list.indexOf("B"), 2);
         EXPECT_EQ(list.indexOf("a"), 0);
         EXPECT_EQ(list.indexOf("beyond the count"), 0);
@@ -93,7 +95,7 @@ TEST_F(PickListLookup, ACountBeyondTheListNeverReadsPastIt)
 {
     file.at(kSectionCount) = 60;
     file.at(kSectionCount + 50) = "fiftieth";
-    file.at(kSpeciesCount) = -1;  // read as unsigned: every entry counts
+    file.at(kSpeciesCount) = -1; // read as unsigned: every entry counts
     file.at(kSpeciesCount + 1) = "first";
     Save(file);
     EXPECT_EQ(S::SectionNameAt(50), "fiftieth");
@@ -125,4 +127,4 @@ TEST_F(PickListLookup, AnUnreadableFileEndsTheProgram)
     EXPECT_EQ(messages.ids, std::vector<unsigned>{61598});
 }
 
-}  // namespace
+} // namespace

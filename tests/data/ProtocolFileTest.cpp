@@ -6,10 +6,10 @@
 #include <string>
 #include <variant>
 
-#include "DataFileFixtures.h"
-#include "NuvolexDoc.h"
-#include "SystemData.h"
-#include "TestEnvironment.h"
+#include "tests/support/DataFileFixtures.h"
+#include "data/NuvolexDoc.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
 
 using testsupport::NvfFixture;
 

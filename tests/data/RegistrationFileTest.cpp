@@ -6,12 +6,12 @@
 #include <string>
 #include <variant>
 
-#include "Archive.h"
-#include "DataFileFixtures.h"
-#include "NuvolexDoc.h"
-#include "PasswordHash.h"
-#include "SystemData.h"
-#include "TestEnvironment.h"
+#include "data/Archive.h"
+#include "tests/support/DataFileFixtures.h"
+#include "data/NuvolexDoc.h"
+#include "data/PasswordHash.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
 
 using testsupport::ArchiveDecoder;
 using testsupport::SysFixture;

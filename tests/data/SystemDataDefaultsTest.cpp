@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "SystemData.h"
-#include "TestEnvironment.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 // bytes; and nothing on disk may change.
 #include <memory>
 
-#include "FundamentalsFile.h"
-#include "FuzzSupport.h"
-#include "NuvolexDoc.h"
-#include "SystemData.h"
+#include "data/FundamentalsFile.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "data/NuvolexDoc.h"
+#include "data/SystemData.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <memory>
 
-#include "SystemData.h"
+#include "data/SystemData.h"
 
 namespace fuzzsupport {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 class CSystemData;
 

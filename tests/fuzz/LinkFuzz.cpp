@@ -19,14 +19,14 @@
 #include <stdexcept>
 #include <thread>
 
-#include "FuzzSupport.h"
-#include "LinkFuzzInput.h"
-#include "NuvolexDoc.h"
-#include "PumpComm.h"
-#include "PumpSequence.h"
-#include "RegistrationFile.h"
-#include "SerialPort.h"
-#include "SystemData.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/LinkFuzzInput.h"
+#include "data/NuvolexDoc.h"
+#include "pump/PumpComm.h"
+#include "pump/PumpSequence.h"
+#include "data/RegistrationFile.h"
+#include "platform/core/SerialPort.h"
+#include "data/SystemData.h"
 
 namespace {
 

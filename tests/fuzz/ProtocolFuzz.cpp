@@ -11,10 +11,10 @@
 // changes.
 #include <memory>
 
-#include "FuzzSupport.h"
-#include "NuvolexDoc.h"
-#include "ProtocolFile.h"
-#include "SystemData.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "data/NuvolexDoc.h"
+#include "data/ProtocolFile.h"
+#include "data/SystemData.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 // the same bytes; and nothing on disk may change.
 #include <memory>
 
-#include "FuzzSupport.h"
-#include "NuvolexDoc.h"
-#include "RegistrationFile.h"
-#include "SystemData.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "data/NuvolexDoc.h"
+#include "data/RegistrationFile.h"
+#include "data/SystemData.h"
 
 namespace {
 

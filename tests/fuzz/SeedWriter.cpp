@@ -18,18 +18,18 @@
 #include <thread>
 #include <vector>
 
-#include "Archive.h"
-#include "DataFileFixtures.h"
-#include "FactoryFiles.h"
-#include "LinkFuzzInput.h"
-#include "NuvolexDoc.h"
-#include "ProtocolFile.h"
-#include "PumpSequence.h"
-#include "PumpSimulator.h"
-#include "RegistrationFile.h"
-#include "SerialPort.h"
-#include "SystemData.h"
-#include "TestEnvironment.h"
+#include "data/Archive.h"
+#include "tests/support/DataFileFixtures.h"
+#include "data/FactoryFiles.h"
+#include "tests/fuzz/LinkFuzzInput.h"
+#include "data/NuvolexDoc.h"
+#include "data/ProtocolFile.h"
+#include "pump/PumpSequence.h"
+#include "tests/support/PumpSimulator.h"
+#include "data/RegistrationFile.h"
+#include "platform/core/SerialPort.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

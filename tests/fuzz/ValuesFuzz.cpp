@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "FuzzSupport.h"
-#include "SystemData.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "data/SystemData.h"
 
 namespace {
 

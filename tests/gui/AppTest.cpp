@@ -13,12 +13,12 @@
 #include <QTimer>
 #include <fstream>
 
-#include "App.h"
-#include "FileDialog.h"
-#include "Menus.h"
-#include "Process.h"
-#include "StatusBar.h"
-#include "TestWindows.h"
+#include "platform/gui/App.h"
+#include "platform/gui/FileDialog.h"
+#include "resources/gui/Menus.h"
+#include "platform/core/Process.h"
+#include "platform/gui/StatusBar.h"
+#include "tests/gui/TestWindows.h"
 
 using pf::test::ExpectMessageBox;
 using pf::test::GuiTest;
@@ -128,7 +128,8 @@ public:
     int OnCreate(CREATESTRUCT* cs)
     {
         if (CFrameWnd::OnCreate(cs) == -1) return -1;
-        static const UINT indicators[] = {ID_SEPARATOR, ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+        static const UINT indicators[] = {ID_SEPARATOR, ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM,
+                                          ID_INDICATOR_SCRL};
         if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(indicators, 5)) return -1;
         return 0;
     }
@@ -192,7 +193,7 @@ protected:
     TestApp app;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(AppTest, StartUpMakesDocumentFrameAndViewAndRunsTheFirstUpdate)
 {
@@ -249,9 +250,13 @@ TEST_F(AppTest, AFileOnTheCommandLineOpensAndGoesIntoTheRecentFileList)
     EXPECT_TRUE(ini.endsWith(QStringLiteral("/Nuvolex Vevevezava System/gui_tests.ini"))) << ini.toStdString();
     QSettings settings(ini, QSettings::IniFormat);
     EXPECT_EQ(settings.value(QStringLiteral("Recent File List/File1")).toString().toStdString(), path);
-    EXPECT_EQ(settings.value(QStringLiteral("Document Types/NUVOLEX.Document/Name")).toString(), QStringLiteral("NUVOLE Document"));
-    EXPECT_TRUE(settings.value(QStringLiteral("Document Types/NUVOLEX.Document/shell/open/command")).toString().endsWith(QStringLiteral("\"%1\"")));
-    for (const QString& key : settings.allKeys()) EXPECT_FALSE(key.contains(QStringLiteral(".nvf"))) << key.toStdString();
+    EXPECT_EQ(settings.value(QStringLiteral("Document Types/NUVOLEX.Document/Name")).toString(),
+              QStringLiteral("NUVOLE Document"));
+    EXPECT_TRUE(settings.value(QStringLiteral("Document Types/NUVOLEX.Document/shell/open/command"))
+                    .toString()
+                    .endsWith(QStringLiteral("\"%1\"")));
+    for (const QString& key : settings.allKeys())
+        EXPECT_FALSE(key.contains(QStringLiteral(".nvf"))) << key.toStdString();
 
     TestApp again;
     again.SetRegistryKey("Nuvolex Vevevezava System");
@@ -388,7 +393,8 @@ TEST_F(AppTest, FileDialogsOfferTheFiltersAndAddTheDefaultExtension)
     ASSERT_EQ(save.DoModal(), IDOK);
     EXPECT_EQ(save.GetPathName().str(), dir.filePath(QStringLiteral("study.nvf")).toStdString());
     EXPECT_FALSE(seen.open);
-    EXPECT_EQ(seen.filters, (std::vector<std::string>{"Nuvolex Parameter Files (*.nvf) (*.nvf)", "All Files (*.*) (*)"}));
+    EXPECT_EQ(seen.filters,
+              (std::vector<std::string>{"Nuvolex Parameter Files (*.nvf) (*.nvf)", "All Files (*.*) (*)"}));
     EXPECT_EQ(seen.defaultSuffix, "nvf");
     EXPECT_EQ(seen.initialName, "untitle.nvf");
     EXPECT_TRUE(seen.overwritePrompt);
@@ -443,7 +449,7 @@ TEST_F(AppTest, TheWaitCursorAlwaysReturnsToZero)
         EXPECT_EQ(pf::WaitCursorDepth(), 2);
         EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
         app.EndWaitCursor();
-        app.EndWaitCursor();  // one too many: the depth stays at zero
+        app.EndWaitCursor(); // one too many: the depth stays at zero
         EXPECT_EQ(pf::WaitCursorDepth(), 0);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         app.BeginWaitCursor();

@@ -1,11 +1,11 @@
 // The Communication Error dialog in its three cases, the USB cable caution,
 // and the pump link reporting an unusable port through the dialog.
-#include "CommErrorDlg.h"
-#include "Controls.h"
-#include "GuiPumpLinkOwner.h"
-#include "PumpComm.h"
-#include "UsbCautionDlg.h"
-#include "UserFilesFixture.h"
+#include "pump/gui/CommErrorDlg.h"
+#include "platform/gui/Controls.h"
+#include "pump/gui/GuiPumpLinkOwner.h"
+#include "pump/PumpComm.h"
+#include "pump/gui/UsbCautionDlg.h"
+#include "tests/gui/UserFilesFixture.h"
 
 using pf::test::ExpectDialog;
 using pf::test::Ui;

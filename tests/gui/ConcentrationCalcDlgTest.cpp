@@ -6,15 +6,15 @@
 #include <utility>
 #include <vector>
 
-#include "Clock.h"
-#include "ConcentrationCalcDlg.h"
-#include "Controls.h"
-#include "DialogSupport.h"
-#include "GuiDriver.h"
-#include "NuvolexDoc.h"
-#include "NuvolexView.h"
-#include "SystemData.h"
-#include "TestEnvironment.h"
+#include "platform/core/Clock.h"
+#include "modes/ConcentrationCalcDlg.h"
+#include "platform/gui/Controls.h"
+#include "app/DialogSupport.h"
+#include "tests/gui/driver/GuiDriver.h"
+#include "data/NuvolexDoc.h"
+#include "app/NuvolexView.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
 
 using pf::test::ExpectMessageBox;
 using pf::test::Ui;
@@ -154,7 +154,8 @@ TEST_F(ConcentrationCalcDlgTest, ShowsTheRunningStepAndRecommendsInTheStudysUnit
     };
     // The step running at 12:00 is the second: program 2, step 2. A constant
     // group shows the same step but the constant protocol's dose and flow.
-    for (const Case& c : {Case{1, "20.00(ug/kg/hr)", "5.0(ul/hr)", "1.6"}, Case{0, "5.00(ug/kg/hr)", "1.0(ul/hr)", "2.0"}}) {
+    for (const Case& c :
+         {Case{1, "20.00(ug/kg/hr)", "5.0(ul/hr)", "1.6"}, Case{0, "5.00(ug/kg/hr)", "1.0(ul/hr)", "2.0"}}) {
         SCOPED_TRACE(c.flowRateMode);
         StoreStudy(c.flowRateMode);
         results.clear();

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ConstantFlowDlg.h"
-#include "ModeDialogFixture.h"
+#include "modes/ConstantFlowDlg.h"
+#include "tests/gui/ModeDialogFixture.h"
 
 using pf::test::ExpectMessageBox;
 using pf::test::Ui;
@@ -76,12 +76,8 @@ TEST_F(ConstantFlowTest, LeavingTheDurationCapsAndStoresIt)
         std::string shown; // "" for the cap
     };
     const Case cases[] = {
-        {"20", 0, false, "20.0"},
-        {"0.5", 1, false, "0.5"},
-        {"abc", 0, false, "0.0"},
-        {"99999", 0, true, ""},
-        {"24", 1, true, ""},
-        {"2556528.2", 2, true, ""}, // does not wrap round to 8.0 hours
+        {"20", 0, false, "20.0"},    {"0.5", 1, false, "0.5"},   {"abc", 0, false, "0.0"}, {"99999", 0, true, ""},
+        {"24", 1, true, ""},         {"2556528.2", 2, true, ""}, // does not wrap round to 8.0 hours
         {"9999999999", 0, true, ""},
     };
     for (const Case& c : cases) {
@@ -131,7 +127,8 @@ TEST_F(ConstantFlowTest, EnterShowsTheCapFirstThenStores)
     EXPECT_EQ(Pump(*stored).m_nConstDuration, tenths);
     EXPECT_EQ(Pump(*stored).m_nConstVolume, 170 * tenths);
     EXPECT_EQ(Animal(*stored).m_nSetupState, 3);
-    EXPECT_EQ(Animal(*stored).m_nEndDateTime, CSystemData::ParseDateTime(CSystemData::FormatDateTimePlusDuration(2002100800, tenths)));
+    EXPECT_EQ(Animal(*stored).m_nEndDateTime,
+              CSystemData::ParseDateTime(CSystemData::FormatDateTimePlusDuration(2002100800, tenths)));
     EXPECT_FALSE(folder.Has("protocol.$pf"));
     EXPECT_EQ(results, (std::vector<Result>{{143, 1, false}}));
 }
@@ -156,7 +153,12 @@ TEST_F(ConstantFlowTest, CancelAndBackAnsweredNoPutTheProtocolBack)
     };
     const Case cases[] = {
         {"Cancel", [](Ui& ui) { ui.Click(IDCANCEL); }, 2},
-        {"Esc in the field", [](Ui& ui) { ui.Focus(kDuration); ui.Escape(); }, 2},
+        {"Esc in the field",
+         [](Ui& ui) {
+             ui.Focus(kDuration);
+             ui.Escape();
+         },
+         2},
         {"Back, No",
          [](Ui& ui) {
              ExpectMessageBox(kAskSaved, IDNO);
@@ -214,11 +216,11 @@ TEST(ConstantFlowDuration, CheckCapsAndShowsWhatItStores)
         {"10", 0, 364, "10.0", 100, false},
         {"364", 0, 364, "364.0", 3640, false},
         {"365", 0, 364, "364.0", 3640, true},
-        {"15.1", 1, 364, "15.1", 3624, false},   // the cap shown in days, typed again
-        {"24", 1, 17, "0.7", 168, true},         // 24 days against 17 hours
+        {"15.1", 1, 364, "15.1", 3624, false}, // the cap shown in days, typed again
+        {"24", 1, 17, "0.7", 168, true},       // 24 days against 17 hours
         {"1", 2, 2000, "1.0", 1680, false},
         {"0", 0, 0, "0.0", 0, false},
-        {"5", 0, 0, "0.0", 0, true},             // no battery left
+        {"5", 0, 0, "0.0", 0, true}, // no battery left
         {"2556528.2", 2, 364, "2.1", 3528, true},
         {"17895697.1", 1, 364, "15.1", 3624, true},
     };

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QScrollBar>
 
-#include "TestWindows.h"
+#include "tests/gui/TestWindows.h"
 
 using pf::test::GuiTest;
 using pf::test::Ui;
@@ -20,12 +20,13 @@ protected:
     Ui ui{&wnd};
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ControlsTest, ComboSelectionChangeComesOnlyFromTheUser)
 {
     CComboBox combo;
-    ASSERT_TRUE(combo.Create(WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(10, 10, 210, 130), &wnd, 500));
+    ASSERT_TRUE(
+        combo.Create(WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(10, 10, 210, 130), &wnd, 500));
     // The rectangle includes the drop-down list; the field keeps the standard height.
     CRect r;
     combo.GetWindowRect(&r);
@@ -33,7 +34,7 @@ TEST_F(ControlsTest, ComboSelectionChangeComesOnlyFromTheUser)
 
     EXPECT_EQ(combo.AddString("first"), 0);
     EXPECT_EQ(combo.AddString("second"), 1);
-    EXPECT_EQ(combo.GetCurSel(), -1);  // adding never selects
+    EXPECT_EQ(combo.GetCurSel(), -1); // adding never selects
     EXPECT_EQ(combo.SetCurSel(1), 1);
     EXPECT_EQ(combo.SetCurSel(7), CB_ERR);
     EXPECT_EQ(combo.GetCurSel(), -1);
@@ -96,7 +97,7 @@ TEST_F(ControlsTest, ChecksAndRadiosToggleOnlyWhenAutomatic)
     ui.Click(604);
     EXPECT_EQ(radio1.GetCheck(), 0);
     EXPECT_EQ(radio2.GetCheck(), 1);
-    EXPECT_EQ(radio3.GetCheck(), 1);  // another group
+    EXPECT_EQ(radio3.GetCheck(), 1); // another group
 
     ui.Click(606);
     EXPECT_EQ(plainRadio.GetCheck(), 0);
@@ -201,7 +202,7 @@ TEST_F(ControlsTest, ScrollBarsOnlyReportAndTheHandlerMovesThem)
     bar.SetScrollInfo(&info);
     auto* widget = qobject_cast<QScrollBar*>(bar.GetWidget());
 
-    ui.ClickAt(308, 216);  // the down arrow
+    ui.ClickAt(308, 216); // the down arrow
     ASSERT_GE(wnd.scrolls.size(), 2u);
     EXPECT_EQ(wnd.scrolls.front(), std::make_pair(UINT(SB_LINEDOWN), 0u));
     EXPECT_EQ(wnd.scrolls.back().first, UINT(SB_ENDSCROLL));
@@ -209,7 +210,7 @@ TEST_F(ControlsTest, ScrollBarsOnlyReportAndTheHandlerMovesThem)
     EXPECT_EQ(widget->value(), 0);
 
     wnd.scrolls.clear();
-    ui.ClickAt(308, 190);  // the trough below the thumb
+    ui.ClickAt(308, 190); // the trough below the thumb
     ASSERT_FALSE(wnd.scrolls.empty());
     EXPECT_EQ(wnd.scrolls.front().first, UINT(SB_PAGEDOWN));
     EXPECT_EQ(widget->sliderPosition(), 0);
@@ -237,7 +238,7 @@ TEST_F(ControlsTest, GroupBoxesLetClicksThroughAndProgressBarsWrap)
     progress.StepIt();
     progress.StepIt();
     EXPECT_EQ(progress.GetPos(), 80);
-    progress.StepIt();  // past the end: round again from the start
+    progress.StepIt(); // past the end: round again from the start
     EXPECT_EQ(progress.GetPos(), 20);
     EXPECT_EQ(progress.SetPos(500), 20);
     EXPECT_EQ(progress.GetPos(), 100);
@@ -275,7 +276,8 @@ TEST_F(ControlsTest, DestroyingRunsDestroyParentsFirstAndTheFinalCallChildrenFir
     };
     std::vector<std::string> log;
     Tracked top, child, grandchild;
-    for (Tracked* t : {&top, &child, &grandchild}) t->log = &log;
+    for (Tracked* t : {&top, &child, &grandchild})
+        t->log = &log;
     top.Create("top", 0, CRect(0, 0, 100, 100), nullptr, 1);
     child.Create("child", WS_VISIBLE, CRect(0, 0, 50, 50), &top, 2);
     grandchild.Create("grandchild", WS_VISIBLE, CRect(0, 0, 20, 20), &child, 3);

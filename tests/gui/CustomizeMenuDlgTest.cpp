@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "Controls.h"
-#include "CustomizeMenuDlg.h"
-#include "PullDownListDlg.h"
-#include "UserFilesFixture.h"
+#include "platform/gui/Controls.h"
+#include "modes/CustomizeMenuDlg.h"
+#include "modes/PullDownListDlg.h"
+#include "tests/gui/UserFilesFixture.h"
 
 using pf::test::ExpectDialog;
 using pf::test::ExpectMessageBox;
@@ -189,10 +189,8 @@ TEST_F(CustomizeMenuDlgTest, DeleteClosesTheGapOrAsksForASelection)
         Entries after;
     };
     const Case cases[] = {
-        {{"a", "b", "c"}, 0, {"b", "c"}},
-        {{"a", "b", "c"}, 1, {"a", "c"}},
-        {{"a", "b", "c"}, 2, {"a", "b"}},
-        {{"only"}, 0, {}},
+        {{"a", "b", "c"}, 0, {"b", "c"}}, {{"a", "b", "c"}, 1, {"a", "c"}},
+        {{"a", "b", "c"}, 2, {"a", "b"}}, {{"only"}, 0, {}},
         {{"a", "b"}, -1, {"a", "b"}},
     };
     for (const Case& c : cases) {

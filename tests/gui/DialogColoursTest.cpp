@@ -2,19 +2,19 @@
 // dialogs, the hint's shaded edges and the pictures of the splash and About.
 #include <QImage>
 
-#include "AboutDlg.h"
-#include "CommErrorDlg.h"
-#include "Controls.h"
-#include "GdiPrivate.h"
-#include "OperatorRegistrationDlg.h"
-#include "PasswordDlg.h"
-#include "RegistrationInfoDlg.h"
-#include "SaveChangesDlg.h"
-#include "SplashDlg.h"
-#include "StartHintDlg.h"
-#include "UsbCautionDlg.h"
-#include "UserFilesFixture.h"
-#include "UserRegistrationDlg.h"
+#include "app/AboutDlg.h"
+#include "pump/gui/CommErrorDlg.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/GdiPrivate.h"
+#include "app/OperatorRegistrationDlg.h"
+#include "app/PasswordDlg.h"
+#include "app/RegistrationInfoDlg.h"
+#include "app/SaveChangesDlg.h"
+#include "app/SplashDlg.h"
+#include "app/StartHintDlg.h"
+#include "pump/gui/UsbCautionDlg.h"
+#include "tests/gui/UserFilesFixture.h"
+#include "app/UserRegistrationDlg.h"
 
 using pf::test::ExpectDialog;
 using pf::test::Ui;

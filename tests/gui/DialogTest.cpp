@@ -4,8 +4,8 @@
 #include <QWidget>
 #include <gtest/gtest-spi.h>
 
-#include "Modal.h"
-#include "TestWindows.h"
+#include "platform/gui/Modal.h"
+#include "tests/gui/TestWindows.h"
 
 using pf::test::ExpectDialog;
 using pf::test::ExpectMessageBox;
@@ -15,7 +15,13 @@ using pf::test::Ui;
 namespace {
 
 const DialogTemplate kDemo = {
-    9001, "Demo", DS_MODALFRAME | WS_CAPTION | WS_SYSMENU, "MS Sans Serif", 8, 187, 79,
+    9001,
+    "Demo",
+    DS_MODALFRAME | WS_CAPTION | WS_SYSMENU,
+    "MS Sans Serif",
+    8,
+    187,
+    79,
     {
         {ControlClass::Static, 0xFFFF, "Name", SS_LEFT, 7, 9, 40, 8},
         {ControlClass::Edit, 1000, "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 50, 7, 100, 14},
@@ -26,11 +32,16 @@ const DialogTemplate kDemo = {
     }};
 
 // Caption-less, no Cancel button.
-const DialogTemplate kBare = {
-    9002, "", WS_POPUP, "Arial", 8, 100, 40,
-    {
-        {ControlClass::Edit, 1000, "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 5, 5, 90, 14},
-    }};
+const DialogTemplate kBare = {9002,
+                              "",
+                              WS_POPUP,
+                              "Arial",
+                              8,
+                              100,
+                              40,
+                              {
+                                  {ControlClass::Edit, 1000, "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 5, 5, 90, 14},
+                              }};
 
 class DemoDlg : public CDialog {
 public:
@@ -43,7 +54,8 @@ public:
     BOOL OnInitDialog() override
     {
         if (auto* combo = static_cast<CComboBox*>(GetDlgItem(1001))) {
-            for (const char* s : {"zero", "one", "two"}) combo->AddString(s);
+            for (const char* s : {"zero", "one", "two"})
+                combo->AddString(s);
         }
         return CDialog::OnInitDialog();
     }
@@ -74,7 +86,7 @@ CRect ClientRectOf(CWnd* dialog, UINT id)
 
 class DialogTest : public GuiTest {};
 
-}  // namespace
+} // namespace
 
 TEST_F(DialogTest, TemplateControlsStandAtTheirPixels)
 {
@@ -136,9 +148,24 @@ TEST_F(DialogTest, EnterEscAndTheCloseBoxEndTheDialog)
         int result;
     };
     const Case cases[] = {
-        {"Enter in an edit presses the default button", [](Ui& ui) { ui.Focus(1000); ui.Enter(); }, IDOK},
-        {"Enter on a push button presses it", [](Ui& ui) { ui.Focus(IDCANCEL); ui.Enter(); }, IDCANCEL},
-        {"Esc cancels", [](Ui& ui) { ui.Focus(1000); ui.Escape(); }, IDCANCEL},
+        {"Enter in an edit presses the default button",
+         [](Ui& ui) {
+             ui.Focus(1000);
+             ui.Enter();
+         },
+         IDOK},
+        {"Enter on a push button presses it",
+         [](Ui& ui) {
+             ui.Focus(IDCANCEL);
+             ui.Enter();
+         },
+         IDCANCEL},
+        {"Esc cancels",
+         [](Ui& ui) {
+             ui.Focus(1000);
+             ui.Escape();
+         },
+         IDCANCEL},
         {"the close box cancels", [](Ui& ui) { ui.Close(); }, IDCANCEL},
     };
     for (const Case& c : cases) {
@@ -220,14 +247,20 @@ public:
 };
 
 const DialogTemplate CheckingDlg::kTemplate = {
-    9003, "Operator Registration", DS_MODALFRAME | WS_CAPTION | WS_SYSMENU, "MS Sans Serif", 8, 200, 60,
+    9003,
+    "Operator Registration",
+    DS_MODALFRAME | WS_CAPTION | WS_SYSMENU,
+    "MS Sans Serif",
+    8,
+    200,
+    60,
     {
         {ControlClass::Edit, 1060, "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 7, 100, 14},
         {ControlClass::Button, 3, "Reg.", WS_TABSTOP | BS_DEFPUSHBUTTON, 7, 30, 50, 14},
         {ControlClass::Button, 2, "OK", WS_TABSTOP | BS_PUSHBUTTON, 100, 30, 50, 14},
     }};
 
-}  // namespace
+} // namespace
 
 TEST_F(DialogTest, KillFocusSeesTheNewFocusAndAClickThatOpenedABoxIsDropped)
 {
@@ -237,9 +270,9 @@ TEST_F(DialogTest, KillFocusSeesTheNewFocusAndAClickThatOpenedABoxIsDropped)
         ui.Type(1060, "ab");
         ui.Click(3);
         EXPECT_EQ(dlg.focusDuringCheck, std::vector<UINT>{3});
-        EXPECT_EQ(dlg.registered, 0);        // the press opened a box: no click
+        EXPECT_EQ(dlg.registered, 0); // the press opened a box: no click
         EXPECT_FALSE(qobject_cast<QAbstractButton*>(ui.Find(3)->GetWidget())->isDown());
-        EXPECT_EQ(ui.Focused(), 1060u);      // the check took the focus back
+        EXPECT_EQ(ui.Focused(), 1060u); // the check took the focus back
         EXPECT_EQ(pf::test::MessageBoxesShown().size(), 1u);
 
         ui.Type(1060, "abc");
@@ -271,7 +304,7 @@ public:
     void OnKill() { killFocusInModal.push_back(pf::InModalLoop()); }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(DialogTest, FocusLeavesForAModalAndComesBackAfterIt)
 {
@@ -338,7 +371,13 @@ public:
 };
 
 const DialogTemplate ModelessDlg::kTemplate = {
-    142, "Pump Recognition", DS_MODALFRAME | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, "MS Sans Serif", 8, 120, 40,
+    142,
+    "Pump Recognition",
+    DS_MODALFRAME | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+    "MS Sans Serif",
+    8,
+    120,
+    40,
     {
         {ControlClass::Button, IDOK, "Enter", WS_TABSTOP | BS_DEFPUSHBUTTON, 7, 20, 50, 14},
     }};
@@ -348,8 +387,8 @@ public:
     std::vector<std::pair<WPARAM, LPARAM>> results;
     const MessageMapBase* GetMessageMap() const override
     {
-        static const auto map = MessageMap<Owner>(RecordingWindow::GetMessageMap())
-                                    .Message(WM_DIALOG_RESULT, &Owner::OnDialogResult);
+        static const auto map =
+            MessageMap<Owner>(RecordingWindow::GetMessageMap()).Message(WM_DIALOG_RESULT, &Owner::OnDialogResult);
         return &map;
     }
     LRESULT OnDialogResult(WPARAM w, LPARAM l)
@@ -359,7 +398,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(DialogTest, ModelessDialogsLiveBesideTheirOwnerAndReportBack)
 {

@@ -8,10 +8,10 @@
 #include <QTemporaryDir>
 #include <map>
 
-#include "GdiPrivate.h"
-#include "Pictures.h"
-#include "Print.h"
-#include "TestWindows.h"
+#include "platform/gui/GdiPrivate.h"
+#include "resources/gui/Pictures.h"
+#include "platform/gui/Print.h"
+#include "tests/gui/TestWindows.h"
 
 using pf::test::ExpectDialog;
 using pf::test::GuiTest;
@@ -53,7 +53,7 @@ std::string Rgb(int r, int g, int b)
 
 class DrawingTest : public GuiTest {};
 
-}  // namespace
+} // namespace
 
 TEST_F(DrawingTest, ColoursAreBlueGreenRed)
 {
@@ -62,7 +62,7 @@ TEST_F(DrawingTest, ColoursAreBlueGreenRed)
     Canvas c(4, 4);
     c.dc.FillSolidRect(0, 0, 4, 4, 0xFF6464);
     EXPECT_EQ(c.dc.GetPixel(1, 1), COLORREF(0xFF6464));
-    EXPECT_EQ(c.dc.GetBkColor(), COLORREF(0xFF6464));  // FillSolidRect leaves its colour as the background colour
+    EXPECT_EQ(c.dc.GetBkColor(), COLORREF(0xFF6464)); // FillSolidRect leaves its colour as the background colour
 }
 
 TEST_F(DrawingTest, FillsAndRectanglesKeepTheirEdges)
@@ -74,7 +74,8 @@ TEST_F(DrawingTest, FillsAndRectanglesKeepTheirEdges)
         int x, y;
         COLORREF expected;
     };
-    for (const Point& p : {Point{2, 3, kRed}, Point{9, 11, kRed}, Point{10, 11, kWhite}, Point{9, 12, kWhite}, Point{1, 3, kWhite}})
+    for (const Point& p :
+         {Point{2, 3, kRed}, Point{9, 11, kRed}, Point{10, 11, kWhite}, Point{9, 12, kWhite}, Point{1, 3, kWhite}})
         EXPECT_EQ(c.dc.GetPixel(p.x, p.y), p.expected) << p.x << "," << p.y;
 
     // Outline with the pen, inside the rectangle; the brush fills the rest.
@@ -84,8 +85,8 @@ TEST_F(DrawingTest, FillsAndRectanglesKeepTheirEdges)
     CPen* oldPen = r.dc.SelectObject(&blue);
     CBrush* oldBrush = r.dc.SelectObject(&green);
     r.dc.Rectangle(2, 2, 10, 10);
-    for (const Point& p : {Point{2, 2, kBlue}, Point{9, 9, kBlue}, Point{9, 5, kBlue}, Point{3, 3, kGreen}, Point{10, 10, kWhite},
-                           Point{10, 5, kWhite}})
+    for (const Point& p : {Point{2, 2, kBlue}, Point{9, 9, kBlue}, Point{9, 5, kBlue}, Point{3, 3, kGreen},
+                           Point{10, 10, kWhite}, Point{10, 5, kWhite}})
         EXPECT_EQ(r.dc.GetPixel(p.x, p.y), p.expected) << p.x << "," << p.y;
     CPen wide(PS_SOLID, 3, kBlue);
     r.dc.SelectObject(&wide);
@@ -113,7 +114,7 @@ TEST_F(DrawingTest, LinesLeaveOutTheirEndPoint)
     EXPECT_EQ(c.dc.GetPixel(0, 5), kRed);
     EXPECT_EQ(c.dc.GetPixel(9, 5), kRed);
     EXPECT_EQ(c.dc.GetPixel(10, 5), kWhite);
-    c.dc.LineTo(10, 15);  // from the end of the last line
+    c.dc.LineTo(10, 15); // from the end of the last line
     EXPECT_EQ(c.dc.GetPixel(10, 5), kRed);
     EXPECT_EQ(c.dc.GetPixel(10, 14), kRed);
     EXPECT_EQ(c.dc.GetPixel(10, 15), kWhite);
@@ -179,7 +180,7 @@ public:
     CStatic pane;
     CStatic label;
     HBRUSH pattern = nullptr;
-    std::map<UINT, UINT> kinds;  // control id -> kind asked
+    std::map<UINT, UINT> kinds; // control id -> kind asked
 
     PaintingWindow()
     {
@@ -215,7 +216,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(DrawingTest, DrawingIntoControlsShowsAndStaysWithoutPaintLoops)
 {
@@ -223,7 +224,7 @@ TEST_F(DrawingTest, DrawingIntoControlsShowsAndStaysWithoutPaintLoops)
     Ui ui(&wnd);
     QImage shot = ui.Grab();
     EXPECT_EQ(At(shot, 60, 50), Rgb(0, 255, 0));
-    EXPECT_EQ(At(shot, 20, 20), Rgb(0, 0, 0));  // the frame is the static's own
+    EXPECT_EQ(At(shot, 20, 20), Rgb(0, 0, 0)); // the frame is the static's own
     QApplication::processEvents();
     QApplication::processEvents();
     const int paints = wnd.paints;
@@ -289,7 +290,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(DrawingTest, ControlsAskTheirParentForColoursByKind)
 {
@@ -316,17 +317,17 @@ TEST_F(DrawingTest, ControlsAskTheirParentForColoursByKind)
 
     const QImage shot = Ui(&wnd).Grab();
     const std::map<UINT, UINT> expected = {
-        {1, CTLCOLOR_STATIC}, {2, CTLCOLOR_EDIT},   {3, CTLCOLOR_STATIC},  {4, CTLCOLOR_STATIC},
-        {5, CTLCOLOR_BTN},    {6, CTLCOLOR_STATIC}, {7, CTLCOLOR_STATIC},  {8, CTLCOLOR_STATIC},
+        {1, CTLCOLOR_STATIC},  {2, CTLCOLOR_EDIT},     {3, CTLCOLOR_STATIC},     {4, CTLCOLOR_STATIC},
+        {5, CTLCOLOR_BTN},     {6, CTLCOLOR_STATIC},   {7, CTLCOLOR_STATIC},     {8, CTLCOLOR_STATIC},
         {9, CTLCOLOR_LISTBOX}, {10, CTLCOLOR_LISTBOX}, {11, CTLCOLOR_SCROLLBAR},
     };
     EXPECT_EQ(wnd.kinds, expected);
     const std::string green = Rgb(10, 200, 30);
-    EXPECT_EQ(At(shot, 58, 18), green);     // static background
-    EXPECT_EQ(At(shot, 30, 36), green);     // edit base
-    EXPECT_EQ(At(shot, 186, 56), green);    // check box inside its frame
-    EXPECT_NE(At(shot, 70, 30), green);     // ... and its raised frame
-    EXPECT_EQ(At(shot, 187, 82), green);    // radio button
+    EXPECT_EQ(At(shot, 58, 18), green);  // static background
+    EXPECT_EQ(At(shot, 30, 36), green);  // edit base
+    EXPECT_EQ(At(shot, 186, 56), green); // check box inside its frame
+    EXPECT_NE(At(shot, 70, 30), green);  // ... and its raised frame
+    EXPECT_EQ(At(shot, 187, 82), green); // radio button
     ASSERT_EQ(wnd.drawn.size(), 1u);
     EXPECT_EQ(wnd.drawn[0].CtlID, 12u);
     EXPECT_EQ(wnd.drawn[0].rcItem, CRect(0, 0, 60, 30));
@@ -335,11 +336,16 @@ TEST_F(DrawingTest, ControlsAskTheirParentForColoursByKind)
 
 namespace {
 
-const DialogTemplate kBands = {
-    9101, "Bands", DS_MODALFRAME | WS_CAPTION | WS_SYSMENU, "MS Sans Serif", 8, 100, 60,
-    {
-        {ControlClass::Static, 1215, "Institution", SS_LEFT, 4, 4, 40, 8},
-    }};
+const DialogTemplate kBands = {9101,
+                               "Bands",
+                               DS_MODALFRAME | WS_CAPTION | WS_SYSMENU,
+                               "MS Sans Serif",
+                               8,
+                               100,
+                               60,
+                               {
+                                   {ControlClass::Static, 1215, "Institution", SS_LEFT, 4, 4, 40, 8},
+                               }};
 
 class BandsDlg : public CDialog {
 public:
@@ -355,7 +361,7 @@ public:
     }
     BOOL OnEraseBkgnd(CDC* dc)
     {
-        CDialog::OnEraseBkgnd(dc);  // the dialog brush first
+        CDialog::OnEraseBkgnd(dc); // the dialog brush first
         CRect client;
         GetClientRect(&client);
         dc->FillSolidRect(CRect(0, client.Height() / 2, client.Width(), client.Height()), RGB(204, 255, 255));
@@ -369,7 +375,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(DrawingTest, DialogsEraseWithTheirOwnBrushAndBands)
 {
@@ -378,7 +384,7 @@ TEST_F(DrawingTest, DialogsEraseWithTheirOwnBrushAndBands)
         const QImage shot = ui.Grab();
         EXPECT_EQ(At(shot, 120, 10), Rgb(255, 255, 255));
         EXPECT_EQ(At(shot, 50, 90), Rgb(204, 255, 255));
-        EXPECT_EQ(At(shot, 50, 8), Rgb(204, 255, 255));  // the label, 6..66 x 7..20
+        EXPECT_EQ(At(shot, 50, 8), Rgb(204, 255, 255)); // the label, 6..66 x 7..20
         ui.Escape();
     });
     dlg.DoModal();
@@ -461,7 +467,7 @@ std::vector<std::vector<Word>> ReadPdf(const QString& path)
     return pages;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(DrawingTest, PrintingWritesPagesToPdf)
 {
@@ -476,7 +482,7 @@ TEST_F(DrawingTest, PrintingWritesPagesToPdf)
     const int left = dc.GetDeviceCaps(PHYSICALOFFSETX);
     const int top = dc.GetDeviceCaps(PHYSICALOFFSETY);
     EXPECT_EQ(dpi, 600);
-    EXPECT_GT(dc.GetDeviceCaps(HORZRES), 4000);  // A4 at 600 dpi, less the margins
+    EXPECT_GT(dc.GetDeviceCaps(HORZRES), 4000); // A4 at 600 dpi, less the margins
     EXPECT_GT(dc.GetDeviceCaps(VERTRES), dc.GetDeviceCaps(HORZRES));
 
     CFont font;

@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "App.h"
-#include "Clock.h"
-#include "Controls.h"
-#include "DialogSupport.h"
-#include "FileIo.h"
-#include "GuiDriver.h"
-#include "Menus.h"
-#include "MonitorDialogStandIns.h"
-#include "NuvolexDoc.h"
-#include "NuvolexView.h"
-#include "StudyCsvExport.h"
-#include "SystemData.h"
-#include "TestEnvironment.h"
+#include "platform/gui/App.h"
+#include "platform/core/Clock.h"
+#include "platform/gui/Controls.h"
+#include "app/DialogSupport.h"
+#include "platform/core/FileIo.h"
+#include "tests/gui/driver/GuiDriver.h"
+#include "resources/gui/Menus.h"
+#include "monitor/MonitorDialogStandIns.h"
+#include "data/NuvolexDoc.h"
+#include "app/NuvolexView.h"
+#include "monitor/StudyCsvExport.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
 
 using pf::test::ExpectDialog;
 using pf::test::ExpectFileDialog;
@@ -254,7 +254,7 @@ TEST_F(FileCommandsTest, CtrlCClosesAfterItsLetterMarkedTheProtocolModified)
 
 TEST_F(FileCommandsTest, KeysThatChangeTextMarkTheProtocolAndOthersDoNot)
 {
-    ASSERT_TRUE(ui().Command(57600));  // the Header page with its fields
+    ASSERT_TRUE(ui().Command(57600)); // the Header page with its fields
     struct Case {
         Qt::Key key;
         bool marks;
@@ -272,7 +272,7 @@ TEST_F(FileCommandsTest, KeysThatChangeTextMarkTheProtocolAndOthersDoNot)
 
 TEST_F(FileCommandsTest, TabEnterAndShiftTabMoveForwardWithoutReachingTheField)
 {
-    ASSERT_TRUE(ui().Command(57600));  // the Header page with its fields
+    ASSERT_TRUE(ui().Command(57600)); // the Header page with its fields
     ui().Type(1038, "ab");
     for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Backtab}) {
         ui().Focus(1038);

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "Clock.h"
-#include "DialogSupport.h"
-#include "GuiDriver.h"
-#include "NuvolexDoc.h"
-#include "NuvolexView.h"
-#include "PumpDialogStandIns.h"
-#include "StartHintDlg.h"
-#include "SystemData.h"
-#include "TestEnvironment.h"
-#include "UsbConfigDlg.h"
+#include "platform/core/Clock.h"
+#include "app/DialogSupport.h"
+#include "tests/gui/driver/GuiDriver.h"
+#include "data/NuvolexDoc.h"
+#include "app/NuvolexView.h"
+#include "operations/PumpDialogStandIns.h"
+#include "app/StartHintDlg.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
+#include "operations/UsbConfigDlg.h"
 
 using pf::test::ExpectDialog;
 using pf::test::ExpectMessageBox;

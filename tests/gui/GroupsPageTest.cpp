@@ -5,15 +5,15 @@
 #include <memory>
 #include <string>
 
-#include "DialogSupport.h"
-#include "GridScroll.h"
-#include "GroupDoseLimits.h"
-#include "GuiDriver.h"
-#include "NuvolexDoc.h"
-#include "NuvolexView.h"
-#include "SystemData.h"
-#include "TestEnvironment.h"
-#include "Timers.h"
+#include "app/DialogSupport.h"
+#include "setup/GridScroll.h"
+#include "setup/GroupDoseLimits.h"
+#include "tests/gui/driver/GuiDriver.h"
+#include "data/NuvolexDoc.h"
+#include "app/NuvolexView.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
+#include "platform/gui/Timers.h"
 
 using pf::test::ExpectMessageBox;
 using pf::test::Ui;
@@ -171,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(Counts, GroupsPageBuildTest,
 TEST_F(GroupsPageTest, AGroupWithADownloadedAnimalIsLockedAndLocksTheStudyValues)
 {
     Build(15, 3, [](CSystemData& d) { d.m_animals[CSystemData::AnimalIndex(1, 2)].m_nSetupState = 4; });
-    for (UINT id : {2073u + 1, 2085u + 1, 2097u + 1, 2109u + 1, 3120u + 1, 1051u, 1052u, 2146u, 3004u, 2149u, 2150u,
-                    2145u})
+    for (UINT id :
+         {2073u + 1, 2085u + 1, 2097u + 1, 2109u + 1, 3120u + 1, 1051u, 1052u, 2146u, 3004u, 2149u, 2150u, 2145u})
         EXPECT_FALSE(ui.Enabled(id)) << id;
     EXPECT_TRUE(ui.Enabled(3100 + 1));
     EXPECT_TRUE(ui.Enabled(2073 + 2));
@@ -245,10 +245,8 @@ TEST_P(GroupsPageCheckTest, FindsTheFirstMissingOrBadValue)
 INSTANTIATE_TEST_SUITE_P(
     Cases, GroupsPageCheckTest,
     ::testing::Values(
-        PageCheckCase{"AllGood", {}, 0, "", 0, 0},
-        PageCheckCase{"NoConcentration", {}, 1051, "", 1, 1051},
-        PageCheckCase{"NoMaxWeight", {}, 2146, "0", 1, 2146},
-        PageCheckCase{"NoMinWeight", {}, 3004, "", 1, 3004},
+        PageCheckCase{"AllGood", {}, 0, "", 0, 0}, PageCheckCase{"NoConcentration", {}, 1051, "", 1, 1051},
+        PageCheckCase{"NoMaxWeight", {}, 2146, "0", 1, 2146}, PageCheckCase{"NoMinWeight", {}, 3004, "", 1, 3004},
         PageCheckCase{"GroupWithoutDose", [](CSystemData& d) { d.m_groups[2].m_nGroupDose = 0; }, 0, "", 1, 2109 + 2},
         PageCheckCase{"VariableGroupNeedsNoDose",
                       [](CSystemData& d) {
@@ -298,16 +296,15 @@ TEST_P(GroupIdFieldTest, LeavingAnIdChecksItsLengthAndThatItIsUnique)
     EXPECT_EQ(Stored()->m_groups[c.row].m_strGroupId, CString(std::to_string(c.row + 1).insert(0, "G")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GroupIdFieldTest,
-    ::testing::Values(IdCase{"Unique", 0, "New", 2121, 0, nullptr, 2121},
-                      IdCase{"Emptied", 1, "", 2121, 0, kTooFew, 2121},
-                      IdCase{"EmptiedTowardsCancel", 1, "", 2072, 0, nullptr, 2072},
-                      IdCase{"EmptiedTowardsTheRowsCopy", 1, "", 3120 + 1, 0, nullptr, 3120 + 1},
-                      IdCase{"SameAsAnotherRow", 0, "G3", 2121, 61635, nullptr, 2073},
-                      IdCase{"SameAsAGroupOffScreen", 0, "G14", 2121, 61635, nullptr, 2073},
-                      IdCase{"CaseDiffers", 0, "g3", 2121, 0, nullptr, 2121}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, GroupIdFieldTest,
+                         ::testing::Values(IdCase{"Unique", 0, "New", 2121, 0, nullptr, 2121},
+                                           IdCase{"Emptied", 1, "", 2121, 0, kTooFew, 2121},
+                                           IdCase{"EmptiedTowardsCancel", 1, "", 2072, 0, nullptr, 2072},
+                                           IdCase{"EmptiedTowardsTheRowsCopy", 1, "", 3120 + 1, 0, nullptr, 3120 + 1},
+                                           IdCase{"SameAsAnotherRow", 0, "G3", 2121, 61635, nullptr, 2073},
+                                           IdCase{"SameAsAGroupOffScreen", 0, "G14", 2121, 61635, nullptr, 2073},
+                                           IdCase{"CaseDiffers", 0, "g3", 2121, 0, nullptr, 2121}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct DoseCase {
     const char* name;
@@ -371,19 +368,18 @@ TEST_P(GroupWeightTest, LeavingAWeightChecksTheWeightsAndTheRange)
     EXPECT_EQ(view->m_bInFieldCheck, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GroupWeightTest,
-    ::testing::Values(WeightCase{"MaxFine", 300, 200, 2146, "350", 2073, 0, 2073},
-                      WeightCase{"MaxBelowMin", 300, 200, 2146, "100", 2073, 61679, 2146},
-                      WeightCase{"MaxZero", 300, 200, 2146, "0", 2073, 61679, 2146},
-                      WeightCase{"MaxTowardsMin", 300, 200, 2146, "100", 3004, 0, 3004},
-                      WeightCase{"MaxTowardsCancel", 300, 200, 2146, "100", 2072, 0, 2072},
-                      WeightCase{"RangeUpsideDown", 5000, 1, 2146, "5000", 2073, 61679, 2146},
-                      WeightCase{"MinAboveMax", 300, 200, 3004, "400", 2073, 61680, 3004},
-                      WeightCase{"MinZero", 300, 200, 3004, "0", 2073, 61680, 3004},
-                      WeightCase{"MinWhileMaxMissing", 0, 200, 3004, "100", 2073, 61682, 2146},
-                      WeightCase{"MinTowardsMax", 300, 200, 3004, "400", 2146, 0, 2146}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, GroupWeightTest,
+                         ::testing::Values(WeightCase{"MaxFine", 300, 200, 2146, "350", 2073, 0, 2073},
+                                           WeightCase{"MaxBelowMin", 300, 200, 2146, "100", 2073, 61679, 2146},
+                                           WeightCase{"MaxZero", 300, 200, 2146, "0", 2073, 61679, 2146},
+                                           WeightCase{"MaxTowardsMin", 300, 200, 2146, "100", 3004, 0, 3004},
+                                           WeightCase{"MaxTowardsCancel", 300, 200, 2146, "100", 2072, 0, 2072},
+                                           WeightCase{"RangeUpsideDown", 5000, 1, 2146, "5000", 2073, 61679, 2146},
+                                           WeightCase{"MinAboveMax", 300, 200, 3004, "400", 2073, 61680, 3004},
+                                           WeightCase{"MinZero", 300, 200, 3004, "0", 2073, 61680, 3004},
+                                           WeightCase{"MinWhileMaxMissing", 0, 200, 3004, "100", 2073, 61682, 2146},
+                                           WeightCase{"MinTowardsMax", 300, 200, 3004, "400", 2146, 0, 2146}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- units and entry mode ------------------------------------------------------------
 
@@ -393,8 +389,8 @@ TEST_F(GroupsPageTest, SwitchingToFlowRatesAndBackConvertsTheColumn)
     ui.Click(2150);
     EXPECT_EQ(ui.Check(2150), 1);
     EXPECT_EQ(view->m_pCombo2145->GetCount(), 2);
-    EXPECT_EQ(ui.Text(2109 + 1), "4.2");  // the stored flow
-    EXPECT_EQ(ui.Text(2109 + 0), "1.5");  // no stored flow: the flow of the dose 5.00 at 300 g
+    EXPECT_EQ(ui.Text(2109 + 1), "4.2"); // the stored flow
+    EXPECT_EQ(ui.Text(2109 + 0), "1.5"); // no stored flow: the flow of the dose 5.00 at 300 g
     EXPECT_EQ(Stored()->m_header.m_nGroupEntryMode, 1);
 
     ui.Click(2149);

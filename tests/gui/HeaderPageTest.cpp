@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "Clock.h"
-#include "Dialog.h"
-#include "DialogSupport.h"
-#include "GuiDriver.h"
-#include "InfusionCalc.h"
-#include "NuvolexDoc.h"
-#include "NuvolexView.h"
-#include "CustomizeMenuDlg.h"
-#include "PullDownListDlg.h"
-#include "SystemData.h"
-#include "TestEnvironment.h"
+#include "platform/core/Clock.h"
+#include "platform/gui/Dialog.h"
+#include "app/DialogSupport.h"
+#include "tests/gui/driver/GuiDriver.h"
+#include "pump/InfusionCalc.h"
+#include "data/NuvolexDoc.h"
+#include "app/NuvolexView.h"
+#include "modes/CustomizeMenuDlg.h"
+#include "modes/PullDownListDlg.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
 
 using pf::test::ExpectDialog;
 using pf::test::ExpectMessageBox;

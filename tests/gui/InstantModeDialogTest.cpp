@@ -1,8 +1,8 @@
 // "Instant Mode": the start of administration of one animal.
 #include <string>
 
-#include "InstantModeDlg.h"
-#include "ModeDialogFixture.h"
+#include "modes/InstantModeDlg.h"
+#include "tests/gui/ModeDialogFixture.h"
 
 using pf::test::ExpectMessageBox;
 using pf::test::Ui;

@@ -1,8 +1,8 @@
 // The login: the director first, then the ten operator slots; exact IDs;
 // a refusal empties the password and keeps the dialog open.
-#include "Controls.h"
-#include "PasswordDlg.h"
-#include "UserFilesFixture.h"
+#include "platform/gui/Controls.h"
+#include "app/PasswordDlg.h"
+#include "tests/gui/UserFilesFixture.h"
 
 using pf::test::ExpectDialog;
 using pf::test::ExpectMessageBox;

@@ -2,15 +2,15 @@
 // the stored registration state, dropped files and the shell's commands.
 #include <QWidget>
 
-#include "DataFolder.h"
-#include "FactoryFiles.h"
-#include "MainFrame.h"
-#include "Menus.h"
-#include "NuvolexApp.h"
-#include "NuvolexDoc.h"
-#include "NuvolexView.h"
-#include "StatusBar.h"
-#include "UserFilesFixture.h"
+#include "data/DataFolder.h"
+#include "data/FactoryFiles.h"
+#include "app/MainFrame.h"
+#include "resources/gui/Menus.h"
+#include "app/NuvolexApp.h"
+#include "data/NuvolexDoc.h"
+#include "app/NuvolexView.h"
+#include "platform/gui/StatusBar.h"
+#include "tests/gui/UserFilesFixture.h"
 
 using pf::test::AdvanceTimers;
 using pf::test::ExpectDialog;

@@ -1,8 +1,8 @@
 // Message maps, sent and posted messages, window timers.
 #include <QCoreApplication>
 
-#include "TestWindows.h"
-#include "Timers.h"
+#include "tests/gui/TestWindows.h"
+#include "platform/gui/Timers.h"
 
 using pf::test::GuiTest;
 
@@ -22,7 +22,11 @@ public:
     }
     void OnBase100() { calls.push_back("base100"); }
     void OnBase101() { calls.push_back("base101"); }
-    LRESULT OnBaseResult(WPARAM, LPARAM) { calls.push_back("baseResult"); return 0; }
+    LRESULT OnBaseResult(WPARAM, LPARAM)
+    {
+        calls.push_back("baseResult");
+        return 0;
+    }
 };
 
 class Derived : public Base {
@@ -74,19 +78,19 @@ protected:
     Derived wnd;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(MessageMapTest, FirstMatchWinsThenTheBaseMap)
 {
     struct Case {
         UINT id;
         UINT code;
-        const char* call;  // nullptr: no handler
+        const char* call; // nullptr: no handler
     };
     const Case cases[] = {
-        {100, 0, "first100"}, {101, 0, "base101"}, {200, 0, "range200"}, {205, 0, "range205"},
-        {206, 0, nullptr},    {301, EN_KILLFOCUS, "kill301"}, {300, CBN_SELCHANGE, "sel300"},
-        {300, 0, nullptr},    {303, EN_KILLFOCUS, nullptr},
+        {100, 0, "first100"},           {101, 0, "base101"}, {200, 0, "range200"},
+        {205, 0, "range205"},           {206, 0, nullptr},   {301, EN_KILLFOCUS, "kill301"},
+        {300, CBN_SELCHANGE, "sel300"}, {300, 0, nullptr},   {303, EN_KILLFOCUS, nullptr},
     };
     for (const Case& c : cases) {
         wnd.calls.clear();

@@ -8,13 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "DialogSupport.h"
-#include "GuiDriver.h"
-#include "NuvolexDoc.h"
-#include "NuvolexView.h"
-#include "SystemData.h"
-#include "TestEnvironment.h"
-#include "TimeFixtures.h"
+#include "app/DialogSupport.h"
+#include "tests/gui/driver/GuiDriver.h"
+#include "data/NuvolexDoc.h"
+#include "app/NuvolexView.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TimeFixtures.h"
 
 class ModeDialogTest : public pf::test::GuiTest {
 protected:

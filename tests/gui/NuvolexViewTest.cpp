@@ -7,21 +7,21 @@
 #include <type_traits>
 #include <vector>
 
-#include "DataFileFixtures.h"
-#include "ConcentrationCalcDlg.h"
-#include "DialogSupport.h"
-#include "GuiDriver.h"
-#include "ConstantFlowDlg.h"
-#include "InstantModeDlg.h"
-#include "PostRecoveryDlg.h"
-#include "MonitorDialogStandIns.h"
-#include "NuvolexDoc.h"
-#include "NuvolexView.h"
-#include "PumpDialogStandIns.h"
-#include "SystemData.h"
-#include "TestEnvironment.h"
-#include "VariableConcentrationDlg.h"
-#include "VariableFlowModeDlg.h"
+#include "tests/support/DataFileFixtures.h"
+#include "modes/ConcentrationCalcDlg.h"
+#include "app/DialogSupport.h"
+#include "tests/gui/driver/GuiDriver.h"
+#include "modes/ConstantFlowDlg.h"
+#include "modes/InstantModeDlg.h"
+#include "modes/PostRecoveryDlg.h"
+#include "monitor/MonitorDialogStandIns.h"
+#include "data/NuvolexDoc.h"
+#include "app/NuvolexView.h"
+#include "operations/PumpDialogStandIns.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
+#include "modes/VariableConcentrationDlg.h"
+#include "modes/VariableFlowModeDlg.h"
 
 using pf::test::ExpectDialog;
 using pf::test::ExpectMessageBox;
@@ -221,7 +221,7 @@ TEST_F(ViewTest, TheViewIsThePumpLinksOwner)
     // A failed exchange shows the Communication Error dialog.
     ExpectDialog(186, [](Ui& u) {
         EXPECT_EQ(u.Check(1165), 1);
-        u.Click(IDCANCEL);  // its "OK"
+        u.Click(IDCANCEL); // its "OK"
     });
     owner.ShowCommError(IPumpLinkOwner::kDeviceNotConnected);
 }

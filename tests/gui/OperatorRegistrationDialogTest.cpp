@@ -1,10 +1,10 @@
 // Operator Registration: length checks in their order, duplicates slot by
 // slot, the confirmation, registration into the first free slot, deletion
 // that closes the gap; and Registration Information.
-#include "Controls.h"
-#include "OperatorRegistrationDlg.h"
-#include "RegistrationInfoDlg.h"
-#include "UserFilesFixture.h"
+#include "platform/gui/Controls.h"
+#include "app/OperatorRegistrationDlg.h"
+#include "app/RegistrationInfoDlg.h"
+#include "tests/gui/UserFilesFixture.h"
 
 using pf::test::ExpectDialog;
 using pf::test::ExpectMessageBox;

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "DialogSupport.h"
-#include "GuiDriver.h"
-#include "NuvolexDoc.h"
-#include "NuvolexView.h"
-#include "SystemData.h"
-#include "TestEnvironment.h"
+#include "app/DialogSupport.h"
+#include "tests/gui/driver/GuiDriver.h"
+#include "data/NuvolexDoc.h"
+#include "app/NuvolexView.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
 
 using pf::test::Ui;
 

@@ -7,8 +7,8 @@
 
 #include <QImage>
 
-#include "ModeDialogFixture.h"
-#include "PostRecoveryDlg.h"
+#include "tests/gui/ModeDialogFixture.h"
+#include "modes/PostRecoveryDlg.h"
 
 using pf::test::ExpectMessageBox;
 using pf::test::Ui;
@@ -98,10 +98,8 @@ TEST_F(PostRecoveryTest, BoundedFieldsAreCutToTheirBound)
         bool refused;
     };
     const Case cases[] = {
-        {kDiameter, "3.5", "3.0(mm)", true},
-        {kLength, "300.1", "300.0(mm)", true},
-        {kRemainTube, "140.1", "140.0(mm)", true},
-        {kRemainTube, "12.34", "12.3(mm)", false},
+        {kDiameter, "3.5", "3.0(mm)", true},         {kLength, "300.1", "300.0(mm)", true},
+        {kRemainTube, "140.1", "140.0(mm)", true},   {kRemainTube, "12.34", "12.3(mm)", false},
         {kDiameter, "99999999999", "3.0(mm)", true},
     };
     for (const Case& c : cases) {
@@ -155,7 +153,7 @@ TEST_F(PostRecoveryTest, DatesMustLieAhead)
         {kAdminStart, "", kRemainTube, kDateRefused},
         {kAdminStart, "26/03/10 11:00", IDCANCEL, 0},
         {kRcvStart, "26/03/10 11:00", kRcvRate, kDateRefused},
-        {kRcvStart, "26/03/10 11:00", kAdminStart, 0}, // checked later
+        {kRcvStart, "26/03/10 11:00", kAdminStart, 0},           // checked later
         {kRcvStart, "26/03/20 05:00", kRcvRate, kNoRcvDuration}, // after the exchange
         {kRcvStart, "26/03/11 18:00", kRcvRate, 0},
     };
@@ -292,8 +290,8 @@ TEST(PostRecoveryArithmetic, DeadVolumesRatesAndBounds)
         std::uint32_t max, min, rate;
     };
     const RateCase rates[] = {
-        {"", 17, 10, 10}, {"0.5", 17, 10, 10}, {"0.5", 17, 20, 20}, {"30", 17, 10, 170},
-        {"45", 100, 10, 300}, {"2.5", 0, 10, 0}, {"12.34", 17, 10, 123},
+        {"", 17, 10, 10},     {"0.5", 17, 10, 10}, {"0.5", 17, 20, 20},    {"30", 17, 10, 170},
+        {"45", 100, 10, 300}, {"2.5", 0, 10, 0},   {"12.34", 17, 10, 123},
     };
     for (const RateCase& c : rates)
         EXPECT_EQ(CPostRecoveryDlg::ClampRate(c.text, c.max, c.min), c.rate) << c.text << " " << c.max;

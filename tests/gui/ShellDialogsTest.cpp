@@ -1,14 +1,14 @@
 // The shell dialogs: the splash and the start hint that close themselves on
 // their timers, the save prompt, About and Factory Setup.
-#include "AboutDlg.h"
-#include "Controls.h"
-#include "DataFileFixtures.h"
-#include "FactorySetupDlg.h"
-#include "SaveChangesDlg.h"
-#include "SplashDlg.h"
-#include "StartHintDlg.h"
-#include "Timers.h"
-#include "UserFilesFixture.h"
+#include "app/AboutDlg.h"
+#include "platform/gui/Controls.h"
+#include "tests/support/DataFileFixtures.h"
+#include "app/FactorySetupDlg.h"
+#include "app/SaveChangesDlg.h"
+#include "app/SplashDlg.h"
+#include "app/StartHintDlg.h"
+#include "platform/gui/Timers.h"
+#include "tests/gui/UserFilesFixture.h"
 
 using pf::test::AdvanceTimers;
 using pf::test::ExpectDialog;

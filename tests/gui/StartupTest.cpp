@@ -11,13 +11,13 @@
 #include <QThread>
 #include <fstream>
 
-#include "DataFolder.h"
-#include "FactoryFiles.h"
-#include "MainFrame.h"
-#include "NuvolexApp.h"
-#include "NuvolexView.h"
-#include "StatusBar.h"
-#include "UserFilesFixture.h"
+#include "data/DataFolder.h"
+#include "data/FactoryFiles.h"
+#include "app/MainFrame.h"
+#include "app/NuvolexApp.h"
+#include "app/NuvolexView.h"
+#include "platform/gui/StatusBar.h"
+#include "tests/gui/UserFilesFixture.h"
 
 using pf::test::AdvanceTimers;
 using pf::test::ExpectDialog;

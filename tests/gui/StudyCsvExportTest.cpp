@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "Clock.h"
-#include "FileIo.h"
-#include "GuiDriver.h"
-#include "MonitorDialogStandIns.h"
-#include "StudyCsvExport.h"
-#include "SystemData.h"
-#include "TestEnvironment.h"
+#include "platform/core/Clock.h"
+#include "platform/core/FileIo.h"
+#include "tests/gui/driver/GuiDriver.h"
+#include "monitor/MonitorDialogStandIns.h"
+#include "monitor/StudyCsvExport.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

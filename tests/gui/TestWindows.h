@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "Controls.h"
-#include "Dialog.h"
-#include "GuiDriver.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Dialog.h"
+#include "tests/gui/driver/GuiDriver.h"
 
 // A visible top-level window that records what reaches it.
 class RecordingWindow : public CWnd {
@@ -21,7 +21,7 @@ public:
 
     std::vector<Command> commands;
     std::vector<CPoint> moves;
-    std::vector<std::pair<UINT, UINT>> scrolls;  // (code, pos)
+    std::vector<std::pair<UINT, UINT>> scrolls; // (code, pos)
     std::vector<UINT_PTR> ticks;
 
     const MessageMapBase* GetMessageMap() const override
@@ -39,7 +39,8 @@ public:
     size_t Count(UINT id, UINT code) const
     {
         size_t n = 0;
-        for (const Command& c : commands) n += (c.id == id && c.code == code);
+        for (const Command& c : commands)
+            n += (c.id == id && c.code == code);
         return n;
     }
 

@@ -7,15 +7,15 @@
 #include <thread>
 #include <vector>
 
-#include "App.h"
-#include "GuiDriver.h"
-#include "LinkData.h"
-#include "NuvolexDoc.h"
-#include "PumpSimulator.h"
-#include "SerialPort.h"
-#include "SystemData.h"
-#include "TestEnvironment.h"
-#include "UsbConfigDlg.h"
+#include "platform/gui/App.h"
+#include "tests/gui/driver/GuiDriver.h"
+#include "pump/LinkData.h"
+#include "data/NuvolexDoc.h"
+#include "tests/support/PumpSimulator.h"
+#include "platform/core/SerialPort.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
+#include "operations/UsbConfigDlg.h"
 
 using pf::test::AdvanceTimers;
 using pf::test::ExpectDialog;

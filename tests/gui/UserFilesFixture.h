@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "Dialog.h"
-#include "DialogSupport.h"
-#include "GuiDriver.h"
-#include "NuvolexDoc.h"
-#include "PasswordHash.h"
-#include "SystemData.h"
-#include "TestEnvironment.h"
+#include "platform/gui/Dialog.h"
+#include "app/DialogSupport.h"
+#include "tests/gui/driver/GuiDriver.h"
+#include "data/NuvolexDoc.h"
+#include "data/PasswordHash.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
 
 class UserFilesTest : public pf::test::GuiTest {
 protected:

@@ -1,9 +1,9 @@
 // User Registration: required institution and department, maximum lengths
 // with the field cut, the focus-loss checks and their guard, and the
 // director's password that is never shown.
-#include "Controls.h"
-#include "UserFilesFixture.h"
-#include "UserRegistrationDlg.h"
+#include "platform/gui/Controls.h"
+#include "tests/gui/UserFilesFixture.h"
+#include "app/UserRegistrationDlg.h"
 
 using pf::test::ExpectDialog;
 using pf::test::ExpectMessageBox;

@@ -8,15 +8,15 @@
 #include <utility>
 #include <vector>
 
-#include "Clock.h"
-#include "Controls.h"
-#include "DialogSupport.h"
-#include "FactoryFiles.h"
-#include "GuiDriver.h"
-#include "NuvolexDoc.h"
-#include "SystemData.h"
-#include "TestEnvironment.h"
-#include "VariableFlowModeDlg.h"
+#include "platform/core/Clock.h"
+#include "platform/gui/Controls.h"
+#include "app/DialogSupport.h"
+#include "data/FactoryFiles.h"
+#include "tests/gui/driver/GuiDriver.h"
+#include "data/NuvolexDoc.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
+#include "modes/VariableFlowModeDlg.h"
 
 using pf::test::ExpectMessageBox;
 using pf::test::MessageBoxesShown;
@@ -91,7 +91,8 @@ protected:
         h.m_nMinAnimalWeight = 200;
         CAnimalRecord& a = record->m_animals[kAnimal];
         a.m_strAnimalId = "R-7";
-        for (int& w : a.m_nWeight) w = 250;
+        for (int& w : a.m_nWeight)
+            w = 250;
         CPumpSettingRecord& p = record->m_pumpSettings[kAnimal];
         p.m_nVariableFlow = 1;
         p.m_nStartDateTime = CSystemData::ParseDateTime("10/05/11 08:00");
@@ -176,8 +177,8 @@ TEST_F(VariableFlowModeDlgTest, OpensOnTheStoredStepsWithABackup)
 TEST_F(VariableFlowModeDlgTest, EditedStepsAreLimitedAndWrittenAtOnce)
 {
     Ui ui = Open();
-    Enter(ui, kRate[0], "40");   // above the pump's 17.0
-    Enter(ui, kRate[2], "0.3");  // between 0 and 0.5: the pump's 0.2
+    Enter(ui, kRate[0], "40");  // above the pump's 17.0
+    Enter(ui, kRate[2], "0.3"); // between 0 and 0.5: the pump's 0.2
     Enter(ui, kDuration[2], "12");
     EXPECT_EQ(ui.Text(kRate[0]), "17.0");
     EXPECT_EQ(ui.Text(kRate[2]), "0.2");
@@ -203,8 +204,8 @@ TEST_F(VariableFlowModeDlgTest, DoseEntryShowsAndLimitsDoses)
     });
     Ui ui = Open();
     EXPECT_EQ(ui.Text(1935), "Dose(ug/kg/hr)");
-    EXPECT_EQ(ui.Text(1157), "0.50  ~");          // 1.0 ul/hr at the lightest 200 g
-    EXPECT_EQ(ui.Text(1155), "5.67(ug/kg/hr)");   // 17.0 ul/hr at the heaviest 300 g
+    EXPECT_EQ(ui.Text(1157), "0.50  ~");        // 1.0 ul/hr at the lightest 200 g
+    EXPECT_EQ(ui.Text(1155), "5.67(ug/kg/hr)"); // 17.0 ul/hr at the heaviest 300 g
     EXPECT_EQ(ui.Text(kRate[0]), "0.40");
     Enter(ui, kRate[0], "100");
     EXPECT_EQ(ui.Text(kRate[0]), "5.67");

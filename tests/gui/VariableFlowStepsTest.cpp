@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "SystemData.h"
-#include "VariableFlowSteps.h"
+#include "data/SystemData.h"
+#include "modes/VariableFlowSteps.h"
 
 namespace {
 
@@ -18,21 +18,24 @@ constexpr PumpRange kFlowRange{10, 170, 170};
 Texts TextsOf(const std::vector<const char*>& first)
 {
     Texts texts;
-    for (size_t i = 0; i < first.size(); ++i) texts[i] = first[i];
+    for (size_t i = 0; i < first.size(); ++i)
+        texts[i] = first[i];
     return texts;
 }
 
 Values ValuesOf(const std::vector<std::uint32_t>& first)
 {
     Values values{};
-    for (size_t i = 0; i < first.size(); ++i) values[i] = first[i];
+    for (size_t i = 0; i < first.size(); ++i)
+        values[i] = first[i];
     return values;
 }
 
 std::vector<std::string> Strings(const Texts& texts)
 {
     std::vector<std::string> out;
-    for (const CString& t : texts) out.push_back(t.str());
+    for (const CString& t : texts)
+        out.push_back(t.str());
     return out;
 }
 
@@ -42,12 +45,20 @@ TEST(VariableFlowStepsTest, RatesSnapIntoThePumpRange)
         std::uint32_t typed, minimum, maximum, expected;
     };
     const Case cases[] = {
-        {0, 10, 300, 0},    {1, 10, 300, 2},    {4, 10, 300, 2},     {5, 10, 300, 5},   {6, 10, 300, 5},
-        {9, 10, 300, 5},    {10, 10, 300, 10},  {300, 10, 300, 300}, {310, 10, 300, 300},
+        {0, 10, 300, 0},
+        {1, 10, 300, 2},
+        {4, 10, 300, 2},
+        {5, 10, 300, 5},
+        {6, 10, 300, 5},
+        {9, 10, 300, 5},
+        {10, 10, 300, 10},
+        {300, 10, 300, 300},
+        {310, 10, 300, 300},
         // A maximum below the minimum: cut to the maximum, then raised to the minimum.
         {10, 10, 8, 10},
         // The lowest minimum, 0.2 ul/hr: 0.3 and 0.4 still become 0.2, 0.6 stays.
-        {3, 2, 300, 2},     {6, 2, 300, 6},
+        {3, 2, 300, 2},
+        {6, 2, 300, 6},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SnapToPumpRange(c.typed, kLowRate, kMidRate, c.minimum, c.maximum), c.expected)
@@ -128,10 +139,9 @@ TEST(VariableFlowStepsTest, DurationCapIsTheMaximumAsShown)
         std::uint32_t cap;
     };
     const Case cases[] = {
-        {1234, 0, "123.3(Hr(s))", 1233},  // rounded down: the cap lies below the maximum
-        {1234, 1, "5.1(Day(s))", 1224},
-        {1234, 2, "0.7(Week(s))", 1176},
-        {11, 1, "0.0(Day(s))", 0},        // under 0.05 of the display unit: nothing may run
+        {1234, 0, "123.3(Hr(s))", 1233}, // rounded down: the cap lies below the maximum
+        {1234, 1, "5.1(Day(s))", 1224},  {1234, 2, "0.7(Week(s))", 1176},
+        {11, 1, "0.0(Day(s))", 0}, // under 0.05 of the display unit: nothing may run
         {0, 0, "0.0(Hr(s))", 0},
     };
     for (const Case& c : cases) {
@@ -158,7 +168,8 @@ TEST(VariableFlowStepsTest, TotalsCountTheStepsInUseWithTheirRuns)
     };
     for (const Case& c : cases) {
         int counts[kSteps] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-        for (size_t i = 0; i < c.counts.size(); ++i) counts[i] = c.counts[i];
+        for (size_t i = 0; i < c.counts.size(); ++i)
+            counts[i] = c.counts[i];
         const StepTotals t = TotalOfSteps(ValuesOf(c.durations), ValuesOf(c.rates), counts);
         EXPECT_EQ(t.stepsInUse, c.expected.stepsInUse);
         EXPECT_EQ(t.time, c.expected.time);
@@ -268,7 +279,7 @@ TEST_F(VariableFlowColumnsTest, TimesArePutInOrder)
         std::vector<const char*> programs, times;
         std::vector<std::uint32_t> durations;
         std::vector<std::string> expectedPrograms, expectedTimes;
-        std::uint32_t end;  // tenths of hours from the start
+        std::uint32_t end; // tenths of hours from the start
     };
     const Case cases[] = {
         // The first row of a program of several rows runs 2..250 times.
@@ -318,15 +329,18 @@ TEST(VariableFlowStepsTest, EditableRepeatFields)
     struct Case {
         std::vector<std::uint32_t> durations, programs;
         bool repeatOn;
-        std::vector<int> program, times;  // 1 editable
+        std::vector<int> program, times; // 1 editable
     };
     const Case cases[] = {
         {{10, 10, 10, 10}, {1, 2, 2, 3}, true, {0, 1, 1, 1}, {0, 1, 0, 0}},
         // Step 1's number never; its times when steps 1 and 2 form a program.
         {{10, 10}, {1, 1}, true, {0, 1}, {1, 0}},
         // Step 10: its number with a duration, never its times.
-        {{10, 10, 10, 10, 10, 10, 10, 10, 10, 10}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 9}, true,
-         {0, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0, 0, 0, 1, 0}},
+        {{10, 10, 10, 10, 10, 10, 10, 10, 10, 10},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 9},
+         true,
+         {0, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+         {0, 0, 0, 0, 0, 0, 0, 0, 1, 0}},
         {{10, 10, 10}, {0, 0, 0}, false, {}, {}},
     };
     for (const Case& c : cases) {

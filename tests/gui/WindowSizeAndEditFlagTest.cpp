@@ -1,9 +1,9 @@
 // The edit modification flag, code resizing a fixed-size dialog, controls
 // created hidden, and the screen metrics.
-#include "App.h"
-#include "Controls.h"
-#include "Dialog.h"
-#include "GuiDriver.h"
+#include "platform/gui/App.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Dialog.h"
+#include "tests/gui/driver/GuiDriver.h"
 
 using pf::test::ExpectDialog;
 using pf::test::GuiTest;

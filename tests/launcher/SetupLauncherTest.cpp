@@ -4,13 +4,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "GuiDriver.h"
-#include "Kernel.h"
-#include "LauncherResources.h"
-#include "Menu.h"
-#include "Security.h"
-#include "SetupLauncherDlg.h"
-#include "TestEnvironment.h"
+#include "tests/gui/driver/GuiDriver.h"
+#include "platform/core/Kernel.h"
+#include "tools/launcher/resources/LauncherResources.h"
+#include "platform/gui/Menu.h"
+#include "platform/core/Security.h"
+#include "tools/launcher/SetupLauncherDlg.h"
+#include "tests/support/TestEnvironment.h"
 
 using pf::test::ExpectDialog;
 using pf::test::ExpectMessageBox;

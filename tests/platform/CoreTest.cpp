@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "CString.h"
-#include "FileIo.h"
-#include "Messages.h"
-#include "TestEnvironment.h"
+#include "platform/core/CString.h"
+#include "platform/core/FileIo.h"
+#include "platform/core/Messages.h"
+#include "tests/support/TestEnvironment.h"
 
 TEST(CStringTest, SubstringsClampLikeTheFramework)
 {
@@ -24,7 +24,8 @@ TEST(CStringTest, SubstringsClampLikeTheFramework)
 TEST(CStringTest, EveryByteValueRoundTrips)
 {
     std::string bytes;
-    for (int b = 1; b < 256; ++b) bytes += static_cast<char>(b);
+    for (int b = 1; b < 256; ++b)
+        bytes += static_cast<char>(b);
     CString s(bytes);
     EXPECT_EQ(s.GetLength(), 255);
     EXPECT_EQ(s.str(), bytes);
@@ -38,7 +39,10 @@ TEST(FileIoTest, AtomicSaveReplacesWholeAndLeavesNoTemporary)
     fileio::WriteAllAtomic(path, std::vector<uint8_t>{4, 5});
     EXPECT_EQ(fileio::ReadAll(path), (std::vector<uint8_t>{4, 5}));
     int entries = 0;
-    for (auto& e : std::filesystem::directory_iterator(dir.Root())) { (void)e; ++entries; }
+    for (auto& e : std::filesystem::directory_iterator(dir.Root())) {
+        (void)e;
+        ++entries;
+    }
     EXPECT_EQ(entries, 1);
 }
 
@@ -83,7 +87,7 @@ TEST(FileIoTest, ReplaceRenamesOverAnExistingTargetAndNeedsItsSource)
     EXPECT_TRUE(fileio::ReplaceFile(a, b));
     EXPECT_FALSE(fileio::FileExists(a));
     EXPECT_EQ(fileio::ReadAll(b), std::vector<uint8_t>{1});
-    EXPECT_FALSE(fileio::ReplaceFile(a, b));  // no source: the target stays
+    EXPECT_FALSE(fileio::ReplaceFile(a, b)); // no source: the target stays
     EXPECT_EQ(fileio::ReadAll(b), std::vector<uint8_t>{1});
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "DriverInstall.h"
-#include "TestEnvironment.h"
+#include "platform/core/DriverInstall.h"
+#include "tests/support/TestEnvironment.h"
 
 using namespace winerror;
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Process.h"
+#include "platform/core/Process.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ std::string MakeFolder(mode_t mode)
     return name;
 }
 
-}  // namespace
+} // namespace
 
 TEST(NamedMutexTest, OneHolderAtATimeAndOnlyInAPrivateFolder)
 {

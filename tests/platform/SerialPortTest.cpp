@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "PumpSimulator.h"
-#include "SerialPort.h"
-#include "TestEnvironment.h"
+#include "tests/support/PumpSimulator.h"
+#include "platform/core/SerialPort.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "FileIo.h"
-#include "Kernel.h"
-#include "Process.h"
-#include "Registry.h"
-#include "Security.h"
-#include "TestEnvironment.h"
+#include "platform/core/FileIo.h"
+#include "platform/core/Kernel.h"
+#include "platform/core/Process.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Security.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

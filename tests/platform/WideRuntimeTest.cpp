@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "TestEnvironment.h"
-#include "WideRuntime.h"
+#include "tests/support/TestEnvironment.h"
+#include "platform/core/WideRuntime.h"
 
 TEST(WideRuntimeTest, FullPathIsFormedAgainstTheCurrentDirectory)
 {

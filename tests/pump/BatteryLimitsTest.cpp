@@ -3,9 +3,9 @@
 // 18 at rate 0, 73 at 1.0 ul/hr, 573 at 10.0 ul/hr.
 #include <gtest/gtest.h>
 
-#include "CalcFixture.h"
-#include "InfusionCalc.h"
-#include "InfusionFormulas.h"
+#include "tests/pump/CalcFixture.h"
+#include "pump/InfusionCalc.h"
+#include "pump/InfusionFormulas.h"
 
 namespace {
 

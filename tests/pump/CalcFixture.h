@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "Clock.h"
-#include "NuvolexDoc.h"
-#include "DataFolder.h"
-#include "FactoryFiles.h"
-#include "SystemData.h"
-#include "TestEnvironment.h"
+#include "platform/core/Clock.h"
+#include "data/NuvolexDoc.h"
+#include "data/DataFolder.h"
+#include "data/FactoryFiles.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace calctest {
 

@@ -1,9 +1,9 @@
 // Drive codes, correction percents and the largest flow rate.
 #include <gtest/gtest.h>
 
-#include "CalcFixture.h"
-#include "InfusionCalc.h"
-#include "InfusionFormulas.h"
+#include "tests/pump/CalcFixture.h"
+#include "pump/InfusionCalc.h"
+#include "pump/InfusionFormulas.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The protocol's date texts and the start-time check before a download.
 #include <gtest/gtest.h>
 
-#include "CalcFixture.h"
-#include "InfusionCalc.h"
-#include "InfusionFormulas.h"
-#include "TimeFixtures.h"
+#include "tests/pump/CalcFixture.h"
+#include "pump/InfusionCalc.h"
+#include "pump/InfusionFormulas.h"
+#include "tests/support/TimeFixtures.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "DataFolder.h"
-#include "FileIo.h"
+#include "data/DataFolder.h"
+#include "platform/core/FileIo.h"
 
-#include "PumpLinkFixture.h"
+#include "tests/pump/PumpLinkFixture.h"
 
 using testsupport::SimFault;
 using testsupport::SimFaultKind;

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "Clock.h"
-#include "PumpComm.h"
-#include "PumpLinkSettings.h"
-#include "SystemData.h"
-#include "TestEnvironment.h"
-#include "TimeFixtures.h"
+#include "platform/core/Clock.h"
+#include "pump/PumpComm.h"
+#include "tests/pump/PumpLinkSettings.h"
+#include "data/SystemData.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TimeFixtures.h"
 
 namespace {
 

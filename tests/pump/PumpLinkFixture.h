@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "PumpComm.h"
-#include "PumpLinkSettings.h"
-#include "PumpSequence.h"
-#include "PumpSimulator.h"
-#include "SerialPort.h"
-#include "TestEnvironment.h"
+#include "pump/PumpComm.h"
+#include "tests/pump/PumpLinkSettings.h"
+#include "pump/PumpSequence.h"
+#include "tests/support/PumpSimulator.h"
+#include "platform/core/SerialPort.h"
+#include "tests/support/TestEnvironment.h"
 
 class FakeLinkOwner : public IPumpLinkOwner {
 public:

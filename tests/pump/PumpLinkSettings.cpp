@@ -1,8 +1,8 @@
-#include "PumpLinkSettings.h"
+#include "tests/pump/PumpLinkSettings.h"
 
-#include "DataFolder.h"
-#include "NuvolexDoc.h"
-#include "SystemData.h"
+#include "data/DataFolder.h"
+#include "data/NuvolexDoc.h"
+#include "data/SystemData.h"
 
 std::unique_ptr<CSystemData> NewLinkDataSet(int comPort)
 {

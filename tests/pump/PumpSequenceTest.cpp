@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Clock.h"
-#include "PumpLinkFixture.h"
-#include "SystemData.h"
+#include "platform/core/Clock.h"
+#include "tests/pump/PumpLinkFixture.h"
+#include "data/SystemData.h"
 
 using testsupport::SimFault;
 using testsupport::SimFaultKind;

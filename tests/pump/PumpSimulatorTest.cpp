@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "PumpLinkFixture.h"
+#include "tests/pump/PumpLinkFixture.h"
 
 using testsupport::PumpSimulator;
 

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "CalcFixture.h"
-#include "InfusionCalc.h"
-#include "InfusionFormulas.h"
+#include "tests/pump/CalcFixture.h"
+#include "pump/InfusionCalc.h"
+#include "pump/InfusionFormulas.h"
 
 namespace {
 

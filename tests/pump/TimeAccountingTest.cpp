@@ -2,10 +2,10 @@
 // running now.
 #include <gtest/gtest.h>
 
-#include "CalcFixture.h"
-#include "InfusionCalc.h"
-#include "InfusionFormulas.h"
-#include "TimeFixtures.h"
+#include "tests/pump/CalcFixture.h"
+#include "pump/InfusionCalc.h"
+#include "pump/InfusionFormulas.h"
+#include "tests/support/TimeFixtures.h"
 
 namespace {
 

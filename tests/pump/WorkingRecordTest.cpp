@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "CalcFixture.h"
-#include "FileIo.h"
-#include "InfusionCalc.h"
-#include "InfusionFormulas.h"
+#include "tests/pump/CalcFixture.h"
+#include "platform/core/FileIo.h"
+#include "pump/InfusionCalc.h"
+#include "pump/InfusionFormulas.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "PumpSimulator.h"
+#include "tests/support/PumpSimulator.h"
 
 namespace {
 

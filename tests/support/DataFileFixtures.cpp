@@ -1,11 +1,11 @@
-#include "DataFileFixtures.h"
+#include "tests/support/DataFileFixtures.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
-#include "Archive.h"
+#include "data/Archive.h"
 
 namespace testsupport {
 

@@ -1,4 +1,4 @@
-#include "PumpSimulator.h"
+#include "tests/support/PumpSimulator.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "FileIo.h"
+#include "platform/core/FileIo.h"
 
 namespace testsupport {
 
@@ -141,4 +141,4 @@ FolderSnapshot SnapshotFolder(const std::string& folder)
     return snapshot;
 }
 
-}  // namespace testsupport
+} // namespace testsupport

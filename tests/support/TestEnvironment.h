@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Messages.h"
+#include "platform/core/Messages.h"
 
 namespace testsupport {
 
@@ -59,7 +59,7 @@ public:
     int Show(const CString& text, unsigned type, unsigned stringId) override;
 
     void QueueAnswer(int answer) { m_answers.push_back(answer); }
-    std::vector<unsigned> ids;     // string numbers shown (0 for a free text)
+    std::vector<unsigned> ids; // string numbers shown (0 for a free text)
     std::vector<std::string> texts;
 
 private:
@@ -128,4 +128,4 @@ struct FileState {
 using FolderSnapshot = std::map<std::string, FileState>;
 FolderSnapshot SnapshotFolder(const std::string& folder);
 
-}  // namespace testsupport
+} // namespace testsupport

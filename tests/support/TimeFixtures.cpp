@@ -1,9 +1,9 @@
-#include "TimeFixtures.h"
+#include "tests/support/TimeFixtures.h"
 
 #include <cstdlib>
 #include <ctime>
 
-#include "Clock.h"
+#include "platform/core/Clock.h"
 
 namespace testsupport {
 
@@ -46,4 +46,4 @@ ScopedFixedClock::~ScopedFixedClock()
     clock_seam::SetNowForTest(std::nullopt);
 }
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -38,4 +38,4 @@ public:
 // given; daylight saving decided by the rules).
 std::int64_t LocalSeconds(int year, int month, int day, int hour, int minute, int second = 0);
 
-}  // namespace testsupport
+} // namespace testsupport

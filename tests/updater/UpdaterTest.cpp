@@ -5,12 +5,12 @@
 #include <sstream>
 #include <sys/stat.h>
 
-#include "GuiDriver.h"
-#include "Kernel.h"
-#include "Menu.h"
-#include "TestEnvironment.h"
-#include "UpdaterDlg.h"
-#include "UpdaterResources.h"
+#include "tests/gui/driver/GuiDriver.h"
+#include "platform/core/Kernel.h"
+#include "platform/gui/Menu.h"
+#include "tests/support/TestEnvironment.h"
+#include "tools/updater/UpdaterDlg.h"
+#include "tools/updater/resources/UpdaterResources.h"
 
 using pf::test::ExpectDialog;
 using pf::test::ExpectMessageBox;

@@ -11,8 +11,8 @@
 #include <cwctype>
 #include <string>
 
-#include "DriverInstall.h"
-#include "WideRuntime.h"
+#include "platform/core/DriverInstall.h"
+#include "platform/core/WideRuntime.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "DataFolder.h"
-#include "FactoryFiles.h"
-#include "FileIo.h"
+#include "data/DataFolder.h"
+#include "data/FactoryFiles.h"
+#include "platform/core/FileIo.h"
 
 int main(int argc, char** argv)
 {

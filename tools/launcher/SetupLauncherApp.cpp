@@ -1,6 +1,6 @@
-#include "SetupLauncherApp.h"
+#include "tools/launcher/SetupLauncherApp.h"
 
-#include "SetupLauncherDlg.h"
+#include "tools/launcher/SetupLauncherDlg.h"
 
 BOOL CSetupLauncherApp::InitInstance()
 {

@@ -2,7 +2,7 @@
 // program ends with it.
 #pragma once
 
-#include "App.h"
+#include "platform/gui/App.h"
 
 class CSetupLauncherApp : public CWinApp {
 public:

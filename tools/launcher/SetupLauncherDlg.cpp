@@ -1,15 +1,15 @@
-#include "SetupLauncherDlg.h"
+#include "tools/launcher/SetupLauncherDlg.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "App.h"
-#include "Kernel.h"
-#include "LauncherResources.h"
-#include "Menu.h"
-#include "Process.h"
-#include "Security.h"
+#include "platform/gui/App.h"
+#include "platform/core/Kernel.h"
+#include "tools/launcher/resources/LauncherResources.h"
+#include "platform/gui/Menu.h"
+#include "platform/core/Process.h"
+#include "platform/core/Security.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // distribution medium beside the launcher, and "Exit".
 #pragma once
 
-#include "Dialog.h"
-#include "Gdi.h"
+#include "platform/gui/Dialog.h"
+#include "platform/gui/Gdi.h"
 
 // The driver batch file for a system version (major.minor) and processor
 // architecture, relative to the launcher's folder.

@@ -1,6 +1,6 @@
-#include "UpdaterApp.h"
+#include "tools/updater/UpdaterApp.h"
 
-#include "UpdaterDlg.h"
+#include "tools/updater/UpdaterDlg.h"
 
 BOOL CUpdaterApp::InitInstance()
 {

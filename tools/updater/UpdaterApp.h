@@ -2,7 +2,7 @@
 // ends with it.
 #pragma once
 
-#include "App.h"
+#include "platform/gui/App.h"
 
 class CUpdaterApp : public CWinApp {
 public:

@@ -1,12 +1,12 @@
-#include "UpdaterDlg.h"
+#include "tools/updater/UpdaterDlg.h"
 
 #include <cstdlib>
 
-#include "App.h"
-#include "FileIo.h"
-#include "Kernel.h"
-#include "Menu.h"
-#include "UpdaterResources.h"
+#include "platform/gui/App.h"
+#include "platform/core/FileIo.h"
+#include "platform/core/Kernel.h"
+#include "platform/gui/Menu.h"
+#include "tools/updater/resources/UpdaterResources.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "GuiDriver.h"
+#include "tests/gui/driver/GuiDriver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,12 +21,12 @@
 #include <deque>
 #include <optional>
 
-#include "App.h"
-#include "Controls.h"
-#include "StatusBar.h"
-#include "Modal.h"
-#include "Process.h"
-#include "Timers.h"
+#include "platform/gui/App.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/StatusBar.h"
+#include "platform/gui/Modal.h"
+#include "platform/core/Process.h"
+#include "platform/gui/Timers.h"
 
 namespace pf::test {
 
@@ -50,10 +50,14 @@ std::vector<ShownBox> g_shown;
 const char* KindName(ModalKind kind)
 {
     switch (kind) {
-    case ModalKind::Dialog: return "dialog";
-    case ModalKind::MessageBox: return "message box";
-    case ModalKind::FileDialog: return "file dialog";
-    case ModalKind::PrintDialog: return "print dialog";
+    case ModalKind::Dialog:
+        return "dialog";
+    case ModalKind::MessageBox:
+        return "message box";
+    case ModalKind::FileDialog:
+        return "file dialog";
+    case ModalKind::PrintDialog:
+        return "print dialog";
     }
     return "modal";
 }
@@ -75,11 +79,16 @@ int NeutralAnswer(const ModalEvent& e)
 QMessageBox::StandardButton ButtonOf(int answer)
 {
     switch (answer) {
-    case IDOK: return QMessageBox::Ok;
-    case IDCANCEL: return QMessageBox::Cancel;
-    case IDYES: return QMessageBox::Yes;
-    case IDNO: return QMessageBox::No;
-    default: return QMessageBox::NoButton;
+    case IDOK:
+        return QMessageBox::Ok;
+    case IDCANCEL:
+        return QMessageBox::Cancel;
+    case IDYES:
+        return QMessageBox::Yes;
+    case IDNO:
+        return QMessageBox::No;
+    default:
+        return QMessageBox::NoButton;
     }
 }
 
@@ -99,14 +108,13 @@ void AnswerModal(ModalEvent& e)
 {
     if (e.kind == ModalKind::MessageBox)
         g_shown.push_back({e.id, e.text.str(), e.type, e.window->windowTitle().toLatin1().toStdString()});
-    const bool matches = !g_expected.empty() && g_expected.front().kind == e.kind &&
-                         (g_expected.front().id == e.id) &&
+    const bool matches = !g_expected.empty() && g_expected.front().kind == e.kind && (g_expected.front().id == e.id) &&
                          (!g_expected.front().text || *g_expected.front().text == e.text.str());
     if (!matches) {
         ADD_FAILURE() << "Unexpected " << Describe(e)
                       << (g_expected.empty() ? std::string(" (nothing expected)")
-                                             : std::string(" (expected ") + KindName(g_expected.front().kind) +
-                                                   " " + std::to_string(g_expected.front().id) + ")");
+                                             : std::string(" (expected ") + KindName(g_expected.front().kind) + " " +
+                                                   std::to_string(g_expected.front().id) + ")");
         e.close(NeutralAnswer(e));
         return;
     }
@@ -125,7 +133,8 @@ void AnswerModal(ModalEvent& e)
         if (x.seen && dialog) {
             x.seen->open = dialog->acceptMode() == QFileDialog::AcceptOpen;
             x.seen->filters.clear();
-            for (const QString& f : dialog->nameFilters()) x.seen->filters.push_back(f.toStdString());
+            for (const QString& f : dialog->nameFilters())
+                x.seen->filters.push_back(f.toStdString());
             x.seen->defaultSuffix = dialog->defaultSuffix().toStdString();
             const QStringList preset = dialog->selectedFiles();
             x.seen->initialName = preset.isEmpty() ? std::string() : QFileInfo(preset.first()).fileName().toStdString();
@@ -168,14 +177,14 @@ QWindow* WindowOf(const CWnd* wnd)
     return widget ? widget->window()->windowHandle() : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 void ThrowProcessExited(int code)
 {
     throw ProcessExited{code};
 }
-}  // namespace
+} // namespace
 
 std::optional<int> ExitCodeOf(const std::function<void()>& action)
 {
@@ -342,7 +351,8 @@ void Ui::TypeKeys(std::string_view text)
         ADD_FAILURE() << "the window is not on screen";
         return;
     }
-    for (char ch : text) QTest::keyClick(handle, ch);
+    for (char ch : text)
+        QTest::keyClick(handle, ch);
 }
 
 void Ui::SetText(UINT id, std::string_view text)
@@ -418,14 +428,16 @@ void Ui::Drop(UINT id, const std::vector<std::string>& paths)
     CWnd* target = id ? Find(id) : m_window;
     // The drop goes to the nearest window that takes files, as on the desktop.
     QWidget* widget = target ? target->GetWidget() : nullptr;
-    while (widget && !widget->acceptDrops()) widget = widget->isWindow() ? nullptr : widget->parentWidget();
+    while (widget && !widget->acceptDrops())
+        widget = widget->isWindow() ? nullptr : widget->parentWidget();
     if (!widget) {
         ADD_FAILURE() << "no window takes files at control " << id;
         return;
     }
     QMimeData data;
     QList<QUrl> urls;
-    for (const std::string& path : paths) urls << QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
+    for (const std::string& path : paths)
+        urls << QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
     data.setUrls(urls);
     const QPoint at = widget->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -468,4 +480,4 @@ void GuiTest::TearDown()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-}  // namespace pf::test
+} // namespace pf::test

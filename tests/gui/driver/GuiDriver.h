@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Wnd.h"
+#include "platform/gui/Wnd.h"
 
 namespace pf::test {
 
@@ -40,9 +40,9 @@ void ExpectPrintDialog(std::optional<std::string> pdfPath);
 // What a file dialog offered.
 struct FileDialogSeen {
     bool open = false;
-    std::vector<std::string> filters;  // as shown: "name (patterns)"
+    std::vector<std::string> filters; // as shown: "name (patterns)"
     std::string defaultSuffix;
-    std::string initialName;           // the file name preset (no folder)
+    std::string initialName; // the file name preset (no folder)
     bool overwritePrompt = false;
 };
 // The next modal must be a file dialog: with a path, that file is chosen;
@@ -141,4 +141,4 @@ struct ProcessExited {
 // std::nullopt when it returned normally.
 std::optional<int> ExitCodeOf(const std::function<void()>& action);
 
-}  // namespace pf::test
+} // namespace pf::test

@@ -7,8 +7,8 @@
 #include <string>
 #include <gtest/gtest.h>
 
-#include "GuiDriver.h"
-#include "TestEnvironment.h"
+#include "tests/gui/driver/GuiDriver.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
         fprintf(stderr, "%s\n", qPrintable(message));
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "Process.h"
+#include "platform/core/Process.h"
 
 int main(int argc, char** argv)
 {

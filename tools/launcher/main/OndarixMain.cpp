@@ -1,6 +1,6 @@
 // Ondarix, the setup launcher of the distribution medium.
-#include "LauncherResources.h"
-#include "SetupLauncherApp.h"
+#include "tools/launcher/resources/LauncherResources.h"
+#include "tools/launcher/SetupLauncherApp.h"
 
 int main(int argc, char** argv)
 {

@@ -1,7 +1,7 @@
-#include "LauncherResources.h"
+#include "tools/launcher/resources/LauncherResources.h"
 
-#include "Messages.h" // IDOK, IDCANCEL
-#include "StringTable.h"
+#include "platform/core/Messages.h" // IDOK, IDCANCEL
+#include "resources/StringTable.h"
 
 namespace ondarix {
 

@@ -3,7 +3,7 @@
 // and resources/icons.
 #pragma once
 
-#include "DialogTemplate.h"
+#include "platform/gui/DialogTemplate.h"
 
 namespace ondarix {
 

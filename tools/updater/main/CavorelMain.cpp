@@ -1,6 +1,6 @@
 // Cavorel, the updater of an installed main program.
-#include "UpdaterApp.h"
-#include "UpdaterResources.h"
+#include "tools/updater/UpdaterApp.h"
+#include "tools/updater/resources/UpdaterResources.h"
 
 int main(int argc, char** argv)
 {

@@ -1,7 +1,7 @@
-#include "UpdaterResources.h"
+#include "tools/updater/resources/UpdaterResources.h"
 
-#include "Messages.h" // IDOK, IDCANCEL
-#include "StringTable.h"
+#include "platform/core/Messages.h" // IDOK, IDCANCEL
+#include "resources/StringTable.h"
 
 namespace cavorel {
 

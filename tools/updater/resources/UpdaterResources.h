@@ -2,7 +2,7 @@
 // 128 is compiled in from resources/icons.
 #pragma once
 
-#include "DialogTemplate.h"
+#include "platform/gui/DialogTemplate.h"
 
 namespace cavorel {
 
