@@ -2,7 +2,7 @@
 // data files as they stand in the data folder.
 #pragma once
 
-#include "pump/gui/ColouredDialog.h"
+#include "dialogs/ColouredDialog.h"
 
 class CAboutDlg : public CColouredDialog {
 public:

@@ -2,7 +2,7 @@
 // nothing, and nothing is read or stored; "Enter" and Esc close it.
 #pragma once
 
-#include "pump/gui/ColouredDialog.h"
+#include "dialogs/ColouredDialog.h"
 
 class CFactorySetupDlg : public CColouredDialog {
 public:

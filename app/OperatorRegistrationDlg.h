@@ -5,7 +5,7 @@
 // labelled "OK" is Cancel (2).
 #pragma once
 
-#include "pump/gui/ColouredDialog.h"
+#include "dialogs/ColouredDialog.h"
 #include "data/UserRegistration.h"
 
 class COperatorRegistrationDlg : public CColouredDialog {

@@ -3,7 +3,7 @@
 // dialog stays open. The caller stores the accepted login ID.
 #pragma once
 
-#include "pump/gui/ColouredDialog.h"
+#include "dialogs/ColouredDialog.h"
 
 class CUserRegistration;
 

@@ -2,7 +2,7 @@
 // names of the ten operator slots, read-only.
 #pragma once
 
-#include "pump/gui/ColouredDialog.h"
+#include "dialogs/ColouredDialog.h"
 #include "data/UserRegistration.h"
 
 class CRegistrationInfoDlg : public CColouredDialog {

@@ -3,7 +3,7 @@
 // on IDOK. White, with "Caution!" in red.
 #pragma once
 
-#include "pump/gui/ColouredDialog.h"
+#include "dialogs/ColouredDialog.h"
 
 class CSaveChangesDlg : public CColouredDialog {
 public:

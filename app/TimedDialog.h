@@ -2,7 +2,7 @@
 // itself, as with OK, when its timer (number 8) runs out.
 #pragma once
 
-#include "pump/gui/ColouredDialog.h"
+#include "dialogs/ColouredDialog.h"
 
 class CTimedDialog : public CColouredDialog {
 public:

@@ -9,7 +9,7 @@
 // is stored as its hash.
 #pragma once
 
-#include "pump/gui/ColouredDialog.h"
+#include "dialogs/ColouredDialog.h"
 
 class CUserRegistrationDlg : public CColouredDialog {
 public:

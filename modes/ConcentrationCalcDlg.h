@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "pump/gui/ColouredDialog.h"
+#include "dialogs/ColouredDialog.h"
 
 class CNUVOLEXView;
 

@@ -9,7 +9,7 @@
 // added in; the same text may stand twice.
 #pragma once
 
-#include "pump/gui/ColouredDialog.h"
+#include "dialogs/ColouredDialog.h"
 
 class CCustomizeMenuDlg : public CColouredDialog {
 public:

@@ -7,7 +7,7 @@
 
 #include <initializer_list>
 
-#include "pump/gui/ColouredDialog.h"
+#include "dialogs/ColouredDialog.h"
 
 class CNUVOLEXView;
 

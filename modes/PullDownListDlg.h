@@ -4,7 +4,7 @@
 // "Edit" and stops after "OK" or the close box.
 #pragma once
 
-#include "pump/gui/ColouredDialog.h"
+#include "dialogs/ColouredDialog.h"
 
 class CPullDownListDlg : public CColouredDialog {
 public:

@@ -15,7 +15,7 @@
 
 #include <memory>
 
-#include "pump/gui/ColouredDialog.h"
+#include "dialogs/ColouredDialog.h"
 #include "modes/VariableFlowSteps.h"
 
 class CSystemData;

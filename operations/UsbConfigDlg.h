@@ -13,7 +13,7 @@
 #include <array>
 #include <memory>
 
-#include "pump/gui/ColouredDialog.h"
+#include "dialogs/ColouredDialog.h"
 #include "pump/PumpComm.h"
 
 class CWaitCursor;

@@ -13,13 +13,11 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # The window layer, the dialogs, the main view and the programs of the
 # distribution medium under the same sanitizers:
 # a window, control, font or brush freed twice, or never, shows here.
+# Each test case is a CTest test of its own (label "gui": gui_tests,
+# launcher_tests, updater_tests; the non-GUI tests ran above), run in parallel.
 ./scripts/build.sh build-asan-gui -DNUVOLEX_SANITIZE=ON -DNUVOLEX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ./build-asan-gui/tests/gui/gui_tests
-for tool in launcher updater; do
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "./build-asan-gui/tests/gui/${tool}_tests"
-done
+  ctest --test-dir build-asan-gui -L '^gui$' --output-on-failure -j "$(nproc)" --timeout 600
 
 ./scripts/build.sh build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DNUVOLEX_CORE_ONLY=ON \
   -DNUVOLEX_SANITIZE=ON -DNUVOLEX_FUZZ=ON -DNUVOLEX_BENCH=OFF

@@ -3,7 +3,7 @@
 // enabled; the other two stay visible, greyed. White throughout.
 #pragma once
 
-#include "pump/gui/ColouredDialog.h"
+#include "dialogs/ColouredDialog.h"
 
 class CCommErrorDlg : public CColouredDialog {
 public:

@@ -2,7 +2,7 @@
 // device, and not to unplug it while a pump sits in the holding device.
 #pragma once
 
-#include "pump/gui/ColouredDialog.h"
+#include "dialogs/ColouredDialog.h"
 
 class CUsbCautionDlg : public CColouredDialog {
 public:

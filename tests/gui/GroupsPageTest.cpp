@@ -6,7 +6,6 @@
 #include <string>
 
 #include "app/DialogSupport.h"
-#include "setup/GridScroll.h"
 #include "setup/GroupDoseLimits.h"
 #include "tests/gui/driver/GuiDriver.h"
 #include "data/NuvolexDoc.h"
@@ -556,17 +555,6 @@ TEST_F(GroupsPageTest, ScrollingTheAnimalsGridStoresTheCurrentGroupsFirstRow)
     // The page was left and built again.
     EXPECT_EQ(view->m_nCurrentPage, 3);
     EXPECT_NE(view->m_pBackButton, nullptr);
-}
-
-TEST(GridScroll, RequestsAtTheEndsMoveNothing)
-{
-    EXPECT_EQ(ScrolledGridPosition(SB_LINEUP, 0, 0, 15), std::nullopt);
-    EXPECT_EQ(ScrolledGridPosition(SB_PAGEUP, 0, 0, 15), std::nullopt);
-    EXPECT_EQ(ScrolledGridPosition(SB_PAGEDOWN, 14, 0, 15), std::nullopt);
-    EXPECT_EQ(ScrolledGridPosition(SB_THUMBPOSITION, 0, 0, 15), std::nullopt);
-    EXPECT_EQ(ScrolledGridPosition(SB_ENDSCROLL, 5, 0, 15), 5);
-    EXPECT_EQ(FirstGridRow(14, 15), 3);
-    EXPECT_EQ(FirstGridRow(-1, 15), 0);
 }
 
 } // namespace

@@ -5,10 +5,10 @@
 #include <sstream>
 
 #include "tests/gui/driver/GuiDriver.h"
-#include "platform/core/Kernel.h"
+#include "tools/common/Kernel.h"
 #include "tools/launcher/resources/LauncherResources.h"
 #include "platform/gui/Menu.h"
-#include "platform/core/Security.h"
+#include "tools/common/Security.h"
 #include "tools/launcher/SetupLauncherDlg.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "tests/gui/driver/GuiDriver.h"
-#include "platform/core/Kernel.h"
+#include "tools/common/Kernel.h"
 #include "platform/gui/Menu.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/updater/UpdaterDlg.h"

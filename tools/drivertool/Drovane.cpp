@@ -11,8 +11,8 @@
 #include <cwctype>
 #include <string>
 
-#include "platform/core/DriverInstall.h"
-#include "platform/core/WideRuntime.h"
+#include "tools/common/DriverInstall.h"
+#include "tools/common/WideRuntime.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "platform/gui/App.h"
-#include "platform/core/Kernel.h"
+#include "tools/common/Kernel.h"
 #include "tools/launcher/resources/LauncherResources.h"
 #include "platform/gui/Menu.h"
-#include "platform/core/Process.h"
-#include "platform/core/Security.h"
+#include "tools/common/Process.h"
+#include "tools/common/Security.h"
 
 namespace {
 

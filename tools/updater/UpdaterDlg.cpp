@@ -4,7 +4,7 @@
 
 #include "platform/gui/App.h"
 #include "platform/core/FileIo.h"
-#include "platform/core/Kernel.h"
+#include "tools/common/Kernel.h"
 #include "platform/gui/Menu.h"
 #include "tools/updater/resources/UpdaterResources.h"
 

@@ -9,7 +9,7 @@
 
 #include "platform/gui/Dialog.h"
 #include "platform/gui/Gdi.h"
-#include "platform/core/Registry.h"
+#include "tools/common/Registry.h"
 
 // The revision index n (revision 500 + n, 0..32) of an installed program
 // file of `size` bytes whose Uninstall entry gives `displayVersion`; -1

@@ -1,4 +1,4 @@
-#include "platform/core/WideRuntime.h"
+#include "tools/common/WideRuntime.h"
 
 #include <algorithm>
 #include <clocale>

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/support/TestEnvironment.h"
-#include "platform/core/WideRuntime.h"
+#include "tools/common/WideRuntime.h"
 
 TEST(WideRuntimeTest, FullPathIsFormedAgainstTheCurrentDirectory)
 {

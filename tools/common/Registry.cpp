@@ -1,4 +1,4 @@
-#include "platform/core/Registry.h"
+#include "tools/common/Registry.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/core/Kernel.h"
+#include "tools/common/Kernel.h"
 
 struct RegistryKey {
     std::string folder; // a root key: its name below the store folder

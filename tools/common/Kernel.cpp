@@ -1,4 +1,4 @@
-#include "platform/core/Kernel.h"
+#include "tools/common/Kernel.h"
 
 #include <cerrno>
 #include <cstring>

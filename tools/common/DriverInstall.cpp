@@ -1,4 +1,4 @@
-#include "platform/core/DriverInstall.h"
+#include "tools/common/DriverInstall.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/core/FileIo.h"
-#include "platform/core/WideRuntime.h"
+#include "tools/common/WideRuntime.h"
 
 using namespace winerror;
 

@@ -1,4 +1,4 @@
-#include "platform/core/Security.h"
+#include "tools/common/Security.h"
 
 #include <grp.h>
 #include <unistd.h>

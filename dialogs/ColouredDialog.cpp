@@ -1,4 +1,4 @@
-#include "pump/gui/ColouredDialog.h"
+#include "dialogs/ColouredDialog.h"
 
 CColouredDialog::CColouredDialog(const DialogTemplate& tmpl, CWnd* parent, COLORREF background)
     : CDialog(tmpl, parent), m_background(background)

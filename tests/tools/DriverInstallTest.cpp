@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/DriverInstall.h"
+#include "tools/common/DriverInstall.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace winerror;

@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include "platform/core/FileIo.h"
-#include "platform/core/Kernel.h"
-#include "platform/core/Process.h"
-#include "platform/core/Registry.h"
-#include "platform/core/Security.h"
+#include "tools/common/Kernel.h"
+#include "tools/common/Process.h"
+#include "tools/common/Registry.h"
+#include "tools/common/Security.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
