@@ -3,6 +3,7 @@
 // prints and its exit code.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -49,17 +50,19 @@ const std::string kInf = "; pump link\r\n"
                          "Maker=\"Nuvolex; pumps\"\r\n"
                          "Link=\"Nuvolex pump link\"\r\n";
 
-std::string Info(const std::string& option, const std::string& flags = "0x0 (0)")
+std::string Info(const std::string& option, const std::string& flags = "0x0 (0)", const std::string& inf = "{inf}")
 {
-    return "INFO: Option \"/" + option + "\"\nINFO: Input file \"{inf}\"\nINFO: Flags " + flags + "\n\n";
+    return "INFO: Option \"/" + option + "\"\nINFO: Input file \"" + inf + "\"\nINFO: Flags " + flags + "\n\n";
 }
 
 struct Step {
     std::vector<std::string> args;
     bool devicePresent;
-    std::string expected; // {inf}, {dir} and {stored} stand for the paths of the run
+    // {inf}, {dir}, {store} and {stored} stand for the paths of the run.
+    std::string expected;
     int exitCode;
     std::string locale = "C.UTF-8";
+    bool storeIsAFile = false; // the driver store's path names a file
 };
 
 struct Case {
@@ -75,6 +78,18 @@ const std::string kInstalled = "TEST: installing driver package.\n"
                                "LOG Event: 0, {inf} installed; the devices take it when next connected\n"
                                "SUCCESS: installed package {inf}.\n"
                                "INFO: Machine will have to be rebooted to complete install.";
+const std::string kUmlautInf = "{dir}/p\xC3\xBCmp.inf";
+const std::string kUmlautStored = "TEST: getting driver package path.\n"
+                                  "LOG Event: 0, " +
+                                  kUmlautInf +
+                                  " is stored as {stored}\n"
+                                  "INFO: INF path is {stored}\n";
+
+std::string UnknownFlags(const std::string& unknown)
+{
+    return "LOG Event: 3, Error = 1004, Unknown flags " + unknown + "\nERROR: failed with error code 0x3EC\n";
+}
+
 const std::string kNotInStore = "LOG Event: 2, Error = 1168, {inf} is not in the driver store\n"
                                 "ERROR: failed with error code 0x490\n";
 
@@ -157,8 +172,68 @@ const std::vector<Case> kCases = {
        false,
        kBanner + "ERROR: the INF file name gives no full path of at most 259 characters.\n",
        0},
-      {{"/p", ""}, false, kBanner + "ERROR: the INF file name gives no full path of at most 259 characters.\n", 0},
-      {{"/p", "p\xC3\xBCmp.inf"}, false, "ERROR: argument 2 is not valid text in the current locale.\n", 0, "C"}}},
+      {{"/p", ""}, false, kBanner + "ERROR: the INF file name is empty.\n", 0},
+      {{"/p", "p\xFFmp.inf"},
+       false,
+       kBanner + "ERROR: argument 2 is not valid text in the current locale.\n",
+       0,
+       "C"}}},
+    {"a name outside ASCII is UTF-8 also under the C and POSIX locales",
+     {{{"/p", "p\xC3\xBCmp.inf"},
+       false,
+       kBanner + Info("p", "0x0 (0)", kUmlautInf) +
+           "TEST: preinstalling driver package.\n"
+           "LOG Event: 0, " +
+           kUmlautInf +
+           " stored as {stored}\n"
+           "INFO: preinstalled package.\n",
+       1,
+       "C"},
+      {{"/g", "p\xC3\xBCmp.inf"}, false, kBanner + Info("g", "0x0 (0)", kUmlautInf) + kUmlautStored, 1, "POSIX"},
+      {{"/g", "p\xC3\xBCmp.inf"}, false, kBanner + Info("g", "0x0 (0)", kUmlautInf) + kUmlautStored, 1, "C.UTF-8"}}},
+    {"flag values are read as far as they are digits, within 32 bits",
+     {{{"/p", "pump.inf", "2abc"}, false, kBanner + Info("p", "0x2 (2)") + kPreinstalled, 1},
+      {{"/p", "pump.inf", "-1"},
+       false,
+       kBanner + Info("p", "0xFFFFFFFF (4294967295)") + "TEST: preinstalling driver package.\n" +
+           UnknownFlags("0xFFFFFFC0"),
+       1},
+      {{"/p", "pump.inf", "99999999999"},
+       false,
+       kBanner + Info("p", "0x7FFFFFFF (2147483647)") + "TEST: preinstalling driver package.\n" +
+           UnknownFlags("0x7FFFFFC0"),
+       1},
+      {{"/p", "pump.inf", "-99999999999"},
+       false,
+       kBanner + Info("p", "0x80000000 (2147483648)") + "TEST: preinstalling driver package.\n" +
+           UnknownFlags("0x80000000"),
+       1}}},
+    {"files that are no INF",
+     {{{"/p", "nosig.inf"},
+       false,
+       kBanner + Info("p", "0x0 (0)", "{dir}/nosig.inf") +
+           "TEST: preinstalling driver package.\n"
+           "LOG Event: 3, Error = 13, {dir}/nosig.inf is no INF file: it has no [Version] signature\n"
+           "ERROR: failed with error code 0xD\n",
+       1},
+      {{"/p", "folder.inf"},
+       false,
+       kBanner + Info("p", "0x0 (0)", "{dir}/folder.inf") +
+           "TEST: preinstalling driver package.\n"
+           "LOG Event: 3, Error = 30, Cannot read {dir}/folder.inf\n"
+           "ERROR: failed with error code 0x1E\n",
+       1}}},
+    // The package's folder is named after the INF and the hash of its bytes.
+    {"a driver store path that is a file",
+     {{{"/p", "pump.inf"},
+       false,
+       kBanner + Info("p") +
+           "TEST: preinstalling driver package.\n"
+           "LOG Event: 3, Error = 3, Cannot create {store}/pump.inf_6fd626256903a670\n"
+           "ERROR: failed with error code 0x3\n",
+       1,
+       "C.UTF-8",
+       true}}},
 };
 
 struct RunResult {
@@ -196,6 +271,10 @@ protected:
         m_root = name;
         m_work = m_root / "inf folder";
         WriteText(m_work / "pump.inf", kInf);
+        WriteText(m_work / "p\xC3\xBCmp.inf", kInf);
+        // An INF whose [Version] section has no signature, and a folder named like an INF.
+        WriteText(m_work / "nosig.inf", "[Version]\r\nClass=Ports\r\n");
+        fs::create_directories(m_work / "folder.inf");
         // Another device, and an interface entry without IDs.
         WriteText(m_root / "usb" / "1-1" / "idVendor", "0001\n");
         WriteText(m_root / "usb" / "1-1" / "idProduct", "0042\n");
@@ -220,7 +299,12 @@ protected:
         const fs::path err = m_root / "stderr";
         std::vector<std::string> args{DROVANE_PROGRAM};
         args.insert(args.end(), step.args.begin(), step.args.end());
-        std::vector<std::string> env{"LC_ALL=" + step.locale, "NUVOLEX_DRIVER_STORE=" + (m_root / "store").string(),
+        m_store = m_root / "store";
+        if (step.storeIsAFile) {
+            m_store = m_root / "store-file";
+            WriteText(m_store, "not a folder\n");
+        }
+        std::vector<std::string> env{"LC_ALL=" + step.locale, "NUVOLEX_DRIVER_STORE=" + m_store.string(),
                                      "NUVOLEX_USB_DEVICES=" + (m_root / "usb").string()};
         pid_t pid = fork();
         if (pid == 0) {
@@ -248,37 +332,64 @@ protected:
     }
 
     // The paths the placeholders stand for; {stored} is the INF in the only
-    // package folder of the store.
+    // package folder of the store (named after the INF, "_" and its hash).
     std::string Expand(std::string text) const
     {
         std::error_code error;
-        for (const auto& entry : fs::directory_iterator(m_root / "store", error))
-            if (entry.is_directory()) Replace(text, "{stored}", (entry.path() / "pump.inf").string());
+        for (const auto& entry : fs::directory_iterator(m_root / "store", error)) {
+            if (!entry.is_directory()) continue;
+            const std::string folder = entry.path().filename().string();
+            Replace(text, "{stored}", (entry.path() / folder.substr(0, folder.rfind('_'))).string());
+        }
         Replace(text, "{inf}", (m_work / "pump.inf").string());
         Replace(text, "{dir}", m_work.string());
+        Replace(text, "{store}", m_store.string());
         return text;
     }
 
-    void ResetStore() { fs::remove_all(m_root / "store"); }
-
     fs::path m_root;
     fs::path m_work;
+    fs::path m_store; // the driver store of the last run
 };
 
-TEST_F(DrovaneTest, CommandLinesPrintTheirLinesAndExitCodes)
+void PrintTo(const Case& c, std::ostream* os)
 {
-    for (const Case& c : kCases) {
-        ResetStore();
-        for (size_t i = 0; i < c.steps.size(); ++i) {
-            const Step& step = c.steps[i];
-            SCOPED_TRACE(std::string(c.name) + ", step " + std::to_string(i + 1));
-            RunResult result = Run(step);
-            EXPECT_EQ(result.out, Expand(step.expected));
-            EXPECT_EQ(result.err, "");
-            EXPECT_EQ(result.exitCode, step.exitCode);
-        }
+    *os << c.name;
+}
+
+// One test per case of the table, each in a store of its own: CTest runs them side by side.
+class DrovaneCommandLineTest : public DrovaneTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(DrovaneCommandLineTest, PrintsItsLinesAndExitCode)
+{
+    const Case& c = GetParam();
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+        const Step& step = c.steps[i];
+        SCOPED_TRACE(std::string(c.name) + ", step " + std::to_string(i + 1));
+        RunResult result = Run(step);
+        EXPECT_EQ(result.out, Expand(step.expected));
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.exitCode, step.exitCode);
     }
 }
+
+// "invalid flags stop before any call" becomes InvalidFlagsStopBeforeAnyCall.
+std::string CaseName(const ::testing::TestParamInfo<Case>& info)
+{
+    std::string name;
+    bool upper = true;
+    for (const char* p = info.param.name; *p; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p))) {
+            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DrovaneCommandLineTest, ::testing::ValuesIn(kCases), CaseName);
 
 TEST_F(DrovaneTest, StoredCopyIsTheInfAndUninstallLeavesNothing)
 {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <filesystem>
@@ -70,9 +71,17 @@ bool ToMultiByte(const std::wstring& text, std::string& out)
     return true;
 }
 
-int StartWideMain(int argc, char** argv, int (*entry)(int, wchar_t**))
+void SelectLocale()
 {
     std::setlocale(LC_ALL, "");
+    const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+    if (ctype && (std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0))
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+int StartWideMain(int argc, char** argv, int (*entry)(int, wchar_t**))
+{
+    SelectLocale();
     std::vector<std::wstring> arguments(argc > 0 ? argc : 0);
     for (int i = 0; i < argc; ++i) {
         // The program's own name is never read: a name the locale cannot

@@ -29,9 +29,14 @@ DWORD GetFullPathNameW(const wchar_t* fileName, DWORD bufferLength, wchar_t* buf
 
 namespace crt {
 
-// Selects the locale of the environment, converts the arguments to wide text
-// and calls entry with them; its result is the exit code. An argument that
-// is no valid text in that locale prints
+// Selects the locale of the environment. Under the C or POSIX locale (no
+// LANG or LC_* set, or set to one of them) text is read and written as UTF-8
+// (C.UTF-8), so that file names outside ASCII work as under a UTF-8 locale.
+void SelectLocale();
+
+// Selects the locale (SelectLocale), converts the arguments to wide text and
+// calls entry with them; its result is the exit code. An argument that is no
+// valid text in that locale prints
 // "ERROR: argument N is not valid text in the current locale." and gives
 // exit code 0 without calling entry.
 int StartWideMain(int argc, char** argv, int (*entry)(int, wchar_t**));

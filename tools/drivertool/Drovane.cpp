@@ -3,8 +3,9 @@
 //
 //   Drovane /p|/i|/u|/g <inf-filename> [flag values...]
 //
-// Exit code 0: the command line was not usable (usage shown, a flag of
-// value 0, an INF name that gives no full path within MAX_PATH);
+// Exit code 0: the command line was not usable (usage shown, an argument
+// that is not valid text, a flag of value 0, an empty INF name or one that
+// gives no full path within MAX_PATH);
 // exit code 1: an operation was attempted, whatever its result, or the
 // option letter was none of p, i, u and g.
 #include <cwchar>
@@ -63,7 +64,6 @@ void PrintError(DWORD result)
 
 int wmain(int argc, wchar_t* argv[])
 {
-    std::wprintf(L"DIFxAPI Sample Program\n");
     if (argc < 3) {
         PrintUsage();
         return 0;
@@ -83,6 +83,10 @@ int wmain(int argc, wchar_t* argv[])
         flags |= static_cast<DWORD>(value);
     }
 
+    if (argv[2][0] == L'\0') {
+        std::wprintf(L"ERROR: the INF file name is empty.\n");
+        return 0;
+    }
     wchar_t fullPath[MAX_PATH];
     DWORD length = GetFullPathNameW(argv[2], MAX_PATH, fullPath, nullptr);
     if (length == 0 || length >= MAX_PATH) {
@@ -152,5 +156,9 @@ int wmain(int argc, wchar_t* argv[])
 
 int main(int argc, char** argv)
 {
+    // The first line of every run, also of one that stops at an argument
+    // that is not valid text before wmain is reached.
+    crt::SelectLocale();
+    std::wprintf(L"DIFxAPI Sample Program\n");
     return crt::StartWideMain(argc, argv, wmain);
 }
