@@ -2,6 +2,7 @@
 
 #include "platform/core/Messages.h" // IDOK, IDCANCEL
 #include "resources/StringTable.h"
+#include "tools/updater/resources/UpdaterMessageIds.h"
 
 namespace cavorel {
 
@@ -10,9 +11,9 @@ namespace {
 constexpr UINT kUnnamed = 0xFFFF;
 
 const resources::StringEntry kStrings[] = {
-    {101, "&About Cavorel..."},
-    {105, "A file couldn't be copied."},
-    {106, "An update succeeded."},
+    {msg::kAboutMenuItem, "&About Cavorel..."},
+    {msg::kCopyFailed, "A file couldn't be copied."},
+    {msg::kUpdateSucceeded, "An update succeeded."},
 };
 
 } // namespace
