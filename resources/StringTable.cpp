@@ -11,7 +11,7 @@ namespace resources {
 
 namespace {
 
-const StringEntry kStrings[] = {
+constexpr StringEntry kStrings[] = {
     {128, "Nuvolex\n\nNUVOLE\n\n\nNUVOLEX.Document\nNUVOLE Document"},
     {32771, "Register the institution, the department and the director\nUser Info"},
     {32772, "Register and delete operators\nOperator"},
@@ -145,6 +145,7 @@ const StringEntry kStrings[] = {
      "couldn't be copied."},
     {msg::kVolumeInvalid, "This volume is invalid."},
 };
+static_assert(IsSortedTable(kStrings), "the string table must be sorted by number");
 
 } // namespace
 

@@ -10,13 +10,14 @@ namespace {
 
 constexpr UINT kUnnamed = 0xFFFF;
 
-const resources::StringEntry kStrings[] = {
+constexpr resources::StringEntry kStrings[] = {
     {msg::kAboutMenuItem, "&About Ondarix..."},
     {msg::kCannotExecute, "Can't execute the install program."},
     {msg::kDriverInstalled, "Driver's installation succeeded."},
     {msg::kCannotOpen, "A File cannot be opened."},
     {msg::kAdministratorNeeded, "An administrator right is needed to install."},
 };
+static_assert(resources::IsSortedTable(kStrings), "the string table must be sorted by number");
 
 } // namespace
 

@@ -10,11 +10,12 @@ namespace {
 
 constexpr UINT kUnnamed = 0xFFFF;
 
-const resources::StringEntry kStrings[] = {
+constexpr resources::StringEntry kStrings[] = {
     {msg::kAboutMenuItem, "&About Cavorel..."},
     {msg::kCopyFailed, "A file couldn't be copied."},
     {msg::kUpdateSucceeded, "An update succeeded."},
 };
+static_assert(resources::IsSortedTable(kStrings), "the string table must be sorted by number");
 
 } // namespace
 
