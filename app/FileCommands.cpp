@@ -26,6 +26,7 @@
 #include "data/SystemData.h"
 #include "modes/VariableConcentrationDlg.h"
 #include "modes/VariableFlowModeDlg.h"
+#include "resources/MessageIds.h"
 
 namespace {
 
@@ -261,7 +262,7 @@ void CNUVOLEXView::RegisterStudy(const CString& path)
         ++entry;
     if (entry == registry.m_nStudyCount) {
         if (registry.m_nStudyCount >= CUserRegistration::kMaxStudies) {
-            AfxMessageBox(61586);
+            AfxMessageBox(msg::kStudyListFull);
             return;
         }
         registry.m_strStudyName[entry] = header.m_strStudyName;

@@ -22,6 +22,7 @@
 #include "pump/gui/UsbCautionDlg.h"
 #include "operations/UsbConfigDlg.h"
 #include "app/UserRegistrationDlg.h"
+#include "resources/MessageIds.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void ShowUsbProblem(HICON problemIcon)
     CWnd* main = AfxGetMainWnd();
     auto* bar = main ? dynamic_cast<CStatusBar*>(main->GetDescendantWindow(AFX_IDW_STATUS_BAR)) : nullptr;
     if (!bar) return;
-    bar->SetPaneText(1, LoadStringResource(61667));
+    bar->SetPaneText(1, LoadStringResource(msg::kUsbProblem));
     bar->SendMessage(SB_SETICON, 1, reinterpret_cast<LPARAM>(problemIcon));
 }
 
@@ -171,7 +172,7 @@ void CNUVOLEXView::OnInitialUpdate()
         // The User Registration File is rewritten at every start.
         data->m_registration.m_strRecoveryMarker = "";
         dialogsupport::SaveRegistration(*data);
-    } else if (AfxMessageBox(61677, MB_YESNO) != IDYES) {
+    } else if (AfxMessageBox(msg::kAskOpenRecovered, MB_YESNO) != IDYES) {
         data->m_registration.m_strRecoveryMarker = "";
         dialogsupport::SaveRegistration(*data);
     } else {

@@ -6,6 +6,7 @@
 #include "data/NuvolexDoc.h"
 #include "app/NuvolexView.h"
 #include "data/SystemData.h"
+#include "resources/MessageIds.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs)
         return -1;
     // The USB pane starts in the problem state; the view's probe changes it.
     m_hIconUsbProblem = LoadIconImage(kUsbProblemIcon, 32, 32);
-    m_wndStatusBar.SetPaneText(kUsbPane, LoadStringResource(kUsbProblemText), TRUE);
+    m_wndStatusBar.SetPaneText(kUsbPane, LoadStringResource(msg::kUsbProblem), TRUE);
     m_wndStatusBar.SendMessage(SB_SETICON, kUsbPane, reinterpret_cast<LPARAM>(m_hIconUsbProblem));
     return 0;
 }

@@ -19,7 +19,6 @@ public:
     static constexpr int kClientHeight = 640;
     // Pane 1 of the status bar: the USB state.
     static constexpr int kUsbPane = 1;
-    static constexpr UINT kUsbProblemText = 61667; // "USB COM : Problem"
     static constexpr UINT kUsbProblemIcon = 191;
 
     CMainFrame();

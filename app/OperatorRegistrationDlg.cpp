@@ -4,6 +4,7 @@
 #include "data/PasswordHash.h"
 #include "data/SystemData.h"
 #include "resources/gui/UserAdminTemplates.h"
+#include "resources/MessageIds.h"
 
 namespace {
 
@@ -13,11 +14,6 @@ constexpr UINT kLoginIdEdit = 1060;
 constexpr UINT kPasswordEdit = 1064;
 constexpr UINT kConfirmationEdit = 1068;
 constexpr UINT kRegisterButton = 3;
-
-constexpr UINT kSameName = 61668;      // "There is the same Name. Input a different Name."
-constexpr UINT kSameId = 61669;        // "There is the same ID. Input a different ID."
-constexpr UINT kWrongPassword = 61553; // "Please enter the right password."
-constexpr UINT kAskDelete = 61605;     // "Does it really delete?"
 
 } // namespace
 
@@ -127,17 +123,17 @@ void COperatorRegistrationDlg::OnRegister()
 
     for (int i = 0; i < kSlots; ++i) {
         if (m_strNewName == users.m_strOperatorName[i]) {
-            AfxMessageBox(kSameName);
+            AfxMessageBox(msg::kSameName);
             return;
         }
         if (m_strNewLoginId == users.m_strOperatorId[i]) {
-            AfxMessageBox(kSameId);
+            AfxMessageBox(msg::kSameId);
             return;
         }
     }
 
     if (m_strNewPassword != m_strConfirmation || m_strNewPassword.IsEmpty()) {
-        AfxMessageBox(kWrongPassword);
+        AfxMessageBox(msg::kWrongPassword);
         m_strConfirmation.Empty();
         UpdateData(FALSE);
         return;
@@ -156,7 +152,7 @@ void COperatorRegistrationDlg::OnRegister()
 
 void COperatorRegistrationDlg::OnDelete(UINT buttonId)
 {
-    if (AfxMessageBox(kAskDelete, MB_YESNO) != IDYES) return;
+    if (AfxMessageBox(msg::kAskDelete, MB_YESNO) != IDYES) return;
     const auto data = dialogsupport::LoadSystemRecord();
     UpdateData(TRUE);
     CUserRegistration& users = data->m_registration;

@@ -5,13 +5,13 @@
 #include "data/PasswordHash.h"
 #include "data/SystemData.h"
 #include "resources/gui/UserAdminTemplates.h"
+#include "resources/MessageIds.h"
 
 namespace {
 
 constexpr UINT kLoginIdEdit = 1163;
 constexpr UINT kPasswordEdit = 1001;
 constexpr int kFieldLimit = 12;
-constexpr UINT kWrongLogin = 61584; // "Please enter the right ID and password."
 
 bool Matches(const CString& storedId, const CString& storedPassword, const CString& loginId, const CString& password)
 {
@@ -54,7 +54,7 @@ void CPasswordDlg::OnOK()
         EndDialog(IDOK);
         return;
     }
-    AfxMessageBox(kWrongLogin);
+    AfxMessageBox(msg::kWrongIdOrPassword);
     m_strPassword.Empty();
     UpdateData(FALSE);
 }

@@ -5,6 +5,7 @@
 #include "data/PasswordHash.h"
 #include "data/SystemData.h"
 #include "resources/gui/UserAdminTemplates.h"
+#include "resources/MessageIds.h"
 
 namespace {
 
@@ -18,11 +19,6 @@ constexpr UINT kConfirmationEdit = 1111;
 
 constexpr int kTextMaximum = 30;
 constexpr int kLoginMaximum = 12;
-
-constexpr UINT kNoInstitution = 61670; // "Please enter the right Institution Name."
-constexpr UINT kNoDepartment = 61671;  // "Please enter the right Department Name."
-constexpr UINT kAskRegister = 61616;   // "Are you sure you want to Register?"
-constexpr UINT kWrongPassword = 61553; // "Please enter the right password."
 
 } // namespace
 
@@ -108,10 +104,10 @@ int CUserRegistrationDlg::CheckFields()
     UpdateData(TRUE);
     UINT failed = 0;
     if (m_strInstitution.IsEmpty()) {
-        AfxMessageBox(kNoInstitution);
+        AfxMessageBox(msg::kNoInstitution);
         failed = kInstitutionEdit;
     } else if (m_strDepartment.IsEmpty()) {
-        AfxMessageBox(kNoDepartment);
+        AfxMessageBox(msg::kNoDepartment);
         failed = kDepartmentEdit;
     } else {
         const std::pair<CString*, std::pair<int, UINT>> maxima[] = {
@@ -142,12 +138,12 @@ bool CUserRegistrationDlg::PasswordConfirmed() const
 void CUserRegistrationDlg::OnOK()
 {
     if (!CheckFields()) return;
-    if (AfxMessageBox(kAskRegister, MB_YESNO) != IDYES) return;
+    if (AfxMessageBox(msg::kAskRegister, MB_YESNO) != IDYES) return;
 
     const auto data = dialogsupport::LoadSystemRecord();
     UpdateData(TRUE);
     if (!PasswordConfirmed()) {
-        AfxMessageBox(kWrongPassword);
+        AfxMessageBox(msg::kWrongPassword);
         m_strConfirmation.Empty();
         m_bConfirmationEdited = TRUE;
         UpdateData(FALSE);

@@ -4,6 +4,7 @@
 // Everything is keyed on the current page.
 #include "platform/core/Messages.h"
 #include "app/NuvolexView.h"
+#include "resources/MessageIds.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ const COLORREF kProgramColours[10] = {0xFFC0C0, 0xFF80FF, 0xFFFF80, 0xFF80C0, 0x
 
 [[noreturn]] void BrushFailed()
 {
-    AfxMessageBox(61631);
+    AfxMessageBox(msg::kNoBrush);
     FatalExit(1);
 }
 

@@ -4,12 +4,11 @@
 
 #include "platform/core/FileIo.h"
 #include "platform/core/Messages.h"
+#include "resources/MessageIds.h"
 
 namespace datafolder {
 
 namespace {
-
-constexpr unsigned kFileCannotBeOpened = 61598;
 
 std::string Env(const char* name)
 {
@@ -41,7 +40,7 @@ std::string LocateDataFolder()
 
 void FileErrorExit()
 {
-    AfxMessageBox(kFileCannotBeOpened);
+    AfxMessageBox(msg::kFileCannotBeOpened);
     FatalExit(1);
 }
 

@@ -7,13 +7,9 @@
 #include "data/ProtocolFile.h"
 #include "data/RegistrationFile.h"
 #include "data/SystemData.h"
+#include "resources/MessageIds.h"
 
 namespace {
-
-constexpr unsigned kFileCannotBeOpened = 61598;
-constexpr unsigned kRegistrationVersionOld = 61599;
-constexpr unsigned kProtocolVersionOld = 61600;
-constexpr unsigned kFundamentalsVersionOld = 61601;
 
 std::string PathOf(const char* name)
 {
@@ -37,13 +33,13 @@ void ShowVersionRefused(CNUVOLEXDoc::FileFormat format)
 {
     switch (format) {
     case CNUVOLEXDoc::FileFormat::Protocol:
-        AfxMessageBox(kProtocolVersionOld);
+        AfxMessageBox(msg::kProtocolVersionOld);
         break;
     case CNUVOLEXDoc::FileFormat::Registration:
-        AfxMessageBox(kRegistrationVersionOld);
+        AfxMessageBox(msg::kRegistrationVersionOld);
         break;
     case CNUVOLEXDoc::FileFormat::Fundamentals:
-        AfxMessageBox(kFundamentalsVersionOld);
+        AfxMessageBox(msg::kFundamentalsVersionOld);
         break;
     case CNUVOLEXDoc::FileFormat::None:
         break;
@@ -173,7 +169,7 @@ bool CNUVOLEXDoc::LoadRecordFromFile(const CString& path, CSystemData& record)
         } catch (const CFileException&) {
         }
     }
-    AfxMessageBox(kFileCannotBeOpened);
+    AfxMessageBox(msg::kFileCannotBeOpened);
     return false;
 }
 
@@ -199,7 +195,7 @@ bool CNUVOLEXDoc::SaveRecordToFile(const CString& path, const CSystemData& recor
         } catch (const CFileException&) {
         }
     }
-    AfxMessageBox(kFileCannotBeOpened);
+    AfxMessageBox(msg::kFileCannotBeOpened);
     return false;
 }
 

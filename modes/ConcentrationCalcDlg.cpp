@@ -9,6 +9,7 @@
 #include "pump/InfusionFormulas.h"
 #include "app/NuvolexView.h"
 #include "data/SystemData.h"
+#include "resources/MessageIds.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ constexpr UINT kConcentrationEdit = 1287;
 constexpr UINT kUnitCombo = 1306;
 constexpr UINT kCalculateButton = 1284;
 constexpr UINT kRemarkButton = 1285;
-
-constexpr UINT kNoWeight = 61582; // "Please set up weight first."
 
 constexpr COLORREF kBand = RGB(204, 255, 255);
 
@@ -196,7 +195,7 @@ void CConcentrationCalcDlg::OnCalculate()
     UpdateData(TRUE);
     const std::uint32_t typed = CSystemData::ParseScaledDecimal(m_strWeight, 0);
     if (typed == 0) {
-        AfxMessageBox(kNoWeight);
+        AfxMessageBox(msg::kSetUpWeightFirst);
         return;
     }
     const CProtocolHeader& header = data->m_header;

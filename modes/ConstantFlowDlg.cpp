@@ -12,6 +12,7 @@
 #include "platform/core/Messages.h"
 #include "data/NuvolexDoc.h"
 #include "data/SystemData.h"
+#include "resources/MessageIds.h"
 
 namespace {
 
@@ -29,9 +30,6 @@ constexpr UINT kEndEdit = 1968;
 constexpr UINT kBackButton = 3;
 constexpr int kDurationMaximum = 10;
 constexpr int kTimeUnits = 3;
-
-constexpr UINT kBatteryShort = 61695; // "A battery is insufficient."
-constexpr UINT kAskSaved = 61626;     // "Is the data saved?"
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
 
@@ -231,7 +229,7 @@ void CConstantFlowDlg::CheckDurationField()
     CWnd* focus = GetFocus();
     if (check.cut && focus && focus != GetDlgItem(IDCANCEL)) {
         m_bRefused = TRUE;
-        AfxMessageBox(kBatteryShort);
+        AfxMessageBox(msg::kBatteryInsufficient);
     }
 }
 
@@ -288,7 +286,7 @@ void CConstantFlowDlg::OnBack()
     m_bRefused = FALSE;
     CheckDurationField();
     if (m_bRefused) return;
-    if (AfxMessageBox(kAskSaved, MB_YESNO) == IDYES)
+    if (AfxMessageBox(msg::kAskSaved, MB_YESNO) == IDYES)
         StoreProtocol();
     else
         CNUVOLEXDoc().RestoreProtocolFile();

@@ -5,6 +5,7 @@
 #include "data/NuvolexDoc.h"
 #include "modes/PickLists.h"
 #include "data/SystemData.h"
+#include "resources/MessageIds.h"
 
 namespace {
 
@@ -17,10 +18,6 @@ constexpr UINT kAddButton = 1975;
 constexpr UINT kTimeUnitCombo = 1972;
 constexpr UINT kFlowUnitCombo = 1973;
 constexpr UINT kDoseUnitCombo = 1974;
-
-constexpr UINT kNoValue = 61557;     // "The right value is not set up."
-constexpr UINT kListFull = 61558;    // "The maximum number of registrations was reached."
-constexpr UINT kNoSelection = 61559; // "Please choose a value from a list."
 
 constexpr COLORREF kListBand = RGB(204, 255, 255);
 constexpr COLORREF kUnitBand = RGB(204, 255, 204);
@@ -200,14 +197,14 @@ void CCustomizeMenuDlg::OnAdd()
     const auto data = dialogsupport::LoadSystemRecord();
     UpdateData(TRUE);
     if (m_strNewItem.IsEmpty()) {
-        AfxMessageBox(kNoValue);
+        AfxMessageBox(msg::kValueNotSetUp);
         return;
     }
     if (m_nListSel < 0 || m_nListSel >= picklists::kLists) return;
     const picklists::PickList list = picklists::Of(data->m_registration, m_nListSel);
     const int size = list.Size();
     if (size == picklists::kMaxEntries) {
-        AfxMessageBox(kListFull);
+        AfxMessageBox(msg::kRegistrationsFull);
         return;
     }
     list.entries[size] = m_strNewItem;
@@ -224,14 +221,14 @@ void CCustomizeMenuDlg::OnDelete()
     const auto data = dialogsupport::LoadSystemRecord();
     UpdateData(TRUE);
     if (m_nItemSel < 0) {
-        AfxMessageBox(kNoSelection);
+        AfxMessageBox(msg::kChooseFromList);
         return;
     }
     if (m_nListSel < 0 || m_nListSel >= picklists::kLists) return;
     const picklists::PickList list = picklists::Of(data->m_registration, m_nListSel);
     const int size = list.Size();
     if (m_nItemSel >= size) {
-        AfxMessageBox(kNoSelection);
+        AfxMessageBox(msg::kChooseFromList);
         return;
     }
     for (int n = m_nItemSel; n + 1 < size; ++n)

@@ -5,6 +5,7 @@
 #include "platform/core/Messages.h"
 #include "data/NuvolexDoc.h"
 #include "data/SystemData.h"
+#include "resources/MessageIds.h"
 
 namespace {
 
@@ -12,8 +13,6 @@ constexpr UINT kTitle = 1206;
 constexpr UINT kAnimalIdLabel = 1976;
 constexpr UINT kStartEdit = 1978;
 constexpr int kStartMaximum = 15;
-
-constexpr UINT kDateRefused = 61645; // "The input Date/Time has already passed or the format is not correct."
 
 constexpr DWORD kLabel = SS_LEFT;
 constexpr DWORD kEdit = ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
@@ -77,7 +76,7 @@ bool CInstantModeDlg::CheckStart()
     UpdateData(TRUE);
     if (IsAcceptableStart(m_strStartTime)) return true;
     m_bInCheck = TRUE;
-    AfxMessageBox(kDateRefused);
+    AfxMessageBox(msg::kDateTimeRefused);
     FocusControl(kStartEdit);
     m_bInCheck = FALSE;
     return false;

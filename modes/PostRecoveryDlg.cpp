@@ -9,6 +9,7 @@
 #include "platform/core/Messages.h"
 #include "data/NuvolexDoc.h"
 #include "data/SystemData.h"
+#include "resources/MessageIds.h"
 
 namespace {
 
@@ -30,10 +31,6 @@ constexpr UINT kCalculatedRadio = 1164;
 constexpr UINT kMeasuredRadio = 1165;
 constexpr UINT kTotalDeadVolumeLabel = 1167;
 constexpr UINT kRefillTimeLabel = 1938;
-
-constexpr UINT kDateRefused = 61645;    // "The input Date/Time has already passed or the format is not correct."
-constexpr UINT kNoRcvDuration = 61650;  // "It is invalid RCV Start Date / Time."
-constexpr UINT kWrongParameter = 61656; // "Please enter the right parameter."
 
 // What an RCV duration of nothing reads as.
 constexpr const char* kNoDuration = "0(days) 0:00";
@@ -324,14 +321,14 @@ void CPostRecoveryDlg::Refuse(UINT message, UINT field)
 bool CPostRecoveryDlg::CheckFutureDate(UINT field, const CString& text)
 {
     if (CSystemData::IsFutureDateTime(text)) return true;
-    Refuse(kDateRefused, field);
+    Refuse(msg::kDateTimeRefused, field);
     return false;
 }
 
 void CPostRecoveryDlg::CheckRcvDuration()
 {
     UpdateData(TRUE);
-    if (m_strRcvDuration == kNoDuration && !m_bInCheck) Refuse(kNoRcvDuration, kRcvStartEdit);
+    if (m_strRcvDuration == kNoDuration && !m_bInCheck) Refuse(msg::kRcvStartInvalid, kRcvStartEdit);
 }
 
 void CPostRecoveryDlg::OnKillfocusRcvStart()
@@ -388,7 +385,7 @@ bool CPostRecoveryDlg::CheckBounded(const Bounded& field)
     const std::uint32_t value = BoundedValue(this->*field.text, field.decimals, field.bound, cut);
     this->*field.text = field.format(value);
     UpdateData(FALSE);
-    if (cut) Refuse(kWrongParameter, field.id);
+    if (cut) Refuse(msg::kWrongParameter, field.id);
     return !cut;
 }
 

@@ -7,6 +7,7 @@
 #include "pump/InfusionFormulas.h"
 #include "data/NuvolexDoc.h"
 #include "data/SystemData.h"
+#include "resources/MessageIds.h"
 
 using varflow::kSteps;
 
@@ -38,10 +39,6 @@ constexpr UINT kEndIds[kSteps] = {1911, 1916, 1932, 1983, 1984, 1985, 1986, 1987
 
 constexpr int kValueLimit = 10;
 constexpr int kTimesLimit = 3;
-
-constexpr UINT kBatteryInsufficient = 61695; // "A battery is insufficient."
-constexpr UINT kProtocolShortened = 61706;   // "Insufficient battery life to complete programmed protocol. ..."
-constexpr UINT kAskSaved = 61626;            // "Is the data saved?"
 
 constexpr UINT kTemplateId = 146;
 constexpr COLORREF kRed = RGB(255, 0, 0);
@@ -353,7 +350,7 @@ void CVariableFlowModeDlg::OnOK()
     if (m_bEnded) return;
     UpdateData(TRUE);
     if (m_nLastMaxDuration == 0) {
-        AfxMessageBox(kBatteryInsufficient);
+        AfxMessageBox(msg::kBatteryInsufficient);
         return;
     }
     StoreProtocol();
@@ -375,7 +372,7 @@ void CVariableFlowModeDlg::OnCancel()
 void CVariableFlowModeDlg::OnBack()
 {
     if (m_bEnded) return;
-    if (AfxMessageBox(kAskSaved, MB_YESNO) != IDYES) {
+    if (AfxMessageBox(msg::kAskSaved, MB_YESNO) != IDYES) {
         CNUVOLEXDoc().RestoreProtocolFile();
         Finish(IDOK, 3);
         return;
@@ -636,7 +633,7 @@ void CVariableFlowModeDlg::UpdateRepeatFields()
 
 void CVariableFlowModeDlg::ShowBatteryWarning()
 {
-    AfxMessageBox(m_bRepeatOn ? kProtocolShortened : kBatteryInsufficient);
+    AfxMessageBox(m_bRepeatOn ? msg::kProtocolShortened : msg::kBatteryInsufficient);
 }
 
 // ---- handlers ---------------------------------------------------------------------------------

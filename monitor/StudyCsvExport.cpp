@@ -11,6 +11,7 @@
 #include "platform/core/Messages.h"
 #include "monitor/MonitorDialogStandIns.h"
 #include "data/SystemData.h"
+#include "resources/MessageIds.h"
 
 namespace {
 
@@ -341,7 +342,7 @@ BOOL CStudySelectionDlg::ExportStudyCsv(const CString& path, const CSystemData& 
     try {
         fileio::WriteAllAtomic(path.str(), reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     } catch (const CFileException&) {
-        AfxMessageBox(61598);
+        AfxMessageBox(msg::kFileCannotBeOpened);
         return FALSE;
     }
     return TRUE;

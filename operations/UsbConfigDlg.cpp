@@ -6,6 +6,7 @@
 #include "platform/core/Messages.h"
 #include "platform/core/SerialPort.h"
 #include "data/SystemData.h"
+#include "resources/MessageIds.h"
 
 namespace {
 
@@ -22,11 +23,6 @@ constexpr UINT kPortTimeoutMs = 28000;
 
 constexpr int kMethodCount = 2; // "Auto", "Manual"
 constexpr int kManual = 1;
-
-constexpr unsigned kMsgPortFound = 61565;      // "An effective communication port was found. ..."
-constexpr unsigned kMsgNoPort = 61566;         // "There is no effective communication port."
-constexpr unsigned kMsgChooseFromList = 61559; // "Please choose a value from a list."
-constexpr unsigned kMsgSearchQuestion = 61567; // "The communication port is setup automatically. ..."
 
 constexpr DWORD kLabel = SS_LEFT;
 constexpr DWORD kCombo = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
@@ -137,7 +133,7 @@ void CUsbConfigDlg::StorePort(int index)
 
 void CUsbConfigDlg::OnDetect()
 {
-    if (AfxMessageBox(kMsgSearchQuestion, MB_OKCANCEL) == IDCANCEL) {
+    if (AfxMessageBox(msg::kAskSearchPort, MB_OKCANCEL) == IDCANCEL) {
         OnCancel();
         return;
     }
@@ -187,7 +183,7 @@ void CUsbConfigDlg::SearchFailed()
         m_nPortBeforeSearch = -1;
     }
     m_pWaitCursor.reset();
-    AfxMessageBox(kMsgNoPort);
+    AfxMessageBox(msg::kNoPort);
     EnableButtons(TRUE);
     // The buttons follow the setting method again.
     OnMethodChange();
@@ -204,7 +200,7 @@ void CUsbConfigDlg::OnTimer(UINT_PTR id)
         }
         StopTimers();
         m_pWaitCursor.reset();
-        if (!m_bAutoStart) AfxMessageBox(kMsgPortFound);
+        if (!m_bAutoStart) AfxMessageBox(msg::kPortFound);
         EnableButtons(TRUE);
         ResetLink();
         OnApply();
@@ -220,7 +216,7 @@ void CUsbConfigDlg::OnApply()
     UpdateData(TRUE);
     // A port index the link cannot use is never stored as the configuration.
     if (m_nPort < 0 || m_nPort >= kPortCount) {
-        AfxMessageBox(kMsgChooseFromList);
+        AfxMessageBox(msg::kChooseFromList);
         return;
     }
     StorePort(m_nPort);

@@ -4,17 +4,11 @@
 #include <cstdio>
 
 #include "pump/LinkData.h"
+#include "resources/MessageIds.h"
 
 namespace {
 
 constexpr int kPortCount = 8;
-
-// Messages of the link.
-constexpr unsigned kMsgPortNotOpened = 61573; // "Communication port was not opened."
-constexpr unsigned kMsgCommBusy = 61576;      // "Communication processing besides is under execution."
-constexpr unsigned kMsgWriteFailed = 61577;   // "The outputting of the data to communication port went wrong."
-constexpr unsigned kMsgNoReply = 61578;       // "Communication error. Click on OK to get detailed error message."
-constexpr unsigned kMsgBadReply = 61579;      // "The error occurred during the setting data transfer to micro pump."
 
 // Maximum rates that are too slow for the pump's 38400 baud: a port that
 // reports one of these as its maximum is refused. Any other report passes,
@@ -108,20 +102,20 @@ int CPumpComm::OpenPort()
 int CPumpComm::WriteFrame()
 {
     if (m_bAwaitingReply) {
-        Show(kMsgCommBusy);
+        Show(msg::kCommBusy);
         return 0;
     }
     m_bAwaitingReply = 1;
     if (m_hPort == serial::kInvalidHandle) {
         m_bAwaitingReply = 0;
-        Show(kMsgPortNotOpened);
+        Show(msg::kPortNotOpened);
         return 0;
     }
     uint32_t length = static_cast<uint32_t>(std::clamp(m_nTxLength, 0, kLinkBufferSize));
     uint32_t written = 0;
     if (!serial::Write(m_hPort, m_txBuffer.data(), length, written) || written == 0) {
         m_bAwaitingReply = 0;
-        Show(kMsgWriteFailed);
+        Show(msg::kWriteFailed);
         return 0;
     }
     return 1;
@@ -214,7 +208,7 @@ bool CPumpComm::CheckReply()
         if (std::equal(m_rxBuffer.begin(), m_rxBuffer.begin() + m_nRxCount, m_txBuffer.begin())) return true;
         break;
     }
-    Show(kMsgBadReply);
+    Show(msg::kTransferFailed);
     return false;
 }
 
@@ -231,10 +225,10 @@ int CPumpComm::PollReply()
     m_bCommandActive = 0;
     m_nPollCount = 0;
     if (result == kPortClosed) {
-        Show(kMsgPortNotOpened);
+        Show(msg::kPortNotOpened);
         m_bReplyError = 1;
     } else if (result == kReplyIncomplete) {
-        Show(kMsgNoReply);
+        Show(msg::kCommError);
         m_bReplyError = 1;
     } else if (!CheckReply()) {
         m_bReplyError = 1;

@@ -17,6 +17,7 @@
 #include "pump/InfusionCalc.h"
 #include "app/NuvolexView.h"
 #include "data/SystemData.h"
+#include "resources/MessageIds.h"
 
 namespace {
 
@@ -499,7 +500,7 @@ void CNUVOLEXView::CheckDuplicateGroupNumber(int row)
         const CString& other = onScreen ? m_strText2073[g - first] : data->m_groups[g].m_strGroupId;
         if (other != id) continue;
         m_bInFieldCheck = 1;
-        AfxMessageBox(61635);
+        AfxMessageBox(msg::kSameGroupNumber);
         if (m_pEdit2073[row]) m_pEdit2073[row]->SetFocus();
         m_bInFieldCheck = 0;
         return;
@@ -586,7 +587,7 @@ void CNUVOLEXView::CheckWeightField(bool maximum)
     // The maximum weight's field answers for a missing maximum, the minimum's for the rest.
     const bool blameMaximum = maximum || maxWeight == 0;
     m_bInFieldCheck = 1;
-    AfxMessageBox(maximum ? 61679 : (maxWeight == 0 ? 61682 : 61680));
+    AfxMessageBox(maximum ? msg::kWrongMaxWeight : (maxWeight == 0 ? msg::kMaxWeightFirst : msg::kWrongMinWeight));
     if (CEdit* field = blameMaximum ? m_pEdit2146 : m_pEdit3004) field->SetFocus();
     m_bInFieldCheck = 0;
 }

@@ -17,6 +17,7 @@
 #include "modes/CustomizeMenuDlg.h"
 #include "modes/PullDownListDlg.h"
 #include "data/SystemData.h"
+#include "resources/MessageIds.h"
 
 namespace {
 
@@ -364,7 +365,7 @@ void CNUVOLEXView::OnKillfocusConcentration()
     UpdateData(TRUE);
     const std::uint32_t concentration = TypedConcentration();
     if (concentration > kMaxConcentration) {
-        AfxMessageBox(61656);
+        AfxMessageBox(msg::kWrongParameter);
         m_strText1051 = CSystemData::FormatConcentration(kMaxConcentration, static_cast<std::uint32_t>(m_nSel1052));
         UpdateData(FALSE);
         m_pEdit1051->SetFocus();
@@ -384,7 +385,8 @@ void CNUVOLEXView::OnKillfocusGroupCount()
 {
     const std::unique_ptr<CSystemData> data = dialogsupport::LoadSystemRecord(true);
     UpdateData(TRUE);
-    if (!TakeCount(*this, m_strText1054, data->m_header.m_nGroupCount, 61643, 61701)) return;
+    if (!TakeCount(*this, m_strText1054, data->m_header.m_nGroupCount, msg::kAskFewerGroups, msg::kTooManyGroups))
+        return;
     // The Groups grid starts again at the first group.
     data->m_header.m_nCurrentGroup = 0;
     data->m_header.m_nGroupTopRow = 0;
@@ -395,7 +397,9 @@ void CNUVOLEXView::OnKillfocusAnimalCount()
 {
     const std::unique_ptr<CSystemData> data = dialogsupport::LoadSystemRecord(true);
     UpdateData(TRUE);
-    if (!TakeCount(*this, m_strText1055, data->m_header.m_nAnimalsPerGroup, 61644, 61702)) return;
+    if (!TakeCount(*this, m_strText1055, data->m_header.m_nAnimalsPerGroup, msg::kAskFewerAnimals,
+                   msg::kTooManyAnimals))
+        return;
     // Every group's Animals grid starts again at its first animal.
     for (CGroupRecord& group : data->m_groups) {
         group.m_nCurrentAnimal = 0;

@@ -4,6 +4,7 @@
 #include "app/DialogSupport.h"
 #include "app/NuvolexView.h"
 #include "data/SystemData.h"
+#include "resources/MessageIds.h"
 
 int CNUVOLEXView::CheckNewProtocolPreconditions()
 {
@@ -14,13 +15,13 @@ int CNUVOLEXView::CheckNewProtocolPreconditions()
     for (const CString& name : users.m_strOperatorName)
         anyOperator = anyOperator || !name.IsEmpty();
     if (!anyOperator) {
-        AfxMessageBox(61658);
+        AfxMessageBox(msg::kNoOperator);
         return 0;
     }
     for (int count : {users.m_nSectionNameCount, users.m_nAnimalSpeciesCount, users.m_nAnimalStrainCount,
                       users.m_nAdministrationRouteCount}) {
         if (count == 0) {
-            AfxMessageBox(61659);
+            AfxMessageBox(msg::kNoPickLists);
             return 0;
         }
     }

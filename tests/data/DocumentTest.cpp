@@ -11,6 +11,7 @@
 #include "data/NuvolexDoc.h"
 #include "data/SystemData.h"
 #include "tests/support/TestEnvironment.h"
+#include "resources/MessageIds.h"
 
 using testsupport::FdfFixture;
 using testsupport::SysFixture;
@@ -57,7 +58,7 @@ TEST_F(Document, ResetChecksTheVersionsOnDisk)
     PutSystemFiles("File Version 0.21");
     d = Reset();
     EXPECT_EQ(d->m_registration.m_strFileVersion, "File Version 0.21");
-    EXPECT_EQ(messages.ids, std::vector<unsigned>{61599});
+    EXPECT_EQ(messages.ids, std::vector<unsigned>{msg::kRegistrationVersionOld});
 
     // The fundamentals' version is judged on its first 17 characters: a
     // longer text passes and leaves the record's own version in place.
@@ -83,7 +84,8 @@ TEST_F(Document, TheWholeDataFolderRuleAppliesToEveryEntryPoint)
     EXPECT_THROW(doc.LoadSystemFiles(*d), testsupport::FatalExitCalled);
     EXPECT_THROW(doc.SaveProtocolFile(*d), testsupport::FatalExitCalled);
     EXPECT_THROW(doc.BackupProtocolFile(), testsupport::FatalExitCalled);
-    EXPECT_EQ(messages.ids, (std::vector<unsigned>{61598, 61598, 61598}));
+    EXPECT_EQ(messages.ids,
+              (std::vector<unsigned>{msg::kFileCannotBeOpened, msg::kFileCannotBeOpened, msg::kFileCannotBeOpened}));
 }
 
 TEST_F(Document, SavesCreateTheFolderAndFailLoudly)
@@ -101,7 +103,7 @@ TEST_F(Document, SavesCreateTheFolderAndFailLoudly)
     for (const std::string& path : unknown) {
         messages.ids.clear();
         EXPECT_FALSE(doc.SaveRecordToFile(CString(path), *d)) << path;
-        EXPECT_EQ(messages.ids, std::vector<unsigned>{61598});
+        EXPECT_EQ(messages.ids, std::vector<unsigned>{msg::kFileCannotBeOpened});
     }
     EXPECT_EQ(std::filesystem::file_size(existing), 3u);
     EXPECT_FALSE(std::filesystem::exists(folder.Root() + "/study.nv"));
@@ -109,7 +111,7 @@ TEST_F(Document, SavesCreateTheFolderAndFailLoudly)
     // A user path that cannot be written: failure, not a silent success.
     messages.ids.clear();
     EXPECT_FALSE(doc.SaveRecordToFile(CString(folder.Root() + "/no/such/folder/s.nvf"), *d));
-    EXPECT_EQ(messages.ids, std::vector<unsigned>{61598});
+    EXPECT_EQ(messages.ids, std::vector<unsigned>{msg::kFileCannotBeOpened});
     EXPECT_FALSE(doc.SaveRecordToFile(CString(""), *d));
 
     // A data-folder save that cannot be written ends the program, non-zero.
@@ -122,7 +124,7 @@ TEST_F(Document, SavesCreateTheFolderAndFailLoudly)
     } catch (const testsupport::FatalExitCalled& e) {
         EXPECT_EQ(e.exitCode, 1);
     }
-    EXPECT_EQ(messages.ids, std::vector<unsigned>{61598});
+    EXPECT_EQ(messages.ids, std::vector<unsigned>{msg::kFileCannotBeOpened});
 }
 
 TEST_F(Document, RestoresNeverLoseTheLiveFile)

@@ -13,6 +13,7 @@
 #include "data/NuvolexDoc.h"
 #include "data/SystemData.h"
 #include "tests/support/TestEnvironment.h"
+#include "resources/MessageIds.h"
 
 using testsupport::ArchiveDecoder;
 using testsupport::FdfFixture;
@@ -69,7 +70,7 @@ TEST_F(FundamentalsFile, VersionIsJudgedOnItsFirst17Characters)
     std::array<int32_t, 107> values = FdfFixture::DistinctValues();
     values[0] = 7;
     d = Loaded(FdfFixture("File Version 0.3\n", values).bytes(2));
-    EXPECT_EQ(messages.ids, std::vector<unsigned>{61601});
+    EXPECT_EQ(messages.ids, std::vector<unsigned>{msg::kFundamentalsVersionOld});
     EXPECT_EQ(d->m_fundamentals.m_nFundamentalsNumber, 7);
     EXPECT_EQ(d->m_fundamentals.m_strFileVersion, "File Version 0.3");
     EXPECT_EQ(d->m_fundamentals.m_nDefaultCalibration, 1000); // the default
@@ -81,7 +82,7 @@ TEST_F(FundamentalsFile, VersionIsJudgedOnItsFirst17Characters)
     auto r = std::make_unique<CSystemData>();
     r->ResetToDefaults();
     EXPECT_EQ(r->m_fundamentals.m_strFileVersion, "File Version 0.3");
-    EXPECT_EQ(messages.ids, std::vector<unsigned>{61601});
+    EXPECT_EQ(messages.ids, std::vector<unsigned>{msg::kFundamentalsVersionOld});
 }
 
 TEST_F(FundamentalsFile, TruncatedFileEndsTheProgram)
@@ -90,7 +91,7 @@ TEST_F(FundamentalsFile, TruncatedFileEndsTheProgram)
     folder.Put("micropump.fdf", bytes);
     auto d = std::make_unique<CSystemData>();
     EXPECT_THROW(d->ResetToDefaults(), testsupport::FatalExitCalled);
-    EXPECT_EQ(messages.ids, std::vector<unsigned>{61598});
+    EXPECT_EQ(messages.ids, std::vector<unsigned>{msg::kFileCannotBeOpened});
 }
 
 TEST_F(FundamentalsFile, WrittenOnlyUnderItsOwnEndingInRecordOrder)

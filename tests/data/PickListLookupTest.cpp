@@ -4,6 +4,7 @@
 #include "tests/support/DataFileFixtures.h"
 #include "data/SystemData.h"
 #include "tests/support/TestEnvironment.h"
+#include "resources/MessageIds.h"
 
 using testsupport::SysFixture;
 
@@ -124,7 +125,7 @@ TEST_F(PickListLookup, AnUnreadableFileEndsTheProgram)
     bytes.resize(bytes.size() / 2);
     folder.Put("micropump.sys", bytes);
     EXPECT_THROW(S::SectionNameAt(1), testsupport::FatalExitCalled);
-    EXPECT_EQ(messages.ids, std::vector<unsigned>{61598});
+    EXPECT_EQ(messages.ids, std::vector<unsigned>{msg::kFileCannotBeOpened});
 }
 
 } // namespace

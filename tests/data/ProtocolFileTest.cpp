@@ -10,6 +10,7 @@
 #include "data/NuvolexDoc.h"
 #include "data/SystemData.h"
 #include "tests/support/TestEnvironment.h"
+#include "resources/MessageIds.h"
 
 using testsupport::NvfFixture;
 
@@ -264,7 +265,7 @@ TEST_F(ProtocolFile, RefusedVersionCopiesOnlyItsText)
     for (const auto& bytes : files) {
         messages.ids.clear();
         EXPECT_FALSE(doc.LoadRecordFromFile(CString(PutParameterFile("new.nvf", bytes)), *data));
-        EXPECT_EQ(messages.ids, std::vector<unsigned>{61600});
+        EXPECT_EQ(messages.ids, std::vector<unsigned>{msg::kProtocolVersionOld});
         EXPECT_EQ(data->m_header.m_strFileVersion, "File Version 0.60");
         EXPECT_EQ(data->m_header.m_strSectionName, "-");
         EXPECT_EQ(data->m_groups[0].m_strGroupId, "sentinel");
@@ -294,7 +295,7 @@ TEST_F(ProtocolFile, DamagedOrForeignFilesLeaveTheRecordUnchanged)
     for (const std::string& path : paths) {
         messages.ids.clear();
         EXPECT_FALSE(doc.LoadRecordFromFile(CString(path), *data)) << path;
-        EXPECT_EQ(messages.ids, std::vector<unsigned>{61598}) << path;
+        EXPECT_EQ(messages.ids, std::vector<unsigned>{msg::kFileCannotBeOpened}) << path;
         EXPECT_EQ(data->m_header.m_strFileVersion, "File Version 0.52A");
         EXPECT_EQ(data->m_header.m_strStudyName, "");
         EXPECT_EQ(data->m_groups[0].m_strGroupId, "sentinel");
@@ -306,7 +307,7 @@ TEST_F(ProtocolFile, DamagedOrForeignFilesLeaveTheRecordUnchanged)
     folder.Put("protocol.nvf", truncated);
     messages.ids.clear();
     EXPECT_THROW(doc.LoadProtocolFile(*data), testsupport::FatalExitCalled);
-    EXPECT_EQ(messages.ids, std::vector<unsigned>{61598});
+    EXPECT_EQ(messages.ids, std::vector<unsigned>{msg::kFileCannotBeOpened});
     EXPECT_EQ(data->m_groups[0].m_strGroupId, "sentinel");
 }
 

@@ -12,6 +12,7 @@
 #include "data/PasswordHash.h"
 #include "data/SystemData.h"
 #include "tests/support/TestEnvironment.h"
+#include "resources/MessageIds.h"
 
 using testsupport::ArchiveDecoder;
 using testsupport::SysFixture;
@@ -153,11 +154,11 @@ TEST_F(RegistrationFile, RefusedVersionTakesOnlyItsTextAndIsNeverSavedBack)
     f.fillPattern();
     folder.Put("micropump.sys", f.bytes());
     data->ResetToDefaults(); // the reset's own check shows the message once
-    ASSERT_EQ(messages.ids, std::vector<unsigned>{61599});
+    ASSERT_EQ(messages.ids, std::vector<unsigned>{msg::kRegistrationVersionOld});
     messages.ids.clear();
 
     doc.LoadSystemFiles(*data);
-    EXPECT_EQ(messages.ids, std::vector<unsigned>{61599});
+    EXPECT_EQ(messages.ids, std::vector<unsigned>{msg::kRegistrationVersionOld});
     EXPECT_EQ(data->m_registration.m_strFileVersion, "File Version 0.36");
     EXPECT_EQ(data->m_registration.m_strSetupStatus, "");
     EXPECT_EQ(data->m_registration.m_strDirectorId, "Admin");
@@ -167,7 +168,7 @@ TEST_F(RegistrationFile, RefusedVersionTakesOnlyItsTextAndIsNeverSavedBack)
     const std::vector<uint8_t> before = folder.Get("micropump.sys");
     messages.ids.clear();
     EXPECT_THROW(doc.SaveRegistrationFile(*data), testsupport::FatalExitCalled);
-    EXPECT_EQ(messages.ids, std::vector<unsigned>{61598});
+    EXPECT_EQ(messages.ids, std::vector<unsigned>{msg::kFileCannotBeOpened});
     EXPECT_EQ(folder.Get("micropump.sys"), before);
 }
 
@@ -188,7 +189,7 @@ TEST_F(RegistrationFile, DamagedFileEndsTheProgramWithTheRecordUntouched)
         } catch (const testsupport::FatalExitCalled& e) {
             EXPECT_NE(e.exitCode, 0);
         }
-        EXPECT_EQ(messages.ids, std::vector<unsigned>{61598});
+        EXPECT_EQ(messages.ids, std::vector<unsigned>{msg::kFileCannotBeOpened});
         EXPECT_EQ(data->m_registration.m_strSetupStatus, ""); // nothing half-read
         EXPECT_EQ(data->m_registration.m_strInstitution, "");
         EXPECT_FALSE(doc.RegistrationFileReadsCleanly());

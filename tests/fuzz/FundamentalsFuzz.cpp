@@ -9,6 +9,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "data/NuvolexDoc.h"
 #include "data/SystemData.h"
+#include "resources/MessageIds.h"
 
 namespace {
 
@@ -55,12 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const CString& version = record->m_fundamentals.m_strFileVersion;
     const bool accepted = fundamentalsfile::IsAcceptedVersion(version);
     if (loadEnded) {
-        FUZZ_CHECK(loadMessages.ids == std::vector<unsigned>{61598});
+        FUZZ_CHECK(loadMessages.ids == std::vector<unsigned>{msg::kFileCannotBeOpened});
         FUZZ_CHECK(Encode(*record, first) == untouched.Bytes());
     } else {
         FUZZ_CHECK(versions.fundamentals == version);
         FUZZ_CHECK(version.Find('\n') < 0);
-        FUZZ_CHECK(loadMessages.ids == (accepted ? std::vector<unsigned>{} : std::vector<unsigned>{61601}));
+        FUZZ_CHECK(loadMessages.ids ==
+                   (accepted ? std::vector<unsigned>{} : std::vector<unsigned>{msg::kFundamentalsVersionOld}));
     }
 
     if (!loadEnded && accepted) {

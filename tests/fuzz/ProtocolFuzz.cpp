@@ -15,6 +15,7 @@
 #include "data/NuvolexDoc.h"
 #include "data/ProtocolFile.h"
 #include "data/SystemData.h"
+#include "resources/MessageIds.h"
 
 namespace {
 
@@ -83,8 +84,8 @@ void OpenAsFile(const uint8_t* data, size_t size)
     const bool read = doc.LoadRecordFromFile(CString(path), fuzzsupport::ClearedRecord(Record()));
     Result result = Result::Read;
     if (!read) {
-        result = messages.ids == std::vector<unsigned>{61600} ? Result::Refused : Result::Failed;
-        FUZZ_CHECK(result == Result::Refused || messages.ids == std::vector<unsigned>{61598});
+        result = messages.ids == std::vector<unsigned>{msg::kProtocolVersionOld} ? Result::Refused : Result::Failed;
+        FUZZ_CHECK(result == Result::Refused || messages.ids == std::vector<unsigned>{msg::kFileCannotBeOpened});
     } else {
         FUZZ_CHECK(messages.ids.empty());
     }

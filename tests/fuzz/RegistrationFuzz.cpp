@@ -9,6 +9,7 @@
 #include "data/NuvolexDoc.h"
 #include "data/RegistrationFile.h"
 #include "data/SystemData.h"
+#include "resources/MessageIds.h"
 
 namespace {
 
@@ -64,13 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(checkMessages.ids == loadMessages.ids);
     const CString& version = record->m_registration.m_strFileVersion;
     if (loadEnded) {
-        FUZZ_CHECK(loadMessages.ids == std::vector<unsigned>{61598});
+        FUZZ_CHECK(loadMessages.ids == std::vector<unsigned>{msg::kFileCannotBeOpened});
         FUZZ_CHECK(!clean);
         FUZZ_CHECK(Encode(*record, first) == untouched.Bytes());
     } else {
         FUZZ_CHECK(versions.registration == version);
         FUZZ_CHECK(clean == (version == registrationfile::kCurrentVersion));
-        FUZZ_CHECK(loadMessages.ids == (clean ? std::vector<unsigned>{} : std::vector<unsigned>{61599}));
+        FUZZ_CHECK(loadMessages.ids ==
+                   (clean ? std::vector<unsigned>{} : std::vector<unsigned>{msg::kRegistrationVersionOld}));
     }
 
     if (clean) {

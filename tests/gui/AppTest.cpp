@@ -19,6 +19,7 @@
 #include "platform/core/Process.h"
 #include "platform/gui/StatusBar.h"
 #include "tests/gui/TestWindows.h"
+#include "resources/MessageIds.h"
 
 using pf::test::ExpectMessageBox;
 using pf::test::GuiTest;
@@ -79,7 +80,7 @@ public:
     {
         if ((id & 0xFFF0) == SC_CLOSE) {
             g_log.push_back("close-request");
-            AfxMessageBox(61626, MB_YESNO);
+            AfxMessageBox(msg::kAskSaved, MB_YESNO);
         }
         CWnd::OnSysCommand(id, lParam);
     }
@@ -98,7 +99,7 @@ public:
         // The closing prompt runs with the windows marked destroyed but every widget still there.
         g_log.push_back(std::string("view-teardown:") + (edit.GetSafeHwnd() ? "window" : "no window") +
                         (editWidget ? ", widget" : ", no widget"));
-        if (g_promptOnTeardown) AfxMessageBox(61624, MB_YESNO);
+        if (g_promptOnTeardown) AfxMessageBox(msg::kAskSure, MB_YESNO);
         CView::PostNcDestroy();
     }
 };
@@ -350,8 +351,8 @@ TEST_F(AppTest, ClosingGoesThroughTheViewAndTearsDownWithWidgetsAlive)
 
     g_log.clear();
     g_promptOnTeardown = true;
-    ExpectMessageBox(61626, IDNO);
-    ExpectMessageBox(61624, IDYES);
+    ExpectMessageBox(msg::kAskSaved, IDNO);
+    ExpectMessageBox(msg::kAskSure, IDYES);
     ui.Close();
     EXPECT_EQ(app.m_pMainWnd, nullptr);
     EXPECT_EQ(g_log, (std::vector<std::string>{"close-request", "view-teardown:no window, widget", "frame-teardown"}));
@@ -360,8 +361,8 @@ TEST_F(AppTest, ClosingGoesThroughTheViewAndTearsDownWithWidgetsAlive)
 TEST_F(AppTest, TheMessageLoopEndsOnlyAfterTheMainWindowsTeardown)
 {
     g_promptOnTeardown = true;
-    ExpectMessageBox(61626, IDYES);
-    ExpectMessageBox(61624, IDNO);
+    ExpectMessageBox(msg::kAskSaved, IDYES);
+    ExpectMessageBox(msg::kAskSure, IDNO);
     QTimer::singleShot(0, [this] { Ui(app.m_pMainWnd).Close(); });
     char program[] = "nuvolexa";
     char* argv[] = {program, nullptr};

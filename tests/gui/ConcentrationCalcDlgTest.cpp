@@ -15,6 +15,7 @@
 #include "app/NuvolexView.h"
 #include "data/SystemData.h"
 #include "tests/support/TestEnvironment.h"
+#include "resources/MessageIds.h"
 
 using pf::test::ExpectMessageBox;
 using pf::test::Ui;
@@ -181,7 +182,7 @@ TEST_F(ConcentrationCalcDlgTest, ShowsTheRunningStepAndRecommendsInTheStudysUnit
         EXPECT_EQ(ui.Focused(), 1287u);
 
         ui.SetText(1286, "");
-        ExpectMessageBox(61582, IDOK);
+        ExpectMessageBox(msg::kSetUpWeightFirst, IDOK);
         ui.Click(1284);
         EXPECT_EQ(ui.Text(1287), "1.1");
 

@@ -6,6 +6,7 @@
 
 #include "modes/ConstantFlowDlg.h"
 #include "tests/gui/ModeDialogFixture.h"
+#include "resources/MessageIds.h"
 
 using pf::test::ExpectMessageBox;
 using pf::test::Ui;
@@ -18,8 +19,6 @@ constexpr UINT kStart = 1967;
 constexpr UINT kEnd = 1968;
 constexpr UINT kMaxLabel = 1153;
 constexpr UINT kBack = 3;
-constexpr UINT kBatteryShort = 61695;
-constexpr UINT kAskSaved = 61626;
 
 class ConstantFlowTest : public ModeDialogTest {
 protected:
@@ -85,7 +84,7 @@ TEST_F(ConstantFlowTest, LeavingTheDurationCapsAndStoresIt)
         Put(ui, kDuration, "0");
         ui.Select(kTimeUnit, c.unit);
         ui.Type(kDuration, c.typed);
-        if (c.cut) ExpectMessageBox(kBatteryShort, IDOK);
+        if (c.cut) ExpectMessageBox(msg::kBatteryInsufficient, IDOK);
         ui.Tab();
         const CString shown = c.shown.empty() ? Cap(c.unit) : CString(c.shown);
         EXPECT_EQ(ui.Text(kDuration), shown);
@@ -115,7 +114,7 @@ TEST_F(ConstantFlowTest, EnterShowsTheCapFirstThenStores)
     Ui ui = OpenDialog();
     ui.Focus(IDCANCEL);
     ui.SetText(kDuration, "99999");
-    ExpectMessageBox(kBatteryShort, IDOK);
+    ExpectMessageBox(msg::kBatteryInsufficient, IDOK);
     ui.Click(IDOK);
     EXPECT_TRUE(ui.IsOpen());
     EXPECT_EQ(ui.Text(kDuration), Cap(0));
@@ -161,7 +160,7 @@ TEST_F(ConstantFlowTest, CancelAndBackAnsweredNoPutTheProtocolBack)
          2},
         {"Back, No",
          [](Ui& ui) {
-             ExpectMessageBox(kAskSaved, IDNO);
+             ExpectMessageBox(msg::kAskSaved, IDNO);
              ui.Click(kBack);
          },
          3},
@@ -186,7 +185,7 @@ TEST_F(ConstantFlowTest, BackAnsweredYesStores)
 {
     Ui ui = OpenDialog();
     ui.Type(kDuration, "15");
-    ExpectMessageBox(kAskSaved, IDYES);
+    ExpectMessageBox(msg::kAskSaved, IDYES);
     ui.Click(kBack);
     EXPECT_EQ(Pump(*Stored()).m_nConstDuration, 150);
     EXPECT_FALSE(folder.Has("protocol.$pf"));

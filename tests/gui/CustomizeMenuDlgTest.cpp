@@ -8,6 +8,7 @@
 #include "modes/CustomizeMenuDlg.h"
 #include "modes/PullDownListDlg.h"
 #include "tests/gui/UserFilesFixture.h"
+#include "resources/MessageIds.h"
 
 using pf::test::ExpectDialog;
 using pf::test::ExpectMessageBox;
@@ -142,7 +143,7 @@ TEST_F(CustomizeMenuDlgTest, AddAppendsInOrderSavesAtOnceAndTakesDuplicatesAndTh
         ui.Click(kAdd);
         EXPECT_EQ(Shown(ui), (Entries{"Rat", "Mouse", "Guinea pig", "Rat", thirty}));
         // Nothing typed: refused, nothing added.
-        ExpectMessageBox(61557, IDOK);
+        ExpectMessageBox(msg::kValueNotSetUp, IDOK);
         ui.Click(kAdd);
         // Enter in the edit neither adds nor closes.
         ui.Type(kNewItem, "Hamster");
@@ -165,7 +166,7 @@ TEST_F(CustomizeMenuDlgTest, AListHoldsAtMostFiftyEntries)
         ui.Type(kNewItem, "Strain 50");
         ui.Click(kAdd);
         ui.Type(kNewItem, "Strain 51");
-        ExpectMessageBox(61558, IDOK);
+        ExpectMessageBox(msg::kRegistrationsFull, IDOK);
         ui.Click(kAdd);
         EXPECT_EQ(ui.Text(kNewItem), "Strain 51");
         EXPECT_EQ(Shown(ui).size(), 50u);
@@ -200,7 +201,7 @@ TEST_F(CustomizeMenuDlgTest, DeleteClosesTheGapOrAsksForASelection)
         Run(3, [&](Ui& ui) {
             ui.Type(kNewItem, "typed");
             SelectItem(ui, c.selected);
-            if (c.selected < 0) ExpectMessageBox(61559, IDOK);
+            if (c.selected < 0) ExpectMessageBox(msg::kChooseFromList, IDOK);
             ui.Click(kDelete);
             EXPECT_EQ(Shown(ui), c.after);
             EXPECT_EQ(StoredList(3), c.after);

@@ -6,6 +6,7 @@
 
 #include "platform/gui/Modal.h"
 #include "tests/gui/TestWindows.h"
+#include "resources/MessageIds.h"
 
 using pf::test::ExpectDialog;
 using pf::test::ExpectMessageBox;
@@ -299,7 +300,7 @@ public:
     void OnTick(UINT_PTR id)
     {
         KillTimer(id);
-        answer = AfxMessageBox(61624, MB_YESNO);
+        answer = AfxMessageBox(msg::kAskSure, MB_YESNO);
     }
     void OnKill() { killFocusInModal.push_back(pf::InModalLoop()); }
 };
@@ -313,7 +314,7 @@ TEST_F(DialogTest, FocusLeavesForAModalAndComesBackAfterIt)
     edit.Create(WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(10, 10, 200, 32), &wnd, 700);
     Ui(&wnd).Focus(700);
     wnd.SetTimer(5, 100);
-    ExpectMessageBox(61624, IDYES);
+    ExpectMessageBox(msg::kAskSure, IDYES);
     pf::test::AdvanceTimers(100);
     EXPECT_EQ(wnd.answer, IDYES);
     // The kill-focus ran once, when the box opened, before it was answered.
@@ -324,8 +325,8 @@ TEST_F(DialogTest, FocusLeavesForAModalAndComesBackAfterIt)
 
 TEST_F(DialogTest, MessageBoxesComeFromTheStringTableWithTheProgramTitle)
 {
-    ExpectMessageBox(61624, IDNO);
-    EXPECT_EQ(AfxMessageBox(61624, MB_YESNO | MB_ICONQUESTION), IDNO);
+    ExpectMessageBox(msg::kAskSure, IDNO);
+    EXPECT_EQ(AfxMessageBox(msg::kAskSure, MB_YESNO | MB_ICONQUESTION), IDNO);
     ExpectMessageBox(0, IDOK, "A free text");
     EXPECT_EQ(AfxMessageBox(CString("A free text")), IDOK);
     const auto& shown = pf::test::MessageBoxesShown();
@@ -339,7 +340,7 @@ TEST_F(DialogTest, MessageBoxesComeFromTheStringTableWithTheProgramTitle)
 TEST_F(DialogTest, AnUnexpectedModalFailsTheTestAndIsClosed)
 {
     static int answer;
-    EXPECT_NONFATAL_FAILURE(answer = AfxMessageBox(61624, MB_YESNO), "Unexpected message box 61624");
+    EXPECT_NONFATAL_FAILURE(answer = AfxMessageBox(msg::kAskSure, MB_YESNO), "Unexpected message box 61624");
     EXPECT_EQ(answer, IDNO);
     static INT_PTR result;
     static DemoDlg* dlg;

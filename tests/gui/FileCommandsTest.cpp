@@ -18,6 +18,7 @@
 #include "monitor/StudyCsvExport.h"
 #include "data/SystemData.h"
 #include "tests/support/TestEnvironment.h"
+#include "resources/MessageIds.h"
 
 using pf::test::ExpectDialog;
 using pf::test::ExpectFileDialog;
@@ -155,14 +156,14 @@ TEST_F(FileCommandsTest, NewAndOpenRefuseWithoutAnOperatorOrAPickList)
         std::function<void(CUserRegistration&)> edit;
         UINT message;
     };
-    for (const Case& c : {Case{[](CUserRegistration& r) { r.m_strOperatorName[0] = ""; }, 61658},
-                          Case{[](CUserRegistration& r) { r.m_nAnimalStrainCount = 0; }, 61659},
+    for (const Case& c : {Case{[](CUserRegistration& r) { r.m_strOperatorName[0] = ""; }, msg::kNoOperator},
+                          Case{[](CUserRegistration& r) { r.m_nAnimalStrainCount = 0; }, msg::kNoPickLists},
                           Case{[](CUserRegistration& r) {
                                    r.m_strOperatorName[0] = "";
                                    r.m_strOperatorName[9] = "Late"; // any slot counts
                                    r.m_nSectionNameCount = 0;
                                },
-                               61659}}) {
+                               msg::kNoPickLists}}) {
         StoreRegistration(c.edit);
         for (UINT command : {57600u, 57601u}) {
             ExpectMessageBox(c.message, IDOK);
@@ -324,7 +325,7 @@ TEST_F(FileCommandsTest, SaveAsRegistersReplacesOrReportsAFullRegistry)
         });
         const std::string chosen = folder.Root() + "/" + c.label + ".nvf";
         ExpectFileDialog(chosen);
-        if (c.full) ExpectMessageBox(61586, IDOK);
+        if (c.full) ExpectMessageBox(msg::kStudyListFull, IDOK);
         ASSERT_TRUE(ui().Command(57604));
 
         EXPECT_EQ(LoadFile(chosen)->m_header.m_strStudyName, c.name); // saved in every case
@@ -406,7 +407,7 @@ TEST_F(FileCommandsTest, AFileThatCannotBeLoadedIsNeverTakenAsTheProtocol)
     FILE* f = fopen(path.c_str(), "wb");
     fputs("not a parameter file", f);
     fclose(f);
-    ExpectMessageBox(61598, IDOK);
+    ExpectMessageBox(msg::kFileCannotBeOpened, IDOK);
     view->OpenProtocolPath(CString(path));
     Record stored = Stored();
     EXPECT_EQ(stored->m_registration.m_strCurrentFile, "");

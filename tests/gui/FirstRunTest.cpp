@@ -20,6 +20,7 @@
 #include "data/SystemData.h"
 #include "tests/support/TestEnvironment.h"
 #include "operations/UsbConfigDlg.h"
+#include "resources/MessageIds.h"
 
 using pf::test::ExpectDialog;
 using pf::test::ExpectMessageBox;
@@ -112,8 +113,8 @@ protected:
     // (the port folder does not exist): the question, then "no port".
     static void ExpectSearchFindingNoPort()
     {
-        ExpectMessageBox(61567, IDOK);
-        ExpectMessageBox(61566, IDOK);
+        ExpectMessageBox(msg::kAskSearchPort, IDOK);
+        ExpectMessageBox(msg::kNoPort, IDOK);
     }
 
     testsupport::TempDataFolder folder;
@@ -270,10 +271,10 @@ TEST_P(RecoveryTest, OffersTheInterruptedEditThenOpensTheStartupFile)
     });
     StoreProtocol(c.protocol);
     ExpectCautionAndHint(kStartHint);
-    if (c.answer) ExpectMessageBox(61677, c.answer);
+    if (c.answer) ExpectMessageBox(msg::kAskOpenRecovered, c.answer);
     // A working protocol of another version is refused with the loader's message.
     const bool refused = std::string(c.protocol) != "File Version 0.52A";
-    if (refused) ExpectMessageBox(61600, IDOK);
+    if (refused) ExpectMessageBox(msg::kProtocolVersionOld, IDOK);
 
     view->OnInitialUpdate();
 

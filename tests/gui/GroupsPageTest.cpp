@@ -13,6 +13,7 @@
 #include "data/SystemData.h"
 #include "tests/support/TestEnvironment.h"
 #include "platform/gui/Timers.h"
+#include "resources/MessageIds.h"
 
 using pf::test::ExpectMessageBox;
 using pf::test::Ui;
@@ -295,15 +296,16 @@ TEST_P(GroupIdFieldTest, LeavingAnIdChecksItsLengthAndThatItIsUnique)
     EXPECT_EQ(Stored()->m_groups[c.row].m_strGroupId, CString(std::to_string(c.row + 1).insert(0, "G")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GroupIdFieldTest,
-                         ::testing::Values(IdCase{"Unique", 0, "New", 2121, 0, nullptr, 2121},
-                                           IdCase{"Emptied", 1, "", 2121, 0, kTooFew, 2121},
-                                           IdCase{"EmptiedTowardsCancel", 1, "", 2072, 0, nullptr, 2072},
-                                           IdCase{"EmptiedTowardsTheRowsCopy", 1, "", 3120 + 1, 0, nullptr, 3120 + 1},
-                                           IdCase{"SameAsAnotherRow", 0, "G3", 2121, 61635, nullptr, 2073},
-                                           IdCase{"SameAsAGroupOffScreen", 0, "G14", 2121, 61635, nullptr, 2073},
-                                           IdCase{"CaseDiffers", 0, "g3", 2121, 0, nullptr, 2121}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GroupIdFieldTest,
+    ::testing::Values(IdCase{"Unique", 0, "New", 2121, 0, nullptr, 2121},
+                      IdCase{"Emptied", 1, "", 2121, 0, kTooFew, 2121},
+                      IdCase{"EmptiedTowardsCancel", 1, "", 2072, 0, nullptr, 2072},
+                      IdCase{"EmptiedTowardsTheRowsCopy", 1, "", 3120 + 1, 0, nullptr, 3120 + 1},
+                      IdCase{"SameAsAnotherRow", 0, "G3", 2121, msg::kSameGroupNumber, nullptr, 2073},
+                      IdCase{"SameAsAGroupOffScreen", 0, "G14", 2121, msg::kSameGroupNumber, nullptr, 2073},
+                      IdCase{"CaseDiffers", 0, "g3", 2121, 0, nullptr, 2121}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct DoseCase {
     const char* name;
@@ -367,18 +369,19 @@ TEST_P(GroupWeightTest, LeavingAWeightChecksTheWeightsAndTheRange)
     EXPECT_EQ(view->m_bInFieldCheck, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GroupWeightTest,
-                         ::testing::Values(WeightCase{"MaxFine", 300, 200, 2146, "350", 2073, 0, 2073},
-                                           WeightCase{"MaxBelowMin", 300, 200, 2146, "100", 2073, 61679, 2146},
-                                           WeightCase{"MaxZero", 300, 200, 2146, "0", 2073, 61679, 2146},
-                                           WeightCase{"MaxTowardsMin", 300, 200, 2146, "100", 3004, 0, 3004},
-                                           WeightCase{"MaxTowardsCancel", 300, 200, 2146, "100", 2072, 0, 2072},
-                                           WeightCase{"RangeUpsideDown", 5000, 1, 2146, "5000", 2073, 61679, 2146},
-                                           WeightCase{"MinAboveMax", 300, 200, 3004, "400", 2073, 61680, 3004},
-                                           WeightCase{"MinZero", 300, 200, 3004, "0", 2073, 61680, 3004},
-                                           WeightCase{"MinWhileMaxMissing", 0, 200, 3004, "100", 2073, 61682, 2146},
-                                           WeightCase{"MinTowardsMax", 300, 200, 3004, "400", 2146, 0, 2146}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GroupWeightTest,
+    ::testing::Values(WeightCase{"MaxFine", 300, 200, 2146, "350", 2073, 0, 2073},
+                      WeightCase{"MaxBelowMin", 300, 200, 2146, "100", 2073, msg::kWrongMaxWeight, 2146},
+                      WeightCase{"MaxZero", 300, 200, 2146, "0", 2073, msg::kWrongMaxWeight, 2146},
+                      WeightCase{"MaxTowardsMin", 300, 200, 2146, "100", 3004, 0, 3004},
+                      WeightCase{"MaxTowardsCancel", 300, 200, 2146, "100", 2072, 0, 2072},
+                      WeightCase{"RangeUpsideDown", 5000, 1, 2146, "5000", 2073, msg::kWrongMaxWeight, 2146},
+                      WeightCase{"MinAboveMax", 300, 200, 3004, "400", 2073, msg::kWrongMinWeight, 3004},
+                      WeightCase{"MinZero", 300, 200, 3004, "0", 2073, msg::kWrongMinWeight, 3004},
+                      WeightCase{"MinWhileMaxMissing", 0, 200, 3004, "100", 2073, msg::kMaxWeightFirst, 2146},
+                      WeightCase{"MinTowardsMax", 300, 200, 3004, "400", 2146, 0, 2146}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- units and entry mode ------------------------------------------------------------
 

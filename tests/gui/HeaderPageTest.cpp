@@ -17,6 +17,7 @@
 #include "modes/PullDownListDlg.h"
 #include "data/SystemData.h"
 #include "tests/support/TestEnvironment.h"
+#include "resources/MessageIds.h"
 
 using pf::test::ExpectDialog;
 using pf::test::ExpectMessageBox;
@@ -425,7 +426,7 @@ TEST_F(HeaderPageTest, AConcentrationAboveThirtyGramsPerMillilitreIsSetBackToThe
         ui.Focus(1038);
         Combo(1052)->SetCurSel(c.unit);
         ui.Type(1051, c.text);
-        if (c.refused) ExpectMessageBox(61656, IDOK);
+        if (c.refused) ExpectMessageBox(msg::kWrongParameter, IDOK);
         ui.Focus(1039); // leaving the field
         EXPECT_EQ(ui.Text(1051), c.shown) << c.text;
         EXPECT_EQ(ui.Focused(), c.refused ? 1051u : 1039u) << c.text;
@@ -494,7 +495,7 @@ TEST_F(HeaderPageTest, ChangingTheConcentrationUnitChecksTheConcentrationAgain)
 {
     Build();
     ui.SetText(1051, "31");
-    ExpectMessageBox(61656, IDOK);
+    ExpectMessageBox(msg::kWrongParameter, IDOK);
     ui.Select(1052, 2);
     EXPECT_EQ(ui.Text(1051), "30.0");
     EXPECT_EQ(ui.Focused(), 1051u);
@@ -513,10 +514,13 @@ TEST_F(HeaderPageTest, LeavingACountConfirmsFewerLimitsToFiftyAndRestartsTheGrid
         const char* total;
         bool reset;
     } cases[] = {
-        {1054, "60", 61701, IDOK, "50", "150", true}, {1054, "2", 61643, IDNO, "4", "12", false},
-        {1054, "2", 61643, IDYES, "2", "6", true},    {1054, "5", 0, 0, "5", "15", true},
-        {1055, "99", 61702, IDOK, "50", "200", true}, {1055, "1", 61644, IDNO, "3", "12", false},
-        {1055, "1", 61644, IDYES, "1", "4", true},
+        {1054, "60", msg::kTooManyGroups, IDOK, "50", "150", true},
+        {1054, "2", msg::kAskFewerGroups, IDNO, "4", "12", false},
+        {1054, "2", msg::kAskFewerGroups, IDYES, "2", "6", true},
+        {1054, "5", 0, 0, "5", "15", true},
+        {1055, "99", msg::kTooManyAnimals, IDOK, "50", "200", true},
+        {1055, "1", msg::kAskFewerAnimals, IDNO, "3", "12", false},
+        {1055, "1", msg::kAskFewerAnimals, IDYES, "1", "4", true},
     };
     for (const auto& c : cases) {
         Build([](CSystemData& d) {

@@ -3,6 +3,7 @@
 
 #include "modes/InstantModeDlg.h"
 #include "tests/gui/ModeDialogFixture.h"
+#include "resources/MessageIds.h"
 
 using pf::test::ExpectMessageBox;
 using pf::test::Ui;
@@ -10,7 +11,6 @@ using pf::test::Ui;
 namespace {
 
 constexpr UINT kStart = 1978;
-constexpr UINT kRefused = 61645;
 // 2026/03/10 12:30 packed.
 constexpr PackedDateTime kStoredStart = 2002091230;
 
@@ -51,7 +51,7 @@ TEST_F(InstantModeTest, LeavingTheStartChecksIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Put(ui, kStart, c.text);
-        if (c.refused) ExpectMessageBox(kRefused, IDOK);
+        if (c.refused) ExpectMessageBox(msg::kDateTimeRefused, IDOK);
         ui.Enter(); // moves on like Tab
         EXPECT_EQ(ui.Focused(), c.refused ? kStart : UINT(IDOK));
         EXPECT_TRUE(ui.IsOpen());
@@ -90,7 +90,7 @@ TEST_F(InstantModeTest, NextRefusesAStartThatSlippedPastTheFieldCheck)
     Ui ui = OpenDialog();
     ui.Focus(IDCANCEL);
     ui.SetText(kStart, "26/03/09 10:00");
-    ExpectMessageBox(kRefused, IDOK);
+    ExpectMessageBox(msg::kDateTimeRefused, IDOK);
     ui.Click(IDOK);
     EXPECT_TRUE(ui.IsOpen());
     EXPECT_EQ(ui.Focused(), kStart);

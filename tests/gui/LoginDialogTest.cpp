@@ -3,6 +3,7 @@
 #include "platform/gui/Controls.h"
 #include "app/PasswordDlg.h"
 #include "tests/gui/UserFilesFixture.h"
+#include "resources/MessageIds.h"
 
 using pf::test::ExpectDialog;
 using pf::test::ExpectMessageBox;
@@ -68,7 +69,7 @@ TEST_F(LoginDialogTest, AcceptsOnlyARegisteredPairWithItsExactId)
                 return;
             }
             // Enter presses "Enter" here.
-            ExpectMessageBox(61584, IDOK, "Please enter the right ID and password.");
+            ExpectMessageBox(msg::kWrongIdOrPassword, IDOK, "Please enter the right ID and password.");
             ui.Enter();
             EXPECT_TRUE(ui.IsOpen());
             EXPECT_EQ(ui.Text(kPassword), "");
@@ -90,7 +91,7 @@ TEST_F(LoginDialogTest, AttemptsAreUnlimitedAndTheFieldsAreLimitedToTwelve)
         EXPECT_EQ(static_cast<CEdit*>(ui.Find(kPassword))->GetLimitText(), 12);
         EXPECT_EQ(ui.Window()->GetWindowText(), "Password");
         for (int attempt = 0; attempt < 3; ++attempt) {
-            ExpectMessageBox(61584, IDOK);
+            ExpectMessageBox(msg::kWrongIdOrPassword, IDOK);
             ui.Type(kLoginId, "ann");
             ui.Type(kPassword, "wrong");
             ui.Click(IDOK);

@@ -22,6 +22,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "modes/VariableConcentrationDlg.h"
 #include "modes/VariableFlowModeDlg.h"
+#include "resources/MessageIds.h"
 
 using pf::test::ExpectDialog;
 using pf::test::ExpectMessageBox;
@@ -597,8 +598,8 @@ TEST_F(ViewTest, ClosingUnderARegistrationFileOfAnotherVersionOnlyTearsDown)
     const std::vector<uint8_t> before = folder.Get("micropump.sys");
     OpenView()->m_bModified = 1;
     // The one load of the closing refuses the file (the reset's version check and the load each say so).
-    ExpectMessageBox(61599, IDOK);
-    ExpectMessageBox(61599, IDOK);
+    ExpectMessageBox(msg::kRegistrationVersionOld, IDOK);
+    ExpectMessageBox(msg::kRegistrationVersionOld, IDOK);
     CloseView();
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(folder.Get("micropump.sys"), before);

@@ -5,6 +5,7 @@
 #include "app/OperatorRegistrationDlg.h"
 #include "app/RegistrationInfoDlg.h"
 #include "tests/gui/UserFilesFixture.h"
+#include "resources/MessageIds.h"
 
 using pf::test::ExpectDialog;
 using pf::test::ExpectMessageBox;
@@ -189,10 +190,10 @@ TEST_F(OperatorRegistrationDialogTest, DuplicatesAreFoundSlotBySlotNameBeforeId)
         UINT message;
     };
     const Case cases[] = {
-        {"slot 4's name with a new ID", "Dee", "newid", 61668},
-        {"slot 2's ID with a new name", "Newname", "op2", 61669},
-        {"slot 1's ID before slot 4's name", "Dee", "op1", 61669},
-        {"slot 2's name before slot 3's ID", "Bob", "op3", 61668},
+        {"slot 4's name with a new ID", "Dee", "newid", msg::kSameName},
+        {"slot 2's ID with a new name", "Newname", "op2", msg::kSameId},
+        {"slot 1's ID before slot 4's name", "Dee", "op1", msg::kSameId},
+        {"slot 2's name before slot 3's ID", "Bob", "op3", msg::kSameName},
         {"the director's ID is not compared", "Newname", "dana", 0},
     };
     for (const Case& c : cases) {
@@ -215,7 +216,7 @@ TEST_F(OperatorRegistrationDialogTest, AMismatchedConfirmationEmptiesIt)
     StoreOperators({});
     Run([](Ui& ui) {
         Fill(ui, "Name", "abc", "secret", "secreT");
-        ExpectMessageBox(61553, IDOK, "Please enter the right password.");
+        ExpectMessageBox(msg::kWrongPassword, IDOK, "Please enter the right password.");
         ui.Click(kRegister);
         EXPECT_EQ(ui.Text(kConfirmation), "");
         EXPECT_EQ(ui.Text(kPassword), "secret");
@@ -256,11 +257,11 @@ TEST_F(OperatorRegistrationDialogTest, DeleteMovesTheLaterSlotsUp)
     const CString passwordOfSlot3 = before->m_registration.m_strOperatorPassword[2];
     Run([](Ui& ui) {
         // "No" keeps the slot.
-        ExpectMessageBox(61605, IDNO, "Does it really delete?");
+        ExpectMessageBox(msg::kAskDelete, IDNO, "Does it really delete?");
         ui.Click(Dlg::DeleteButton(2));
         EXPECT_EQ(ui.Text(Dlg::SlotNameEdit(2)), "Bob");
 
-        ExpectMessageBox(61605, IDYES);
+        ExpectMessageBox(msg::kAskDelete, IDYES);
         ui.Click(Dlg::DeleteButton(2));
         const char* const names[] = {"Ann", "Cid", "Dee", "Eve", ""};
         for (int k = 1; k <= 5; ++k)

@@ -9,6 +9,7 @@
 
 #include "tests/gui/ModeDialogFixture.h"
 #include "modes/PostRecoveryDlg.h"
+#include "resources/MessageIds.h"
 
 using pf::test::ExpectMessageBox;
 using pf::test::Ui;
@@ -30,9 +31,6 @@ constexpr UINT kCalculated = 1164;
 constexpr UINT kMeasured = 1165;
 constexpr UINT kTotal = 1167;
 constexpr UINT kRefill = 1938;
-constexpr UINT kDateRefused = 61645;
-constexpr UINT kNoRcvDuration = 61650;
-constexpr UINT kWrongParameter = 61656;
 
 class PostRecoveryTest : public ModeDialogTest {
 protected:
@@ -106,7 +104,7 @@ TEST_F(PostRecoveryTest, BoundedFieldsAreCutToTheirBound)
         SCOPED_TRACE(c.typed);
         ui.Type(c.id, c.typed);
         const CString total = ui.Text(kTotal);
-        if (c.refused) ExpectMessageBox(kWrongParameter, IDOK);
+        if (c.refused) ExpectMessageBox(msg::kWrongParameter, IDOK);
         ui.Focus(kFlushRate);
         EXPECT_EQ(ui.Text(c.id), c.shown);
         EXPECT_EQ(ui.Focused(), c.refused ? c.id : kFlushRate);
@@ -117,7 +115,7 @@ TEST_F(PostRecoveryTest, BoundedFieldsAreCutToTheirBound)
     ui.Click(kMeasured);
     EXPECT_FALSE(ui.Enabled(kDiameter));
     ui.Type(kActual, "2119.501");
-    ExpectMessageBox(kWrongParameter, IDOK);
+    ExpectMessageBox(msg::kWrongParameter, IDOK);
     ui.Focus(kFlushRate);
     EXPECT_EQ(ui.Text(kActual), "2119.500(ul)");
 }
@@ -149,12 +147,12 @@ TEST_F(PostRecoveryTest, DatesMustLieAhead)
         UINT message; // 0 none
     };
     const Case cases[] = {
-        {kAdminStart, "26/03/10 11:00", kRemainTube, kDateRefused},
-        {kAdminStart, "", kRemainTube, kDateRefused},
+        {kAdminStart, "26/03/10 11:00", kRemainTube, msg::kDateTimeRefused},
+        {kAdminStart, "", kRemainTube, msg::kDateTimeRefused},
         {kAdminStart, "26/03/10 11:00", IDCANCEL, 0},
-        {kRcvStart, "26/03/10 11:00", kRcvRate, kDateRefused},
-        {kRcvStart, "26/03/10 11:00", kAdminStart, 0},           // checked later
-        {kRcvStart, "26/03/20 05:00", kRcvRate, kNoRcvDuration}, // after the exchange
+        {kRcvStart, "26/03/10 11:00", kRcvRate, msg::kDateTimeRefused},
+        {kRcvStart, "26/03/10 11:00", kAdminStart, 0},                  // checked later
+        {kRcvStart, "26/03/20 05:00", kRcvRate, msg::kRcvStartInvalid}, // after the exchange
         {kRcvStart, "26/03/11 18:00", kRcvRate, 0},
     };
     Ui ui = OpenDialog();
@@ -163,7 +161,7 @@ TEST_F(PostRecoveryTest, DatesMustLieAhead)
         Put(ui, c.id, c.typed);
         if (c.message) ExpectMessageBox(c.message, IDOK);
         ui.Focus(c.leaveTo);
-        EXPECT_EQ(ui.Focused(), c.message ? (c.message == kNoRcvDuration ? kRcvStart : c.id) : c.leaveTo);
+        EXPECT_EQ(ui.Focused(), c.message ? (c.message == msg::kRcvStartInvalid ? kRcvStart : c.id) : c.leaveTo);
         ui.SetText(kAdminStart, "26/03/20 12:00");
         ui.SetText(kRcvStart, "26/03/11 12:00");
     }
@@ -218,9 +216,9 @@ TEST_F(PostRecoveryTest, NextRefusesWhatSlippedPastTheFieldChecks)
         UINT message;
     };
     const Case cases[] = {
-        {kRcvStart, "26/03/09 12:00", kDateRefused},
-        {kAdminStart, "26/13/01 12:00", kDateRefused},
-        {kLength, "400", kWrongParameter},
+        {kRcvStart, "26/03/09 12:00", msg::kDateTimeRefused},
+        {kAdminStart, "26/13/01 12:00", msg::kDateTimeRefused},
+        {kLength, "400", msg::kWrongParameter},
     };
     Ui ui = OpenDialog();
     const std::vector<uint8_t> before = folder.Get("protocol.nvf");

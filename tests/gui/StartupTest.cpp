@@ -18,6 +18,7 @@
 #include "app/NuvolexView.h"
 #include "platform/gui/StatusBar.h"
 #include "tests/gui/UserFilesFixture.h"
+#include "resources/MessageIds.h"
 
 using pf::test::AdvanceTimers;
 using pf::test::ExpectDialog;
@@ -155,7 +156,7 @@ TEST_F(StartupTest, ADamagedRegistrationFileWithoutBackupEndsWithCodeOne)
     const std::vector<uint8_t> damaged(good.begin(), good.begin() + 4096);
     folder.Put(datafolder::kRegistrationFile, damaged);
     ExpectSplash();
-    ExpectMessageBox(61598, IDOK); // "A File cannot be opened."
+    ExpectMessageBox(msg::kFileCannotBeOpened, IDOK); // "A File cannot be opened."
     try {
         app.InitInstance();
         ADD_FAILURE() << "start-up went on";
@@ -185,7 +186,7 @@ TEST_F(StartupTest, ARefusedFundamentalsFileEndsStartUpAndKeepsTheBackup)
     folder.Put(datafolder::kFundamentalsFile, out.Bytes());
 
     ExpectSplash();
-    ExpectMessageBox(61601, IDOK);
+    ExpectMessageBox(msg::kFundamentalsVersionOld, IDOK);
     EXPECT_FALSE(app.InitInstance());
     EXPECT_EQ(app.StartupExitCode(), 1);
     EXPECT_EQ(app.m_pMainWnd, nullptr);
@@ -242,7 +243,7 @@ TEST_F(StartupTest, TheLoginIsAskedOnlyOnceAccessControlIsSetUp)
             ExpectDialog(192, end(IDOK));
             ExpectDialog(193, end(IDOK));
             if (status == "OperatorOK") {
-                ExpectMessageBox(61567, IDCANCEL); // the USB configuration's search, declined
+                ExpectMessageBox(msg::kAskSearchPort, IDCANCEL); // the USB configuration's search, declined
                 ExpectDialog(193, end(IDOK));
             }
             ASSERT_TRUE(session.InitInstance());

@@ -15,6 +15,7 @@
 #include "monitor/StudyCsvExport.h"
 #include "data/SystemData.h"
 #include "tests/support/TestEnvironment.h"
+#include "resources/MessageIds.h"
 
 namespace {
 
@@ -377,10 +378,10 @@ TEST_F(StudyCsvExportTest, TheFileIsReplacedWholeOrLeftAlone)
     // A folder in place of the file: the write fails and the folder stays.
     const std::string blocked = folder.Root() + "/blocked.csv";
     ASSERT_TRUE(fileio::CreateDirectory(blocked));
-    pf::test::ExpectMessageBox(61598, IDOK, "A File cannot be opened.");
+    pf::test::ExpectMessageBox(msg::kFileCannotBeOpened, IDOK, "A File cannot be opened.");
     EXPECT_EQ(exporter.ExportStudyCsv(CString(blocked), *study), FALSE);
     EXPECT_TRUE(fileio::DirectoryExists(blocked));
-    pf::test::ExpectMessageBox(61598, IDOK);
+    pf::test::ExpectMessageBox(msg::kFileCannotBeOpened, IDOK);
     EXPECT_EQ(exporter.ExportStudyCsv(CString(folder.Root() + "/missing/study.csv"), *study), FALSE);
     EXPECT_FALSE(fileio::FileExists(folder.Root() + "/missing/study.csv"));
 }

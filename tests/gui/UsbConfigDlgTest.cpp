@@ -16,6 +16,7 @@
 #include "data/SystemData.h"
 #include "tests/support/TestEnvironment.h"
 #include "operations/UsbConfigDlg.h"
+#include "resources/MessageIds.h"
 
 using pf::test::AdvanceTimers;
 using pf::test::ExpectDialog;
@@ -32,10 +33,6 @@ constexpr UINT kMethodCombo = 1104;
 constexpr UINT kPortCombo = 1904;
 constexpr UINT kDetect = 1906;
 constexpr UINT kApply = 1803;
-
-constexpr unsigned kMsgFound = 61565;
-constexpr unsigned kMsgNoPort = 61566;
-constexpr unsigned kMsgQuestion = 61567;
 
 constexpr int kPortBefore = 6; // COM7, stored before each test
 
@@ -139,13 +136,13 @@ TEST_P(UsbSearchTest, ProbesThePresentPortsInOrderAndStoresTheFirstThatAnswers)
     const bool probes = !c.ports.empty() && !c.tooSlow;
     CUsbConfigDlg dlg;
     dlg.m_bAutoStart = c.autoStart;
-    if (c.autoStart) ExpectMessageBox(kMsgQuestion, IDOK);
+    if (c.autoStart) ExpectMessageBox(msg::kAskSearchPort, IDOK);
     ExpectDialog(134, [&](Ui& ui) {
         if (!c.autoStart) {
             EXPECT_FALSE(ui.Enabled(kApply));
             EXPECT_FALSE(ui.Enabled(kPortCombo));
-            ExpectMessageBox(kMsgQuestion, IDOK);
-            if (!probes) ExpectMessageBox(kMsgNoPort, IDOK);
+            ExpectMessageBox(msg::kAskSearchPort, IDOK);
+            if (!probes) ExpectMessageBox(msg::kNoPort, IDOK);
             ui.Click(kDetect);
         }
         if (probes) {
@@ -153,8 +150,8 @@ TEST_P(UsbSearchTest, ProbesThePresentPortsInOrderAndStoresTheFirstThatAnswers)
             EXPECT_FALSE(ui.Enabled(IDCANCEL));
             EXPECT_GT(pf::WaitCursorDepth(), 0);
         }
-        if (c.foundPort >= 0 && !c.autoStart) ExpectMessageBox(kMsgFound, IDOK);
-        if (c.foundPort < 0 && probes) ExpectMessageBox(kMsgNoPort, IDOK);
+        if (c.foundPort >= 0 && !c.autoStart) ExpectMessageBox(msg::kPortFound, IDOK);
+        if (c.foundPort < 0 && probes) ExpectMessageBox(msg::kNoPort, IDOK);
         RunSearch(dlg, c.ports);
         if (c.foundPort >= 0) return; // the dialog ended itself
         // Nothing found: the port stored before is back and the dialog usable.
@@ -221,7 +218,7 @@ TEST_F(UsbConfigDlgTest, CancellingTheQuestionAtFirstRunEndsTheDialog)
     Publish({{2, Device::Pump}});
     CUsbConfigDlg dlg;
     dlg.m_bAutoStart = 1;
-    ExpectMessageBox(kMsgQuestion, IDCANCEL);
+    ExpectMessageBox(msg::kAskSearchPort, IDCANCEL);
 
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(linkdata::StoredComPort(), kPortBefore);
@@ -233,7 +230,7 @@ TEST_F(UsbConfigDlgTest, ClosingDuringTheSearchPutsTheStoredPortBackAndFreesTheP
     Publish({{0, Device::Silent}});
     CUsbConfigDlg dlg;
     dlg.m_bAutoStart = 1;
-    ExpectMessageBox(kMsgQuestion, IDOK);
+    ExpectMessageBox(msg::kAskSearchPort, IDOK);
     ExpectDialog(134, [&](Ui& ui) {
         EXPECT_EQ(linkdata::StoredComPort(), 0); // the link reads the probed port from the file
         AdvanceTimers(500);

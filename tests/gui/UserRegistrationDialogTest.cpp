@@ -4,6 +4,7 @@
 #include "platform/gui/Controls.h"
 #include "tests/gui/UserFilesFixture.h"
 #include "app/UserRegistrationDlg.h"
+#include "resources/MessageIds.h"
 
 using pf::test::ExpectDialog;
 using pf::test::ExpectMessageBox;
@@ -54,7 +55,7 @@ protected:
     // expected after it (answered with OK).
     static void Register(Ui& ui, UINT then = 0)
     {
-        ExpectMessageBox(61616, IDYES, "Are you sure you want to Register?");
+        ExpectMessageBox(msg::kAskRegister, IDYES, "Are you sure you want to Register?");
         if (then) ExpectMessageBox(then, IDOK);
         ui.Click(IDOK);
     }
@@ -94,11 +95,11 @@ TEST_F(UserRegistrationDialogTest, InstitutionAndDepartmentAreRequired)
 {
     StoreUsers([](CUserRegistration&) {});
     Run([](Ui& ui) {
-        ExpectMessageBox(61670, IDOK, "Please enter the right Institution Name.");
+        ExpectMessageBox(msg::kNoInstitution, IDOK, "Please enter the right Institution Name.");
         ui.Click(IDOK);
         EXPECT_EQ(ui.Focused(), kInstitution);
         ui.Type(kInstitution, "Institute");
-        ExpectMessageBox(61671, IDOK, "Please enter the right Department Name.");
+        ExpectMessageBox(msg::kNoDepartment, IDOK, "Please enter the right Department Name.");
         ui.Click(IDOK);
         EXPECT_EQ(ui.Focused(), kDepartment);
         EXPECT_TRUE(ui.IsOpen());
@@ -114,7 +115,7 @@ TEST_F(UserRegistrationDialogTest, EmptyDirectorFieldsRegisterWithoutAccessContr
                   for (UINT id : {kName, kLoginId, kPassword, kConfirmation})
                       Clear(ui, id);
                   // "No" keeps the dialog open and stores nothing.
-                  ExpectMessageBox(61616, IDNO);
+                  ExpectMessageBox(msg::kAskRegister, IDNO);
                   ui.Click(IDOK);
                   EXPECT_TRUE(ui.IsOpen());
                   Register(ui);
@@ -243,7 +244,7 @@ TEST_F(UserRegistrationDialogTest, TheStoredPasswordChangesOnlyThroughTheUsersEd
         const CString before = Stored()->m_registration.m_strDirectorPassword;
         const INT_PTR result = Run([&c](Ui& ui) {
             c.edit(ui);
-            Register(ui, c.outcome == kRefused ? 61553 : 0);
+            Register(ui, c.outcome == kRefused ? msg::kWrongPassword : 0);
             if (c.outcome != kRefused) return;
             EXPECT_TRUE(ui.IsOpen());
             EXPECT_EQ(ui.Text(kConfirmation), "");
@@ -277,7 +278,7 @@ TEST_F(UserRegistrationDialogTest, AConfirmationEmptiedByTheCheckCanBeTypedAgain
     StoreDirector("dirpw");
     EXPECT_EQ(Run([](Ui& ui) {
                   ui.Type(kPassword, "newpw");
-                  Register(ui, 61553);
+                  Register(ui, msg::kWrongPassword);
                   ui.Type(kConfirmation, "newpw");
                   Register(ui);
               }),

@@ -17,6 +17,7 @@
 #include "data/SystemData.h"
 #include "tests/support/TestEnvironment.h"
 #include "modes/VariableFlowModeDlg.h"
+#include "resources/MessageIds.h"
 
 using pf::test::ExpectMessageBox;
 using pf::test::MessageBoxesShown;
@@ -35,9 +36,6 @@ constexpr UINT kStartCol[] = {1910, 1915, 1930};
 constexpr UINT kEndCol[] = {1911, 1916, 1932};
 constexpr UINT kRepeat = 1283;
 constexpr UINT kBack = 3;
-
-constexpr UINT kBatteryInsufficient = 61695;
-constexpr UINT kProtocolShortened = 61706;
 
 // The main view as far as the dialog sees it: it takes the results.
 class ResultReceiver : public CWnd {
@@ -266,7 +264,7 @@ TEST_F(VariableFlowModeDlgTest, TooLongADurationIsCutToTheShownMaximumWithAWarni
     for (const bool repeatOn : {false, true}) {
         EditProtocol([&](CSystemData& d) { d.m_pumpSettings[kAnimal].m_nRepeatEnabled = repeatOn; });
         Ui ui = Open();
-        ExpectMessageBox(repeatOn ? kProtocolShortened : kBatteryInsufficient, IDOK);
+        ExpectMessageBox(repeatOn ? msg::kProtocolShortened : msg::kBatteryInsufficient, IDOK);
         Enter(ui, kDuration[1], "99999");
         // Cut to what the battery leaves after step 1; the label then shows
         // the little left for step 3.
@@ -286,7 +284,7 @@ TEST_F(VariableFlowModeDlgTest, ShorteningWhileOpeningIsReportedOnceTheWindowSho
 {
     // Each step alone fits the battery, both together do not.
     EditProtocol([](CSystemData& d) { SetSteps(d.m_pumpSettings[kAnimal], {{10, 40000}, {10, 40000}}); });
-    ExpectMessageBox(kBatteryInsufficient, IDOK);
+    ExpectMessageBox(msg::kBatteryInsufficient, IDOK);
     Open();
     EXPECT_EQ(MessageBoxesShown().size(), 1u);
     EXPECT_LT(StoredSteps().m_nStepDuration[1], 40000);
@@ -313,10 +311,10 @@ TEST_F(VariableFlowModeDlgTest, NoBatteryLeftRefusesToStore)
         UINT message;
     };
     const Case cases[] = {
-        {IDOK, false, kBatteryInsufficient},
-        {IDOK, true, kBatteryInsufficient},
-        {kBack, false, kBatteryInsufficient},
-        {kBack, true, kProtocolShortened},
+        {IDOK, false, msg::kBatteryInsufficient},
+        {IDOK, true, msg::kBatteryInsufficient},
+        {kBack, false, msg::kBatteryInsufficient},
+        {kBack, true, msg::kProtocolShortened},
     };
     for (const Case& c : cases) {
         EditProtocol([&](CSystemData& d) {
@@ -325,7 +323,7 @@ TEST_F(VariableFlowModeDlgTest, NoBatteryLeftRefusesToStore)
         });
         Ui ui = Open();
         ASSERT_EQ(dlg->m_nLastMaxDuration, 0);
-        if (c.button == kBack) ExpectMessageBox(61626, IDYES);
+        if (c.button == kBack) ExpectMessageBox(msg::kAskSaved, IDYES);
         ExpectMessageBox(c.message, IDOK);
         ui.Click(c.button);
         EXPECT_TRUE(ui.Window()->IsWindowVisible());
@@ -400,7 +398,7 @@ TEST_F(VariableFlowModeDlgTest, BackAsksWhetherToStore)
         view.results.clear();
         Ui ui = Open();
         Enter(ui, kRate[1], "5");
-        ExpectMessageBox(61626, answer);
+        ExpectMessageBox(msg::kAskSaved, answer);
         ui.Click(kBack);
         EXPECT_EQ(view.results.back(), (std::pair<WPARAM, LPARAM>{146, 3}));
         EXPECT_FALSE(folder.Has("protocol.$pf"));

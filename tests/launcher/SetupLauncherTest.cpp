@@ -6,6 +6,7 @@
 
 #include "tests/gui/driver/GuiDriver.h"
 #include "tools/common/Kernel.h"
+#include "tools/launcher/resources/LauncherMessageIds.h"
 #include "tools/launcher/resources/LauncherResources.h"
 #include "platform/gui/Menu.h"
 #include "tools/common/Security.h"
@@ -18,6 +19,8 @@ using pf::test::GuiTest;
 using pf::test::Ui;
 
 namespace {
+
+namespace msg = ondarix::msg;
 
 constexpr UINT kInstall = 1000;
 constexpr UINT kInstallAdvanced = 1001;
@@ -178,10 +181,10 @@ TEST_F(SetupLauncherTest, StartsTheProgramsOfTheMediumFromItsFolderOrSaysWhyNot)
 
         // A medium without the installer, and a launcher whose own path is too long to hold.
         std::filesystem::remove_all(m_medium + "disk1");
-        ExpectMessageBox(102, IDOK, "Can't execute the install program.");
+        ExpectMessageBox(msg::kCannotExecute, IDOK, "Can't execute the install program.");
         ui.Click(kInstall);
         kernel_seam::SetModuleFileNameForTest(m_medium + std::string(999, 'x'));
-        ExpectMessageBox(104, IDOK, "A File cannot be opened.");
+        ExpectMessageBox(msg::kCannotOpen, IDOK, "A File cannot be opened.");
         ui.Click(kInstallAdvanced);
         EXPECT_TRUE(ui.IsOpen()); // the user may try again
     });
@@ -194,13 +197,13 @@ TEST_F(SetupLauncherTest, DriverInstallRunsTheBatchFileOfThisSystemAndWaitsForIt
     std::filesystem::create_directories(m_medium + "driver");
     std::ofstream(batchFile) << "sleep 0.2\npwd > ran.tmp && mv ran.tmp ran\n";
     RunLauncher([&](Ui& ui) {
-        ExpectMessageBox(103, IDOK, "Driver's installation succeeded.");
+        ExpectMessageBox(msg::kDriverInstalled, IDOK, "Driver's installation succeeded.");
         ui.Click(kDriverInstall);
         // The message came after the batch file had ended, in the driver folder.
         EXPECT_EQ(Text(m_medium + "driver/ran"), m_medium + "driver\n");
 
         std::filesystem::remove(batchFile);
-        ExpectMessageBox(102, IDOK);
+        ExpectMessageBox(msg::kCannotExecute, IDOK);
         ui.Click(kDriverInstall);
     });
     EXPECT_EQ(pf::test::MessageBoxesShown().size(), 2u);
@@ -211,7 +214,7 @@ TEST_F(SetupLauncherTest, DriverInstallNeedsAnAdministratorAndStartsNothingWitho
     security_seam::SetTokenGroupsForTest(std::vector<std::string>{kUsersSid});
     testsupport::WriteScript(m_medium + BatchFileOfThisSystem(), "pwd > ran");
     RunLauncher([this](Ui& ui) {
-        ExpectMessageBox(105, IDOK, "An administrator right is needed to install.");
+        ExpectMessageBox(msg::kAdministratorNeeded, IDOK, "An administrator right is needed to install.");
         ui.Click(kDriverInstall);
         EXPECT_FALSE(std::filesystem::exists(m_medium + "driver/ran"));
     });

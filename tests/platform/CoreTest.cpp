@@ -7,6 +7,7 @@
 #include "platform/core/FileIo.h"
 #include "platform/core/Messages.h"
 #include "tests/support/TestEnvironment.h"
+#include "resources/MessageIds.h"
 
 TEST(CStringTest, SubstringsClampLikeTheFramework)
 {
@@ -95,8 +96,8 @@ TEST(MessagesTest, ShowsStringTableTextsAndRecordsThem)
 {
     testsupport::RecordedMessages messages;
     messages.QueueAnswer(IDNO);
-    EXPECT_EQ(AfxMessageBox(61626, MB_YESNO), IDNO);
-    EXPECT_EQ(AfxMessageBox(61598), IDOK);
+    EXPECT_EQ(AfxMessageBox(msg::kAskSaved, MB_YESNO), IDNO);
+    EXPECT_EQ(AfxMessageBox(msg::kFileCannotBeOpened), IDOK);
     ASSERT_EQ(messages.ids.size(), 2u);
     EXPECT_EQ(messages.texts[0], "Is the data saved?");
     EXPECT_EQ(messages.texts[1], "A File cannot be opened.");

@@ -6,18 +6,13 @@
 #include "platform/core/FileIo.h"
 
 #include "tests/pump/PumpLinkFixture.h"
+#include "resources/MessageIds.h"
 
 using testsupport::SimFault;
 using testsupport::SimFaultKind;
 using testsupport::SimProfile;
 
 namespace {
-
-constexpr unsigned kMsgPortNotOpened = 61573;
-constexpr unsigned kMsgCommBusy = 61576;
-constexpr unsigned kMsgWriteFailed = 61577;
-constexpr unsigned kMsgNoReply = 61578;
-constexpr unsigned kMsgBadReply = 61579;
 
 std::vector<uint8_t> TxFrame(const CPumpComm& link)
 {
@@ -152,7 +147,7 @@ TEST_F(PumpLinkTest, PollLimitIsKeyedByTheByteSent)
         EXPECT_TRUE(messages.ids.empty());
         EXPECT_EQ(link.PollReply(), 1);
         EXPECT_EQ(link.m_bReplyError, 1);
-        EXPECT_EQ(messages.ids, std::vector<unsigned>{kMsgNoReply});
+        EXPECT_EQ(messages.ids, std::vector<unsigned>{msg::kCommError});
         ExpectCommandEnded(link);
         // The late reply waits in the closed port's queue until the next open.
         ASSERT_TRUE(sim.WaitForQueuedInput(sim.Release(), kWait));
@@ -195,14 +190,14 @@ TEST_F(PumpLinkTest, ReadRepliesMustHaveTheirExactLengthAndFirstByte)
     const Row rows[] = {
         {"E2: 12 bytes", 0xE2, {}, 12, 0, {}},
         {"E2: wrong reply sum is not checked", 0xE2, {{SimFaultKind::WrongSum}}, 12, 0, {}},
-        {"E2: 13 bytes", 0xE2, {{SimFaultKind::Long, 0x00}}, 13, 1, {kMsgBadReply}},
-        {"E2: wrong first byte", 0xE2, {{SimFaultKind::WrongFirstByte, 0xFD}}, 12, 1, {kMsgBadReply}},
-        {"E2: 11 bytes wait for the poll limit", 0xE2, {{SimFaultKind::Short}}, 11, 1, {kMsgNoReply}},
+        {"E2: 13 bytes", 0xE2, {{SimFaultKind::Long, 0x00}}, 13, 1, {msg::kTransferFailed}},
+        {"E2: wrong first byte", 0xE2, {{SimFaultKind::WrongFirstByte, 0xFD}}, 12, 1, {msg::kTransferFailed}},
+        {"E2: 11 bytes wait for the poll limit", 0xE2, {{SimFaultKind::Short}}, 11, 1, {msg::kCommError}},
         {"E4: 10 bytes", 0xE5, {}, 10, 0, {}},
         {"E4: wrong reply sum is not checked", 0xE5, {{SimFaultKind::WrongSum}}, 10, 0, {}},
-        {"E4: 11 bytes", 0xE5, {{SimFaultKind::Long, 0x00}}, 11, 1, {kMsgBadReply}},
-        {"E4: wrong first byte", 0xE6, {{SimFaultKind::WrongFirstByte, 0xEB}}, 10, 1, {kMsgBadReply}},
-        {"E4: 9 bytes wait for the poll limit", 0xE6, {{SimFaultKind::Short}}, 9, 1, {kMsgNoReply}},
+        {"E4: 11 bytes", 0xE5, {{SimFaultKind::Long, 0x00}}, 11, 1, {msg::kTransferFailed}},
+        {"E4: wrong first byte", 0xE6, {{SimFaultKind::WrongFirstByte, 0xEB}}, 10, 1, {msg::kTransferFailed}},
+        {"E4: 9 bytes wait for the poll limit", 0xE6, {{SimFaultKind::Short}}, 9, 1, {msg::kCommError}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -246,7 +241,7 @@ TEST_F(PumpLinkTest, EchoMustMatchTheFrameAndMayOnlyBeFollowedByZeros)
         ASSERT_EQ(RunCommand(link, {0x42}, row.queued), 1);
         EXPECT_EQ(link.m_nRxCount, static_cast<int>(row.queued));
         EXPECT_EQ(link.m_bReplyError, row.error);
-        EXPECT_EQ(messages.ids, row.error ? std::vector<unsigned>{kMsgBadReply} : std::vector<unsigned>{});
+        EXPECT_EQ(messages.ids, row.error ? std::vector<unsigned>{msg::kTransferFailed} : std::vector<unsigned>{});
     }
 }
 
@@ -294,7 +289,7 @@ TEST_F(PumpLinkTest, ErrorRepliesEndTheCommandWithoutAMessage)
     while (link.PollReply() == 0)
         ++polls;
     EXPECT_EQ(polls, 10);
-    EXPECT_EQ(messages.ids, std::vector<unsigned>{kMsgNoReply});
+    EXPECT_EQ(messages.ids, std::vector<unsigned>{msg::kCommError});
 }
 
 TEST_F(PumpLinkTest, ASecondWriteWhileAReplyIsAwaitedIsRefused)
@@ -305,7 +300,7 @@ TEST_F(PumpLinkTest, ASecondWriteWhileAReplyIsAwaitedIsRefused)
     EXPECT_EQ(TxFrame(link), (std::vector<uint8_t>{0x12, 0x12}));
     ASSERT_EQ(link.WriteFrame(), 1);
     EXPECT_EQ(link.WriteFrame(), 0);
-    EXPECT_EQ(messages.ids, std::vector<unsigned>{kMsgCommBusy});
+    EXPECT_EQ(messages.ids, std::vector<unsigned>{msg::kCommBusy});
     EXPECT_EQ(link.m_bAwaitingReply, 1); // the first frame's reply is still awaited
     ASSERT_TRUE(WaitQueued(link, 2));
     EXPECT_EQ(link.PollReply(), 1);
@@ -323,7 +318,7 @@ TEST_F(PumpLinkTest, WritesAndPollsOnAClosedPortReport61573)
     EXPECT_EQ(link.PollReply(), 1);
     EXPECT_EQ(link.m_bReplyError, 1);
     ExpectCommandEnded(link);
-    EXPECT_EQ(messages.ids, (std::vector<unsigned>{kMsgPortNotOpened, kMsgPortNotOpened}));
+    EXPECT_EQ(messages.ids, (std::vector<unsigned>{msg::kPortNotOpened, msg::kPortNotOpened}));
 }
 
 TEST_F(PumpLinkTest, APortThatCannotBeOpenedShowsCaseOneUnlessQuiet)
@@ -497,7 +492,7 @@ TEST_F(PumpLinkTest, AFailedWriteReports61577AndClearsTheAwaitingFlag)
         StartCommand(link, {0x42});
         ExpectCommandEnded(link);
         EXPECT_EQ(owner.commInProgress, 0);
-        EXPECT_EQ(messages.ids, std::vector<unsigned>{kMsgWriteFailed});
+        EXPECT_EQ(messages.ids, std::vector<unsigned>{msg::kWriteFailed});
     }
 
     // The status probe writes directly: a failed write must not leave the
@@ -621,7 +616,7 @@ TEST_F(PumpLinkTest, APumpNotSeatedLeavesCommandsUnanswered)
     while (link.PollReply() == 0)
         ++polls;
     EXPECT_EQ(polls, 80);
-    EXPECT_EQ(messages.ids, std::vector<unsigned>{kMsgNoReply});
+    EXPECT_EQ(messages.ids, std::vector<unsigned>{msg::kCommError});
 }
 
 // An owner keeps the state between steps and builds a fresh link for each.

@@ -10,6 +10,7 @@
 #include "platform/gui/Menu.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/updater/UpdaterDlg.h"
+#include "tools/updater/resources/UpdaterMessageIds.h"
 #include "tools/updater/resources/UpdaterResources.h"
 
 using pf::test::ExpectDialog;
@@ -18,6 +19,8 @@ using pf::test::GuiTest;
 using pf::test::Ui;
 
 namespace {
+
+namespace msg = cavorel::msg;
 
 constexpr const char* kName = "Nuvolex Vevevezava System (A)";
 constexpr int64_t kSize502 = 0xAF0000;
@@ -234,7 +237,7 @@ TEST_F(UpdaterTest, AnUpdateReplacesBothFilesWholeAndSaysSo)
     ::chmod((Installed() + "Nuvolexa").c_str(), 0555); // read-only
     CUpdaterDlg dlg(nullptr, FALSE);
     ExpectDialog(102, [](Ui& ui) {
-        ExpectMessageBox(106, IDOK, "An update succeeded.");
+        ExpectMessageBox(msg::kUpdateSucceeded, IDOK, "An update succeeded.");
         ui.Click(IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -251,7 +254,7 @@ TEST_F(UpdaterTest, AnUpdateReplacesBothFilesWholeAndSaysSo)
     PrepareUpdate();
     std::filesystem::remove(InstalledParameters());
     ExpectDialog(102, [](Ui& ui) {
-        ExpectMessageBox(106, IDOK);
+        ExpectMessageBox(msg::kUpdateSucceeded, IDOK);
         ui.Click(IDOK);
     });
     dlg.DoModal();
@@ -284,7 +287,7 @@ TEST_F(UpdaterTest, ACopyThatFailsStopsTheUpdateWith105)
         c.breakIt();
         CUpdaterDlg dlg(nullptr, FALSE);
         ExpectDialog(102, [](Ui& ui) {
-            ExpectMessageBox(105, IDOK, "A file couldn't be copied.");
+            ExpectMessageBox(msg::kCopyFailed, IDOK, "A file couldn't be copied.");
             ui.Click(IDOK);
         });
         EXPECT_EQ(dlg.DoModal(), IDOK);

@@ -6,6 +6,7 @@
 
 #include "platform/gui/App.h"
 #include "tools/common/Kernel.h"
+#include "tools/launcher/resources/LauncherMessageIds.h"
 #include "tools/launcher/resources/LauncherResources.h"
 #include "platform/gui/Menu.h"
 #include "tools/common/Process.h"
@@ -13,16 +14,13 @@
 
 namespace {
 
+namespace msg = ondarix::msg;
+
 constexpr UINT kIcon = 128;
 constexpr UINT kBackgroundBitmap = 131;
 constexpr int kPictureSize = 500;
 
 constexpr UINT IDM_ABOUTBOX = 16;
-constexpr UINT IDS_ABOUTBOX = 101;
-constexpr UINT kCannotExecute = 102;
-constexpr UINT kDriverInstalled = 103;
-constexpr UINT kCannotOpen = 104;
-constexpr UINT kAdministratorNeeded = 105;
 
 constexpr UINT kInstallButton = 1000;
 constexpr UINT kInstallAdvancedButton = 1001;
@@ -125,7 +123,7 @@ int CSetupLauncherDlg::OnCreate(CREATESTRUCT* cs)
 BOOL CSetupLauncherDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    const CString aboutMenu = LoadStringResource(IDS_ABOUTBOX);
+    const CString aboutMenu = LoadStringResource(msg::kAboutMenuItem);
     if (!aboutMenu.IsEmpty()) {
         if (CMenu* systemMenu = GetSystemMenu(FALSE)) {
             systemMenu->AppendMenu(MF_SEPARATOR);
@@ -206,13 +204,13 @@ bool CSetupLauncherDlg::EnterOwnFolder(CString& folder)
     char path[1000];
     const DWORD length = GetModuleFileNameA(path, sizeof path);
     if (length == 0 || length >= 999) {
-        AfxMessageBox(kCannotOpen);
+        AfxMessageBox(msg::kCannotOpen);
         return false;
     }
     const CString file(path);
     folder = file.Left(file.ReverseFind('/') + 1);
     if (!SetCurrentDirectoryA(folder)) {
-        AfxMessageBox(kCannotOpen);
+        AfxMessageBox(msg::kCannotOpen);
         return false;
     }
     return true;
@@ -222,7 +220,7 @@ void CSetupLauncherDlg::StartProgram(const char* relativePath)
 {
     CString folder;
     if (!EnterOwnFolder(folder)) return;
-    if (ShellExecuteA(nullptr, relativePath) <= 32) AfxMessageBox(kCannotExecute);
+    if (ShellExecuteA(nullptr, relativePath) <= 32) AfxMessageBox(msg::kCannotExecute);
 }
 
 void CSetupLauncherDlg::OnInstall()
@@ -262,7 +260,7 @@ void CSetupLauncherDlg::OnDriverInstall()
         DriverBatchFile(version.dwMajorVersion, version.dwMinorVersion, system.wProcessorArchitecture);
 
     if (!IsAdministrator()) {
-        AfxMessageBox(kAdministratorNeeded);
+        AfxMessageBox(msg::kAdministratorNeeded);
         return;
     }
     CString folder;
@@ -270,19 +268,19 @@ void CSetupLauncherDlg::OnDriverInstall()
     const CString workingFolder = folder + "driver";
     const CString command = folder + batchFile;
     if (!SetCurrentDirectoryA(workingFolder)) {
-        AfxMessageBox(kCannotOpen);
+        AfxMessageBox(msg::kCannotOpen);
         return;
     }
     PROCESS_INFORMATION process;
     if (!CreateProcessA("\"" + command + "\"", nullptr, &process)) {
-        AfxMessageBox(kCannotExecute);
+        AfxMessageBox(msg::kCannotExecute);
         return;
     }
     // The window does not answer until the batch file has ended.
     WaitForInputIdle(process.hProcess, INFINITE);
     WaitForSingleObject(process.hProcess, INFINITE);
     CloseHandle(process.hProcess);
-    AfxMessageBox(kDriverInstalled);
+    AfxMessageBox(msg::kDriverInstalled);
 }
 
 void CSetupLauncherDlg::ReleaseDrawingObjects()

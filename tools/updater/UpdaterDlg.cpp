@@ -6,15 +6,15 @@
 #include "platform/core/FileIo.h"
 #include "tools/common/Kernel.h"
 #include "platform/gui/Menu.h"
+#include "tools/updater/resources/UpdaterMessageIds.h"
 #include "tools/updater/resources/UpdaterResources.h"
 
 namespace {
 
+namespace msg = cavorel::msg;
+
 constexpr UINT kIcon = 128;
 constexpr UINT IDM_ABOUTBOX = 16;
-constexpr UINT IDS_ABOUTBOX = 101;
-constexpr UINT kCopyFailed = 105;
-constexpr UINT kUpdateSucceeded = 106;
 
 constexpr UINT kMessageLabel = 1000;
 constexpr UINT kCurrentVersionLabel = 1001;
@@ -116,7 +116,7 @@ void CUpdaterDlg::DoDataExchange(CDataExchange* dx)
 BOOL CUpdaterDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    const CString aboutMenu = LoadStringResource(IDS_ABOUTBOX);
+    const CString aboutMenu = LoadStringResource(msg::kAboutMenuItem);
     if (!aboutMenu.IsEmpty()) {
         if (CMenu* systemMenu = GetSystemMenu(FALSE)) {
             systemMenu->AppendMenu(MF_SEPARATOR);
@@ -249,12 +249,12 @@ bool CUpdaterDlg::ReplaceInstalledFile(const CString& source, const CString& tar
     // Only a file that is installed is replaced: no file there, nothing to do.
     if (!SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL)) {
         if (GetLastError() == ERROR_FILE_NOT_FOUND) return true;
-        AfxMessageBox(kCopyFailed);
+        AfxMessageBox(msg::kCopyFailed);
         return false;
     }
     // A missing source fails too: there is nothing to update with.
     if (!CopyFileA(source, target)) {
-        AfxMessageBox(kCopyFailed);
+        AfxMessageBox(msg::kCopyFailed);
         return false;
     }
     return true;
@@ -266,23 +266,23 @@ void CUpdaterDlg::CopyUpdateFiles()
     char path[1000];
     const uint32_t length = GetModuleFileNameA(path, sizeof path);
     if (length == 0 || length >= 999) {
-        AfxMessageBox(kCopyFailed);
+        AfxMessageBox(msg::kCopyFailed);
         return;
     }
     const CString file(path);
     const CString folder = file.Left(file.ReverseFind('/') + 1);
     CWaitCursor wait;
     if (!m_bFound) {
-        AfxMessageBox(kCopyFailed);
+        AfxMessageBox(msg::kCopyFailed);
         return;
     }
     if (!ReplaceInstalledFile(folder + kProgramFile, m_strInstallLocation + "/" + kProgramFile)) return;
     const char* profile = std::getenv("ALLUSERSPROFILE");
     if (!profile || !*profile) {
         // The target of the Fundamental Parameters File cannot be formed.
-        AfxMessageBox(kCopyFailed);
+        AfxMessageBox(msg::kCopyFailed);
         return;
     }
     if (!ReplaceInstalledFile(folder + kParameterFile, CString(profile) + kParameterFolder + kParameterFile)) return;
-    AfxMessageBox(kUpdateSucceeded);
+    AfxMessageBox(msg::kUpdateSucceeded);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Messages.h" // IDOK, IDCANCEL
 #include "resources/StringTable.h"
+#include "tools/launcher/resources/LauncherMessageIds.h"
 
 namespace ondarix {
 
@@ -9,13 +10,14 @@ namespace {
 
 constexpr UINT kUnnamed = 0xFFFF;
 
-const resources::StringEntry kStrings[] = {
-    {101, "&About Ondarix..."},
-    {102, "Can't execute the install program."},
-    {103, "Driver's installation succeeded."},
-    {104, "A File cannot be opened."},
-    {105, "An administrator right is needed to install."},
+constexpr resources::StringEntry kStrings[] = {
+    {msg::kAboutMenuItem, "&About Ondarix..."},
+    {msg::kCannotExecute, "Can't execute the install program."},
+    {msg::kDriverInstalled, "Driver's installation succeeded."},
+    {msg::kCannotOpen, "A File cannot be opened."},
+    {msg::kAdministratorNeeded, "An administrator right is needed to install."},
 };
+static_assert(resources::IsSortedTable(kStrings), "the string table must be sorted by number");
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Messages.h" // IDOK, IDCANCEL
 #include "resources/StringTable.h"
+#include "tools/updater/resources/UpdaterMessageIds.h"
 
 namespace cavorel {
 
@@ -9,11 +10,12 @@ namespace {
 
 constexpr UINT kUnnamed = 0xFFFF;
 
-const resources::StringEntry kStrings[] = {
-    {101, "&About Cavorel..."},
-    {105, "A file couldn't be copied."},
-    {106, "An update succeeded."},
+constexpr resources::StringEntry kStrings[] = {
+    {msg::kAboutMenuItem, "&About Cavorel..."},
+    {msg::kCopyFailed, "A file couldn't be copied."},
+    {msg::kUpdateSucceeded, "An update succeeded."},
 };
+static_assert(resources::IsSortedTable(kStrings), "the string table must be sorted by number");
 
 } // namespace
 
