@@ -20,8 +20,8 @@
 namespace linkfuzz {
 
 // The status request of the USB status probe, then every code the link
-// builds a frame for.
-// The order is part of the input format: the stored seeds index it.
+// builds a frame for. The order is part of the input format: the stored
+// seeds index it.
 using enum PumpCode;
 inline constexpr PumpCode kLinkCommands[] = {kStatusRequest,
                                              kBeginSetUp,
