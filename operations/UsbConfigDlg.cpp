@@ -61,7 +61,10 @@ void FillCombo(CWnd* control, int count, CString (*text)(std::uint32_t))
 
 } // namespace
 
-CUsbConfigDlg::CUsbConfigDlg(CWnd* parent) : CColouredDialog(kDialog134, parent), m_link(*this) {}
+CUsbConfigDlg::CUsbConfigDlg(CWnd* parent, serial::PortOpener& ports)
+    : CColouredDialog(kDialog134, parent), m_link(*this), m_ports(ports)
+{
+}
 
 CUsbConfigDlg::~CUsbConfigDlg() = default;
 
@@ -112,9 +115,10 @@ BOOL CUsbConfigDlg::OnInitDialog()
 void CUsbConfigDlg::ScanPresentPorts()
 {
     for (int i = 0; i < kPortCount; ++i) {
-        const serial::Handle port = serial::Open(CSystemData::ComPortText(static_cast<std::uint32_t>(i)).str());
-        m_bPortPresent[i] = port != serial::kInvalidHandle;
-        if (m_bPortPresent[i]) serial::Close(port);
+        const std::unique_ptr<serial::Port> port =
+            m_ports.Open(CSystemData::ComPortText(static_cast<std::uint32_t>(i)).str());
+        m_bPortPresent[i] = port != nullptr;
+        if (port) port->Close();
     }
 }
 

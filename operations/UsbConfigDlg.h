@@ -20,7 +20,8 @@ class CWaitCursor;
 
 class CUsbConfigDlg : public CColouredDialog, private IPumpLinkOwner {
 public:
-    explicit CUsbConfigDlg(CWnd* parent = nullptr);
+    // The ports are listed and probed through `ports`.
+    explicit CUsbConfigDlg(CWnd* parent = nullptr, serial::PortOpener& ports = serial::SystemPorts());
     ~CUsbConfigDlg() override;
 
     static constexpr int kPortCount = 8;
@@ -69,6 +70,7 @@ protected:
 
 private:
     // IPumpLinkOwner: the probe holds no pump sequence and stays quiet.
+    serial::PortOpener& Ports() override { return m_ports; }
     void SetCommInProgress(int) override {}
     int IsQuietComm() const override { return 1; }
     void ShowCommError(int) override {}
@@ -83,6 +85,7 @@ private:
     void EnableButtons(BOOL enable);
     void StorePort(int index);
 
+    serial::PortOpener& m_ports;
     int m_nPortBeforeSearch = -1; // stored port to put back; -1 when the search stored nothing
     std::unique_ptr<CWaitCursor> m_pWaitCursor;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "pump/LinkData.h"
+#include "pump/PumpCommands.h"
 #include "resources/MessageIds.h"
 
 namespace {
@@ -19,15 +20,10 @@ constexpr uint32_t kTooSlowMaxBaud[] = {
     serial::BAUD_7200, serial::BAUD_9600, serial::BAUD_14400, serial::BAUD_19200,
 };
 
-// Frame codes and the replies they get.
-constexpr uint8_t kStatusRequest = 0x12;
-constexpr uint8_t kStatusReply = 0x22;
-constexpr uint8_t kReadState = 0xE2;
-constexpr uint8_t kReadStateReply = 0xFC;
-constexpr int kReadStateReplyLength = 12;
-constexpr uint8_t kReadBlock = 0xE4;
-constexpr uint8_t kReadBlockReply = 0xEA;
-constexpr int kReadBlockReplyLength = 10;
+bool TooSlow(uint32_t maxBaud)
+{
+    return std::find(std::begin(kTooSlowMaxBaud), std::end(kTooSlowMaxBaud), maxBaud) != std::end(kTooSlowMaxBaud);
+}
 
 } // namespace
 
@@ -38,8 +34,8 @@ void CPumpComm::Show(unsigned stringId) const
 
 void CPumpComm::ClosePort()
 {
-    if (m_hPort != serial::kInvalidHandle) serial::Close(m_hPort);
-    m_hPort = serial::kInvalidHandle;
+    if (m_pPort) m_pPort->Close();
+    m_pPort.reset();
 }
 
 void CPumpComm::Reset()
@@ -61,38 +57,14 @@ int CPumpComm::OpenPort()
     if (index >= 0 && index < kPortCount) {
         char name[8];
         std::snprintf(name, sizeof name, "COM%d", index + 1);
-        m_hPort = serial::Open(name);
+        m_pPort = m_pView->Ports().Open(name);
     }
-    if (m_hPort == serial::kInvalidHandle) {
+    if (!m_pPort) {
         if (!m_pView->IsQuietComm()) m_pView->ShowCommError(IPumpLinkOwner::kNoUsablePort);
         return 0;
     }
-
-    serial::CommProperties properties;
-    serial::GetProperties(m_hPort, properties);
-    if (std::find(std::begin(kTooSlowMaxBaud), std::end(kTooSlowMaxBaud), properties.dwMaxBaud) !=
-        std::end(kTooSlowMaxBaud)) {
-        ClosePort();
-        return 0;
-    }
-
-    serial::CommState state;
-    serial::GetState(m_hPort, state);
-    state.BaudRate = 38400;
-    state.fBinary = true;
-    state.fParity = false;
-    state.fOutxCtsFlow = false;
-    state.fOutxDsrFlow = false;
-    state.fDtrControl = serial::DTR_CONTROL_DISABLE;
-    state.fDsrSensitivity = false;
-    state.fTXContinueOnXoff = true;
-    state.fOutX = false;
-    state.fInX = false;
-    state.fRtsControl = serial::RTS_CONTROL_DISABLE;
-    state.ByteSize = 8;
-    state.Parity = serial::NOPARITY;
-    state.StopBits = serial::ONESTOPBIT;
-    if (!serial::SetState(m_hPort, state)) {
+    // A port too slow for the pump, or one that refuses its settings, fails silently.
+    if (TooSlow(m_pPort->MaxBaud()) || !m_pPort->Configure38400()) {
         ClosePort();
         return 0;
     }
@@ -106,14 +78,14 @@ int CPumpComm::WriteFrame()
         return 0;
     }
     m_bAwaitingReply = 1;
-    if (m_hPort == serial::kInvalidHandle) {
+    if (!m_pPort) {
         m_bAwaitingReply = 0;
         Show(msg::kPortNotOpened);
         return 0;
     }
     uint32_t length = static_cast<uint32_t>(std::clamp(m_nTxLength, 0, kLinkBufferSize));
     uint32_t written = 0;
-    if (!serial::Write(m_hPort, m_txBuffer.data(), length, written) || written == 0) {
+    if (!m_pPort->Write(m_txBuffer.data(), length, written) || written == 0) {
         m_bAwaitingReply = 0;
         Show(msg::kWriteFailed);
         return 0;
@@ -123,22 +95,16 @@ int CPumpComm::WriteFrame()
 
 int CPumpComm::ExpectedReplyLength() const
 {
-    switch (m_txBuffer[0]) {
-    case kReadState:
-        return kReadStateReplyLength;
-    case kReadBlock:
-    case 0xE5:
-        return kReadBlockReplyLength;
-    default:
-        return m_nTxLength;
-    }
+    const PumpCommand* command = pumpcommands::Find(m_txBuffer[0]);
+    if (command && command->reply == ReplyRule::kFixed) return command->replyLength;
+    return m_nTxLength;
 }
 
 int CPumpComm::ReadReply()
 {
-    if (m_hPort == serial::kInvalidHandle) return kPortClosed;
+    if (!m_pPort) return kPortClosed;
     uint32_t queued = 0;
-    serial::QueuedInput(m_hPort, queued);
+    m_pPort->QueuedInput(queued);
     // No reply is longer than the buffer; of a longer queue the buffer's
     // worth is read and the rest dropped.
     uint32_t count = std::min<uint32_t>(queued, kLinkBufferSize);
@@ -146,7 +112,7 @@ int CPumpComm::ReadReply()
     if (m_nRxCount < ExpectedReplyLength()) return kReplyIncomplete;
 
     uint32_t read = 0;
-    bool ok = serial::Read(m_hPort, m_rxBuffer.data(), count, read);
+    bool ok = m_pPort->Read(m_rxBuffer.data(), count, read);
     m_nRxCount = static_cast<int>(read);
     if (queued > kLinkBufferSize) DrainInput();
     return (ok && read > 0) ? kReplyRead : kReplyIncomplete;
@@ -154,38 +120,20 @@ int CPumpComm::ReadReply()
 
 int CPumpComm::DrainInput()
 {
-    if (m_hPort == serial::kInvalidHandle) return 1;
+    if (!m_pPort) return 1;
     uint8_t scratch[256];
     uint32_t queued = 0;
-    while (serial::QueuedInput(m_hPort, queued) && queued > 0) {
+    while (m_pPort->QueuedInput(queued) && queued > 0) {
         uint32_t read = 0;
-        if (!serial::Read(m_hPort, scratch, std::min<uint32_t>(queued, sizeof scratch), read) || read == 0) break;
+        if (!m_pPort->Read(scratch, std::min<uint32_t>(queued, sizeof scratch), read) || read == 0) break;
     }
     return 0;
 }
 
 int CPumpComm::PollLimit(uint8_t frameCode)
 {
-    switch (frameCode) {
-    case 0x12:
-    case 0x42:
-    case 0x43:
-    case 0x82:
-    case 0xA2:
-    case 0xB2:
-    case 0xD2:
-        return 10;
-    case 0x49:
-    case 0x5D:
-    case 0x8E:
-    case 0xAB:
-    case 0xCD:
-    case 0xCE:
-    case 0xDE:
-        return 25;
-    default:
-        return 80;
-    }
+    const PumpCommand* command = pumpcommands::Find(frameCode);
+    return command ? command->pollLimit : pumpcommands::kLongPolls;
 }
 
 bool CPumpComm::CheckReply()
@@ -193,18 +141,17 @@ bool CPumpComm::CheckReply()
     uint8_t first = m_rxBuffer[0];
     // The pump refused the command or reports its state: the owner decides.
     if ((first & 0xF0) == 0x30) return false;
-    switch (m_txBuffer[0]) {
-    case kStatusRequest:
-        return first == kStatusReply;
-    case kReadState:
-        if (first == kReadStateReply && m_nRxCount == kReadStateReplyLength) return true;
+    const PumpCommand* command = pumpcommands::Find(m_txBuffer[0]);
+    switch (command ? command->reply : ReplyRule::kEcho) {
+    case ReplyRule::kStatus:
+        if (first == command->replyCode) return true;
         break;
-    case kReadBlock:
-        if (first == kReadBlockReply && m_nRxCount == kReadBlockReplyLength) return true;
+    case ReplyRule::kFixed:
+        if (first == command->replyCode && m_nRxCount == command->replyLength) return true;
         break;
-    default:
-        // An echo of the frame; the buffer holds zeros beyond the frame, so
-        // extra bytes pass only when they are 0.
+    case ReplyRule::kEcho:
+        // The buffer holds zeros beyond the frame, so extra bytes pass
+        // only when they are 0.
         if (std::equal(m_rxBuffer.begin(), m_rxBuffer.begin() + m_nRxCount, m_txBuffer.begin())) return true;
         break;
     }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "pump/PumpLinkOwner.h"
 #include "platform/core/SerialPort.h"
@@ -19,7 +20,8 @@ constexpr int kCommandListSize = 15; // at most 14 codes and a closing 0
 // The part of a link object that its owner keeps between steps. A
 // default-built state is idle: port closed, no command, everything zero.
 struct PumpLinkState {
-    serial::Handle m_hPort = serial::kInvalidHandle;
+    // The open port, shared by the copies of the state; empty when closed.
+    std::shared_ptr<serial::Port> m_pPort;
     int m_bCommandActive = 0; // set by the owner before each send; cleared when the command ends
     int m_bAwaitingReply = 0; // set by a frame write; cleared when the poll ends or the send fails
     int m_nTxLength = 0;
@@ -58,9 +60,9 @@ public:
     // arguments stay.
     void Reset();
 
-    // Opens the configured port and sets it to 38400 baud 8N1 without flow
-    // control: 1 when open and set up, 0 when it failed (the handle is then
-    // invalid). A port that cannot be opened shows the Communication Error
+    // Opens the configured port through the owner's port opener and sets it
+    // to 38400 baud 8N1 without flow control: 1 when open and set up, 0 when
+    // it failed (no port is then held). A port that cannot be opened shows the Communication Error
     // dialog in case 1 unless quiet; a port too slow for 38400 baud or one
     // that refuses the settings fails silently.
     int OpenPort();
@@ -80,22 +82,24 @@ public:
 
     // Opens the port, builds the frame of the current command and writes it.
     // 0 when the USB status probe holds the port (try again later), else 1;
-    // the command is on its way only when m_hPort is still valid.
+    // the command is on its way only when m_pPort is still held.
     int SendCurrentCommand();
 
     // The status request of the USB status probe.
     int BuildStatusRequest();
 
-    // Builds the frame of the command at m_nCommandIndex: 1 built, 0 when
-    // the code has no builder (nothing is written then).
+    // Builds the frame of the command at m_nCommandIndex with the builder
+    // of its row in the command table (pump/PumpCommands.h): 1 built, 0 when
+    // the code has no builder or the builder refused (nothing is written then).
     int BuildFrame();
 
     // Number of empty polls after which a command sent with `frameCode` as
-    // its first byte fails.
+    // its first byte fails: the limit of its row, 80 for a byte without one.
     static int PollLimit(uint8_t frameCode);
 
-    // Number of reply bytes the frame in the transmit buffer waits for: 12
-    // for the identity read, 10 for a block read, else the frame's echo.
+    // Number of reply bytes the frame in the transmit buffer waits for: the
+    // fixed length of its row (12 for the pump-ID read, 10 for a block read),
+    // else the frame's own length.
     int ExpectedReplyLength() const;
 
     // The pump's recording interval by the fundamentals' interval type:
@@ -107,26 +111,6 @@ public:
     IPumpLinkOwner* m_pView;
 
 private:
-    // The builders of BuildFrame: each fills the transmit buffer and length
-    // with one frame and returns 1. The data frames read the working
-    // pump-setting record and the fundamentals from the data files and the
-    // clock at the moment they are built; a value that its field cannot
-    // carry makes them return 0 with nothing written, so no garbled frame
-    // is ever sent.
-    int BuildSimpleCommand();
-    int BuildStart();
-    int BuildStop();
-    int BuildReadBlock();
-    int BuildIdentity();
-    int BuildActivationWindow();
-    int BuildConstantStep();
-    int BuildStepSegment();
-    int BuildCalibration();
-    int BuildStartTime();
-    int BuildRecoveryStart();
-    int BuildRecoverySetting();
-    int BuildFluxCalibration();
-
     bool CheckReply();
     void ClosePort();
     void Show(unsigned stringId) const;

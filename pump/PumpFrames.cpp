@@ -4,6 +4,7 @@
 // Every frame is the frame code, its data (numbers of more than one byte
 // least significant first) and a sum, the low 8 bits of all bytes before it.
 #include "pump/PumpComm.h"
+#include "pump/PumpCommands.h"
 
 #include <algorithm>
 #include <ctime>
@@ -20,13 +21,6 @@ namespace {
 using infusion::U;
 
 constexpr int kMaxFrameLength = 38;
-
-constexpr uint8_t kStatusRequest = 0x12;
-constexpr uint8_t kStartCode = 0x43;
-constexpr uint8_t kReadBlockCode = 0xE4;
-constexpr uint8_t kStepSegmentCode = 0x72; // plus the number of step slots
-constexpr uint8_t kRunCode = 0x8E;
-constexpr uint8_t kStartTimeCode = 0xAB;
 
 constexpr uint32_t kAddressN = 0x004E;      // 'N': program state
 constexpr uint32_t kAddressDollar = 0x0024; // '$': run state
@@ -221,6 +215,12 @@ bool LeadInApplies(uint32_t leadIn)
     return leadIn >= kMinLeadIn && leadIn <= kMaxLeadIn;
 }
 
+// The command at the link's command index.
+PumpCode Command(const PumpLinkState& link)
+{
+    return static_cast<PumpCode>(link.m_commandList[link.m_nCommandIndex]);
+}
+
 } // namespace
 
 uint32_t CPumpComm::MinutesPerRecord(uint32_t intervalType)
@@ -246,104 +246,69 @@ uint32_t CPumpComm::PerHourFactor(uint32_t intervalType)
 
 int CPumpComm::BuildStatusRequest()
 {
-    return FrameBytes{kStatusRequest}.WriteTo(*this);
+    return FrameBytes{Byte(PumpCode::kStatusRequest)}.WriteTo(*this);
 }
 
 int CPumpComm::BuildFrame()
 {
     if (m_nCommandIndex < 0 || m_nCommandIndex >= kCommandListSize) return 0;
-    switch (m_commandList[m_nCommandIndex]) {
-    case 0x42:
-    case 0x82:
-    case 0xA2:
-    case 0xB2:
-    case 0xD2:
-    case 0xE2:
-        return BuildSimpleCommand();
-    case 0x43:
-        return BuildStart();
-    case 0x44:
-        return BuildStop();
-    case 0x49:
-        return BuildIdentity();
-    case 0x5D:
-        return BuildActivationWindow();
-    case 0x6A:
-        return BuildConstantStep();
-    case 0x72:
-        return BuildStepSegment();
-    case 0x8E:
-    case 0x8F:
-        return BuildCalibration();
-    case 0x9B:
-    case 0xAB:
-        return BuildStartTime();
-    case 0xCD:
-        return BuildRecoveryStart();
-    case 0xCE:
-        return BuildRecoverySetting();
-    case 0xDE:
-        return BuildFluxCalibration();
-    case 0xE4:
-    case 0xE5:
-    case 0xE6:
-        return BuildReadBlock();
-    default:
-        return 0;
-    }
+    const PumpCommand* command = pumpcommands::Find(m_commandList[m_nCommandIndex]);
+    return command && command->build ? command->build(*this) : 0;
 }
 
-int CPumpComm::BuildSimpleCommand()
+namespace pumpframes {
+
+int BuildSimpleCommand(PumpLinkState& link)
 {
-    return FrameBytes{m_commandList[m_nCommandIndex]}.WriteTo(*this);
+    return FrameBytes{Byte(Command(link))}.WriteTo(link);
 }
 
-int CPumpComm::BuildStart()
+int BuildStart(PumpLinkState& link)
 {
-    return FrameBytes{kStartCode, static_cast<uint8_t>(m_nStartMode)}.WriteTo(*this);
+    return FrameBytes{Byte(PumpCode::kStart), static_cast<uint8_t>(link.m_nStartMode)}.WriteTo(link);
 }
 
-int CPumpComm::BuildStop()
+int BuildStop(PumpLinkState& link)
 {
-    return FrameBytes{kStartCode, 0x00}.WriteTo(*this);
+    return FrameBytes{Byte(PumpCode::kStart), 0x00}.WriteTo(link);
 }
 
-int CPumpComm::BuildReadBlock()
+int BuildReadBlock(PumpLinkState& link)
 {
     uint32_t address;
-    switch (m_commandList[m_nCommandIndex]) {
-    case 0xE5:
+    switch (Command(link)) {
+    case PumpCode::kReadProgramState:
         address = kAddressN;
         break;
-    case 0xE6:
+    case PumpCode::kReadRunState:
         address = kAddressDollar;
         break;
     default:
         address = linkdata::WorkingReadAddress();
         break;
     }
-    FrameBytes frame{kReadBlockCode};
+    FrameBytes frame{Byte(PumpCode::kReadBlock)};
     frame.Put16(address);
-    return frame.WriteTo(*this);
+    return frame.WriteTo(link);
 }
 
-int CPumpComm::BuildIdentity()
+int BuildIdentity(PumpLinkState& link)
 {
     auto data = linkdata::LoadWorkingData();
     const CPumpSettingRecord& w = data->m_working;
-    FrameBytes frame{0x49};
+    FrameBytes frame{Byte(PumpCode::kWriteIdentity)};
     frame.Put32(U(w.m_nPumpId));
     frame.Put(0);
     frame.Put16(U(w.m_nCalibrationFactor));
-    return frame.WriteTo(*this);
+    return frame.WriteTo(link);
 }
 
-int CPumpComm::BuildActivationWindow()
+int BuildActivationWindow(PumpLinkState& link)
 {
     auto data = linkdata::LoadWorkingData();
     const CFundamentalParams& f = data->m_fundamentals;
-    FrameBytes frame{0x5D};
-    frame.Put(static_cast<uint8_t>(MinutesPerRecord(U(f.m_nIntervalType))));
+    FrameBytes frame{Byte(PumpCode::kActivationWindow)};
+    frame.Put(static_cast<uint8_t>(CPumpComm::MinutesPerRecord(U(f.m_nIntervalType))));
     frame.PutDivider(static_cast<uint32_t>(infusion::SelectDriveCode(*data, U(data->m_working.m_nConstFlowRate))));
     frame.Put(static_cast<uint8_t>(U(f.m_nAuxParam14) + 128 * U(f.m_nAuxParam43)));
     frame.Put(static_cast<uint8_t>(U(f.m_nAuxParam23) + 8 * U(f.m_nAuxParam22) + 128 * U(f.m_nAuxParam21)));
@@ -359,33 +324,33 @@ int CPumpComm::BuildActivationWindow()
         frame.Put16((U(f.m_nActivationToCode) + 2) * 60);
         frame.Put(0);
     }
-    return frame.WriteTo(*this);
+    return frame.WriteTo(link);
 }
 
-int CPumpComm::BuildConstantStep()
+int BuildConstantStep(PumpLinkState& link)
 {
     auto data = linkdata::LoadWorkingData();
     const CPumpSettingRecord& w = data->m_working;
-    FrameBytes frame{static_cast<uint8_t>(kStepSegmentCode + 1)};
+    FrameBytes frame{Byte(PumpCode::kStepSlots1)};
     PutStepSlot(frame, *data, U(w.m_nConstFlowRate), U(w.m_nConstDuration), 0);
-    return frame.WriteTo(*this);
+    return frame.WriteTo(link);
 }
 
-int CPumpComm::BuildStepSegment()
+int BuildStepSegment(PumpLinkState& link)
 {
     auto data = linkdata::LoadWorkingData();
     const CPumpSettingRecord& w = data->m_working;
     // Segment 1 holds steps 4 to 6, segment 2 steps 7 to 9, any other
     // steps 0 to 3.
     int first = 0, end = 4;
-    if (m_nSegmentIndex == 1) {
+    if (link.m_nSegmentIndex == 1) {
         first = 4;
         end = 7;
-    } else if (m_nSegmentIndex == 2) {
+    } else if (link.m_nSegmentIndex == 2) {
         first = 7;
         end = 10;
     }
-    FrameBytes frame{kStepSegmentCode};
+    FrameBytes frame{Byte(PumpCode::kStepSegment)}; // plus one for each slot
     if (first > 0) {
         // The continuation slot: where the program goes on.
         for (int i = 0; i < kContinuationFill; ++i)
@@ -397,32 +362,32 @@ int CPumpComm::BuildStepSegment()
         PutStepSlot(frame, *data, U(w.m_nStepFlowRate[step]), U(w.m_nStepDuration[step]), U(w.m_nStepRepeatCode[step]));
         frame.SetCode(frame.Code() + 1);
     }
-    if (!frame.WriteTo(*this)) return 0;
-    ++m_nSegmentIndex;
+    if (!frame.WriteTo(link)) return 0;
+    ++link.m_nSegmentIndex;
     return 1;
 }
 
-int CPumpComm::BuildCalibration()
+int BuildCalibration(PumpLinkState& link)
 {
     auto data = linkdata::LoadWorkingData();
     const CPumpSettingRecord& w = data->m_working;
     const CFundamentalParams& f = data->m_fundamentals;
 
-    if (m_commandList[m_nCommandIndex] == 0x8F) {
+    if (Command(link) == PumpCode::kReuseCheckRun) {
         // The minimal run of the re-use check: drive value 1 for 1 second,
         // whatever the link state says.
-        FrameBytes frame{kRunCode, 0x09};
+        FrameBytes frame{Byte(PumpCode::kSetUpRun), 0x09};
         frame.PutPastMarker();
         frame.PutDriveValue(1);
         frame.Put24(1);
         frame.PutDivider(U(f.m_nCheckDriveCode));
-        return frame.WriteTo(*this);
+        return frame.WriteTo(link);
     }
 
-    FrameBytes frame{kRunCode, static_cast<uint8_t>(m_nFrameFlag != 0 ? 9 : 8)};
+    FrameBytes frame{Byte(PumpCode::kSetUpRun), static_cast<uint8_t>(link.m_nFrameFlag != 0 ? 9 : 8)};
     const uint32_t defaultPreDrive = U(f.m_nDefaultPreDriveCode);
     const uint32_t activationRun = U(f.m_nActivationSeconds) + 10;
-    switch (m_nPreDriveVariant) {
+    switch (link.m_nPreDriveVariant) {
     case 1: // pre-drive of the pump model for the activation time
         frame.PutPastMarker();
         frame.PutDriveValue(DriveOfCode(*data, defaultPreDrive).value);
@@ -461,10 +426,10 @@ int CPumpComm::BuildCalibration()
         frame.PutDivider(U(w.m_nPreDriveCode));
         break;
     }
-    return frame.WriteTo(*this);
+    return frame.WriteTo(link);
 }
 
-int CPumpComm::BuildStartTime()
+int BuildStartTime(PumpLinkState& link)
 {
     auto data = linkdata::LoadWorkingData();
     const int64_t start = CSystemData::LocalSecondsOfPacked(data->m_working.m_nStartDateTime);
@@ -472,66 +437,69 @@ int CPumpComm::BuildStartTime()
     const std::time_t startTime = static_cast<std::time_t>(start);
     std::tm t{};
     if (!localtime_r(&startTime, &t)) return 0;
-    FrameBytes frame{kStartTimeCode, static_cast<uint8_t>(m_commandList[m_nCommandIndex] == 0x9B ? 0 : 1)};
+    FrameBytes frame{Byte(PumpCode::kStartTime),
+                     static_cast<uint8_t>(Command(link) == PumpCode::kConstantStartTime ? 0 : 1)};
     frame.Put(static_cast<uint8_t>(t.tm_min));
     frame.Put(static_cast<uint8_t>(t.tm_hour));
     frame.Put(static_cast<uint8_t>(t.tm_mday));
     frame.Put(static_cast<uint8_t>(t.tm_mon + 1));
     frame.Put(static_cast<uint8_t>(t.tm_year + 1900 - 2000));
     frame.PutTimeUntil(start - clock_seam::Now());
-    return frame.WriteTo(*this);
+    return frame.WriteTo(link);
 }
 
-int CPumpComm::BuildRecoveryStart()
+int BuildRecoveryStart(PumpLinkState& link)
 {
     auto data = linkdata::LoadWorkingData();
     const CPumpSettingRecord& w = data->m_working;
     const uint32_t rate = FlushRate(w);
     const int64_t flushStart = CSystemData::LocalSecondsOfPacked(w.m_nStartDateTime) - FlushMinutes(*data) * 60;
     int64_t untilFlush = flushStart - clock_seam::Now();
-    if (LeadInApplies(m_nLeadInSeconds)) untilFlush -= m_nLeadInSeconds - 2;
+    if (LeadInApplies(link.m_nLeadInSeconds)) untilFlush -= link.m_nLeadInSeconds - 2;
     const Drive drive = DriveOfRate(*data, rate, 100);
 
-    FrameBytes frame{0xCD};
+    FrameBytes frame{Byte(PumpCode::kRecoveryFlush)};
     frame.PutTimeUntil(untilFlush);
     frame.PutDriveValue(drive.value);
     frame.Put24(static_cast<uint64_t>(FlushVolume(*data) * 36 / rate));
     frame.PutDivider(drive.code);
-    return frame.WriteTo(*this);
+    return frame.WriteTo(link);
 }
 
-int CPumpComm::BuildRecoverySetting()
+int BuildRecoverySetting(PumpLinkState& link)
 {
     auto data = linkdata::LoadWorkingData();
     const CPumpSettingRecord& w = data->m_working;
     const int64_t now = clock_seam::Now();
     const int64_t rcvStart = CSystemData::LocalSecondsOfPacked(w.m_nRcvStartDateTime);
     int64_t untilRcv = rcvStart - now;
-    if (LeadInApplies(m_nLeadInSeconds)) untilRcv -= m_nLeadInSeconds;
+    if (LeadInApplies(link.m_nLeadInSeconds)) untilRcv -= link.m_nLeadInSeconds;
     // The phase ends the exchange window before the flush of the dead volume.
     const int64_t rcvEnd = CSystemData::LocalSecondsOfPacked(w.m_nStartDateTime) - FlushMinutes(*data) * 60 -
                            (int64_t{U(w.m_nExchangeWindow)} * 10 + 10) * 60;
     const int64_t length = untilRcv >= 0 ? rcvEnd - rcvStart : rcvEnd - now - (int64_t{U(w.m_nPreDriveTime)} + 70);
     const Drive drive = DriveOfRate(*data, U(w.m_nRcvFlowRate), 100);
 
-    FrameBytes frame{0xCE, static_cast<uint8_t>(m_nFrameFlag != 0 ? 1 : 0)};
+    FrameBytes frame{Byte(PumpCode::kRecoverySetting), static_cast<uint8_t>(link.m_nFrameFlag != 0 ? 1 : 0)};
     frame.PutTimeUntil(untilRcv);
     frame.PutDriveValue(drive.value);
     frame.Put24(static_cast<uint64_t>(std::max<int64_t>(length, 0)));
     frame.PutDivider(drive.code);
-    return frame.WriteTo(*this);
+    return frame.WriteTo(link);
 }
 
-int CPumpComm::BuildFluxCalibration()
+int BuildFluxCalibration(PumpLinkState& link)
 {
     auto data = linkdata::LoadWorkingData();
     const CPumpSettingRecord& w = data->m_working;
     const uint32_t code = U(w.m_nValidationDriveCode);
-    FrameBytes frame{0xDE, static_cast<uint8_t>(m_nFrameFlag != 0 ? 1 : 0)};
+    FrameBytes frame{Byte(PumpCode::kFluxCalibration), static_cast<uint8_t>(link.m_nFrameFlag != 0 ? 1 : 0)};
     frame.PutTimeUntil(CSystemData::LocalSecondsOfPacked(w.m_nValidationStartDateTime) - clock_seam::Now());
     frame.PutDriveValue(DriveOfCode(*data, code).value);
     frame.Put24(uint64_t{U(data->m_fundamentals.m_nTimeBase)} * 2 *
                 (uint64_t{U(w.m_nValidationRotationCode)} * 25 + 25) / 100);
     frame.PutDivider(code);
-    return frame.WriteTo(*this);
+    return frame.WriteTo(link);
 }
+
+} // namespace pumpframes

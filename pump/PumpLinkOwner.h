@@ -1,9 +1,10 @@
 // What the pump link needs of its owner (the main view, also when a pump
-// dialog runs the sequence): the two flags that keep a pump sequence and
+// dialog runs the sequence): the ports it may open, the two flags that keep a pump sequence and
 // the USB status probe apart, and the user-facing reports.
 #pragma once
 
 #include "platform/core/Messages.h"
+#include "platform/core/SerialPort.h"
 
 class IPumpLinkOwner {
 public:
@@ -21,6 +22,10 @@ public:
     // The USB status probe is using the port (the view's m_bQuietComm):
     // nothing may be shown and no sequence step may start.
     virtual int IsQuietComm() const = 0;
+
+    // The opener through which the link opens its port: the serial ports of
+    // this computer unless the owner has others.
+    virtual serial::PortOpener& Ports() { return serial::SystemPorts(); }
 
     // Shows string-table message `stringId` with an OK button.
     virtual void ShowMessage(unsigned stringId) { AfxMessageBox(stringId, MB_OK); }

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "pump/PumpCommands.h"
+
 namespace pumpsequence {
 
 namespace {
 
-constexpr uint8_t kReadBlockCommand = 0xE4;
 constexpr int kUploadStopIndex = 3;
 
 bool IsPumpStateReply(const PumpLinkState& state)
@@ -23,6 +24,14 @@ void SetCommands(PumpLinkState& state, std::span<const uint8_t> codes)
     state.m_nCommandIndex = 0;
 }
 
+void SetCommands(PumpLinkState& state, std::span<const PumpCode> codes)
+{
+    state.m_commandList.fill(0);
+    std::transform(codes.begin(), codes.begin() + std::min<size_t>(codes.size(), kCommandListSize - 1),
+                   state.m_commandList.begin(), Byte);
+    state.m_nCommandIndex = 0;
+}
+
 SendResult SendCurrent(IPumpLinkOwner& owner, PumpLinkState& state)
 {
     CPumpComm link(owner, state);
@@ -30,7 +39,7 @@ SendResult SendCurrent(IPumpLinkOwner& owner, PumpLinkState& state)
     int started = link.SendCurrentCommand();
     state = link.State();
     if (!started) return SendResult::kPortHeld;
-    return state.m_hPort != serial::kInvalidHandle ? SendResult::kSent : SendResult::kFailed;
+    return state.m_pPort ? SendResult::kSent : SendResult::kFailed;
 }
 
 PollResult Poll(IPumpLinkOwner& owner, PumpLinkState& state)
@@ -41,7 +50,8 @@ PollResult Poll(IPumpLinkOwner& owner, PumpLinkState& state)
     if (!ended) return PollResult::kWaiting;
     if (!state.m_bReplyError) return PollResult::kPassed;
     if (!IsPumpStateReply(state)) return PollResult::kFailed;
-    if (state.m_nCommandIndex == kUploadStopIndex && state.m_commandList[kUploadStopIndex - 1] == kReadBlockCommand) {
+    if (state.m_nCommandIndex == kUploadStopIndex &&
+        state.m_commandList[kUploadStopIndex - 1] == Byte(PumpCode::kReadBlock)) {
         state.m_bReplyError = 0;
         return PollResult::kPassed;
     }

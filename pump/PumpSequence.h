@@ -12,6 +12,7 @@
 #include <span>
 
 #include "pump/PumpComm.h"
+#include "pump/PumpCommands.h"
 
 namespace pumpsequence {
 
@@ -31,6 +32,7 @@ enum class PollResult {
 };
 
 // Fills the command list (at most 14 codes, then 0) and starts it at index 0.
+void SetCommands(PumpLinkState& state, std::span<const PumpCode> codes);
 void SetCommands(PumpLinkState& state, std::span<const uint8_t> codes);
 
 // Sets the command-active flag and sends the command at the index.

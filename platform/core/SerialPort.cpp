@@ -1,34 +1,28 @@
 #include "platform/core/SerialPort.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
-#include <mutex>
+#include <filesystem>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace serial {
 
 namespace {
 
 constexpr const char* kDefaultPortFolder = "/etc/nuvolexa/ports";
+constexpr const char* kDefaultByIdFolder = "/dev/serial/by-id";
 constexpr int kPortCount = 8;
 constexpr int kWriteWaitMs = 1000;
 constexpr int kCloseGraceMs = 200;
-
-std::mutex g_faultsMutex;
-Faults g_faults;
-
-Faults CurrentFaults()
-{
-    std::lock_guard<std::mutex> lock(g_faultsMutex);
-    return g_faults;
-}
 
 struct RateEntry {
     uint32_t rate;
@@ -96,12 +90,39 @@ std::string PortFolder()
     return (folder && *folder) ? folder : kDefaultPortFolder;
 }
 
+std::string ByIdFolder()
+{
+    const char* folder = std::getenv("NUVOLEX_SERIAL_BY_ID");
+    return (folder && *folder) ? folder : kDefaultByIdFolder;
+}
+
+bool PortFolderInUse()
+{
+    const char* folder = std::getenv("NUVOLEX_PORT_DIR");
+    if (folder && *folder) return true;
+    std::error_code error;
+    return std::filesystem::is_directory(kDefaultPortFolder, error);
+}
+
+std::vector<std::string> ByIdDevices()
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(ByIdFolder(), error), end; !error && it != end; it.increment(error))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::string ResolvePortName(const std::string& name)
 {
     if (name.size() != 4 || name.compare(0, 3, "COM") != 0) return "";
     char digit = name[3];
     if (digit < '1' || digit > '0' + kPortCount) return "";
-    return PortFolder() + "/" + name;
+    if (PortFolderInUse()) return PortFolder() + "/" + name;
+    const std::vector<std::string> devices = ByIdDevices();
+    const size_t index = static_cast<size_t>(digit - '1');
+    return index < devices.size() ? ByIdFolder() + "/" + devices[index] : "";
 }
 
 Handle Open(const std::string& name)
@@ -128,7 +149,7 @@ bool GetProperties(Handle port, CommProperties& properties)
 {
     properties = CommProperties{};
     if (port < 0) return false;
-    properties.dwMaxBaud = CurrentFaults().maxBaud.value_or(BAUD_USER);
+    properties.dwMaxBaud = BAUD_USER;
     return true;
 }
 
@@ -170,7 +191,7 @@ bool GetState(Handle port, CommState& state)
 
 bool SetState(Handle port, const CommState& state)
 {
-    if (port < 0 || CurrentFaults().failSetState || !Supported(state)) return false;
+    if (port < 0 || !Supported(state)) return false;
     speed_t speed;
     if (!SpeedOfRate(state.BaudRate, speed)) return false;
     struct termios tio;
@@ -202,9 +223,6 @@ bool Write(Handle port, const uint8_t* data, uint32_t count, uint32_t& written)
 {
     written = 0;
     if (port < 0) return false;
-    Faults faults = CurrentFaults();
-    if (faults.failWrite) return false;
-    if (faults.writeNothing) return true;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteWaitMs);
     while (written < count) {
         ssize_t n = ::write(port, data + written, count - written);
@@ -243,7 +261,7 @@ bool QueuedInput(Handle port, uint32_t& queued)
 {
     queued = 0;
     int count = 0;
-    if (port < 0 || CurrentFaults().failQueuedInput || ::ioctl(port, FIONREAD, &count) != 0) return false;
+    if (port < 0 || ::ioctl(port, FIONREAD, &count) != 0) return false;
     queued = count > 0 ? static_cast<uint32_t>(count) : 0;
     return true;
 }
@@ -262,10 +280,73 @@ bool Close(Handle port)
     return ::close(port) == 0;
 }
 
-void SetFaultsForTest(const Faults& faults)
+uint32_t TermiosPort::MaxBaud()
 {
-    std::lock_guard<std::mutex> lock(g_faultsMutex);
-    g_faults = faults;
+    CommProperties properties;
+    GetProperties(m_handle, properties);
+    return properties.dwMaxBaud;
+}
+
+bool TermiosPort::Configure38400()
+{
+    CommState state;
+    GetState(m_handle, state);
+    state.BaudRate = 38400;
+    state.fBinary = true;
+    state.fParity = false;
+    state.fOutxCtsFlow = false;
+    state.fOutxDsrFlow = false;
+    state.fDtrControl = DTR_CONTROL_DISABLE;
+    state.fDsrSensitivity = false;
+    state.fTXContinueOnXoff = true;
+    state.fOutX = false;
+    state.fInX = false;
+    state.fRtsControl = RTS_CONTROL_DISABLE;
+    state.ByteSize = 8;
+    state.Parity = NOPARITY;
+    state.StopBits = ONESTOPBIT;
+    return SetState(m_handle, state);
+}
+
+bool TermiosPort::Write(const uint8_t* data, uint32_t count, uint32_t& written)
+{
+    return serial::Write(m_handle, data, count, written);
+}
+
+bool TermiosPort::QueuedInput(uint32_t& queued)
+{
+    return serial::QueuedInput(m_handle, queued);
+}
+
+bool TermiosPort::Read(uint8_t* data, uint32_t count, uint32_t& read)
+{
+    return serial::Read(m_handle, data, count, read);
+}
+
+void TermiosPort::Close()
+{
+    if (m_handle != kInvalidHandle) serial::Close(m_handle);
+    m_handle = kInvalidHandle;
+}
+
+namespace {
+
+class SystemPortOpener final : public PortOpener {
+public:
+    std::unique_ptr<Port> Open(const std::string& name) override
+    {
+        const Handle handle = serial::Open(name);
+        if (handle == kInvalidHandle) return nullptr;
+        return std::make_unique<TermiosPort>(handle);
+    }
+};
+
+} // namespace
+
+PortOpener& SystemPorts()
+{
+    static SystemPortOpener ports;
+    return ports;
 }
 
 } // namespace serial

@@ -4,10 +4,15 @@
 // exclusively, read the port's properties, get and set its line settings,
 // write and read without blocking, count the queued input, close.
 //
-// A COM name resolves through the port folder: "COMn" is the entry of that
-// name in the folder given by the environment variable NUVOLEX_PORT_DIR
-// (default /etc/nuvolexa/ports), normally a symbolic link to the device,
-// for example COM3 -> /dev/ttyUSB0.
+// A COM name resolves in one of two ways:
+// - Through the port folder: "COMn" is the entry of that name in the folder
+//   given by the environment variable NUVOLEX_PORT_DIR (default
+//   /etc/nuvolexa/ports), normally a symbolic link to the device, for
+//   example COM3 -> /dev/ttyUSB0. The folder is used when the variable names
+//   one or when the default folder exists.
+// - Otherwise through the system's list of serial devices, /dev/serial/by-id
+//   (NUVOLEX_SERIAL_BY_ID names another folder): "COMn" is its n-th entry
+//   in name order. A USB serial adapter keeps its name there across plugs.
 //
 // Every byte value passes unchanged in both directions once the state has
 // been set: the line runs raw (no echo, no line editing, no CR/LF
@@ -15,8 +20,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace serial {
 
@@ -25,7 +31,14 @@ constexpr Handle kInvalidHandle = -1;
 
 // The folder that maps COM names to devices.
 std::string PortFolder();
-// The path that a COM name stands for; "" for a name other than COM1..COM8.
+// The folder of the serial devices by their stable names.
+std::string ByIdFolder();
+// Whether the port folder maps the COM names (else the by-id folder does).
+bool PortFolderInUse();
+// The entries of the by-id folder in name order (none when it is missing).
+std::vector<std::string> ByIdDevices();
+// The path that a COM name stands for; "" for a name other than COM1..COM8
+// and for a by-id number without a device.
 std::string ResolvePortName(const std::string& name);
 
 // Maximum-rate flags of the port properties.
@@ -99,7 +112,8 @@ struct CommState {
 };
 
 // Opens a port exclusively: kInvalidHandle when the name does not resolve,
-// the device is missing or is not a terminal, or another handle (of this
+// the device is missing, the user may not open it (not in the group that
+// owns the device, normally dialout), or it is not a terminal, or another handle (of this
 // or any other process, root included) holds the port. The input and
 // output queues are empty after a successful open.
 Handle Open(const std::string& name);
@@ -129,15 +143,53 @@ bool QueuedInput(Handle port, uint32_t& queued);
 // a short grace period is discarded, so a close never hangs.
 bool Close(Handle port);
 
-// Faults for tests of the callers' failure paths. They apply to every
-// port until cleared with SetFaultsForTest({}).
-struct Faults {
-    std::optional<uint32_t> maxBaud; // reported instead of BAUD_USER
-    bool failSetState = false;
-    bool failWrite = false;
-    bool writeNothing = false; // the write succeeds with 0 bytes written
-    bool failQueuedInput = false;
+// An open port as the pump link uses it. The link talks to its port only
+// through this, so tests can give it a port of their own.
+class Port {
+public:
+    virtual ~Port() = default;
+    // The highest rate the port reports, as one of the BAUD_ flags.
+    virtual uint32_t MaxBaud() = 0;
+    // Sets 38400 baud, 8 data bits, no parity, one stop bit, binary, no
+    // flow control, DTR and RTS off: false when the port refuses.
+    virtual bool Configure38400() = 0;
+    virtual bool Write(const uint8_t* data, uint32_t count, uint32_t& written) = 0;
+    virtual bool QueuedInput(uint32_t& queued) = 0;
+    virtual bool Read(uint8_t* data, uint32_t count, uint32_t& read) = 0;
+    // Closes the port (once; later calls do nothing).
+    virtual void Close() = 0;
 };
-void SetFaultsForTest(const Faults& faults);
+
+// Opens ports by their COM names.
+class PortOpener {
+public:
+    virtual ~PortOpener() = default;
+    // The open port, or nullptr when it cannot be opened.
+    virtual std::unique_ptr<Port> Open(const std::string& name) = 0;
+};
+
+// A port of this computer over termios, opened with Open above.
+class TermiosPort final : public Port {
+public:
+    explicit TermiosPort(Handle handle) : m_handle(handle) {}
+    ~TermiosPort() override { Close(); }
+    TermiosPort(const TermiosPort&) = delete;
+    TermiosPort& operator=(const TermiosPort&) = delete;
+
+    uint32_t MaxBaud() override;
+    bool Configure38400() override;
+    bool Write(const uint8_t* data, uint32_t count, uint32_t& written) override;
+    bool QueuedInput(uint32_t& queued) override;
+    bool Read(uint8_t* data, uint32_t count, uint32_t& read) override;
+    void Close() override;
+
+    Handle NativeHandle() const { return m_handle; }
+
+private:
+    Handle m_handle;
+};
+
+// The serial ports of this computer: TermiosPort over Open.
+PortOpener& SystemPorts();
 
 } // namespace serial

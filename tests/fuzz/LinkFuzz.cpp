@@ -78,9 +78,9 @@ public:
         Owner owner;
         for (size_t i = 0; i < linkfuzz::kLinkCommandCount; ++i) {
             CPumpComm link(owner);
-            link.m_commandList[0] = linkfuzz::kLinkCommands[i];
-            const uint8_t code = linkfuzz::kLinkCommands[i];
-            const int built = code == linkfuzz::kStatusRequest ? link.BuildStatusRequest() : link.BuildFrame();
+            const PumpCode code = linkfuzz::kLinkCommands[i];
+            link.m_commandList[0] = Byte(code);
+            const int built = code == PumpCode::kStatusRequest ? link.BuildStatusRequest() : link.BuildFrame();
             if (!built) throw std::runtime_error("a command without a frame");
             std::copy(link.m_txBuffer.begin(), link.m_txBuffer.end(), frames[i].bytes.begin());
             frames[i].length = link.m_nTxLength;
@@ -96,10 +96,10 @@ public:
     }
 
     // Queues bytes at the link's port and waits until they are all there.
-    void Deliver(serial::Handle port, const uint8_t* data, size_t size) const
+    void Deliver(serial::Port& port, const uint8_t* data, size_t size) const
     {
         uint32_t before = 0;
-        serial::QueuedInput(port, before);
+        port.QueuedInput(before);
         size_t done = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         uint32_t queued = before;
@@ -107,7 +107,7 @@ public:
             if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the terminal stalled");
             ssize_t n = ::write(master, data + done, size - done);
             if (n > 0) done += static_cast<size_t>(n);
-            serial::QueuedInput(port, queued);
+            port.QueuedInput(queued);
             if (queued < before + done) std::this_thread::yield();
         }
     }
@@ -121,12 +121,12 @@ bool PassesForFrame(const PumpLinkState& s, bool uploadStop)
 {
     const uint8_t first = s.m_rxBuffer[0];
     if ((first & 0xF0) == 0x30) return uploadStop;
-    switch (s.m_txBuffer[0]) {
-    case linkfuzz::kStatusRequest:
+    switch (static_cast<PumpCode>(s.m_txBuffer[0])) {
+    case PumpCode::kStatusRequest:
         return first == 0x22;
-    case 0xE2:
+    case PumpCode::kReadPumpId:
         return first == 0xFC && s.m_nRxCount == 12;
-    case 0xE4:
+    case PumpCode::kReadBlock:
         return first == 0xEA && s.m_nRxCount == 10;
     default:
         return s.m_nRxCount >= s.m_nTxLength &&
@@ -149,14 +149,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The command as SendCurrentCommand leaves it: port open, frame written.
     PumpLinkState state;
     const int index = uploadStop ? 3 : 0;
-    if (uploadStop) state.m_commandList[2] = 0xE4;
-    state.m_commandList[index] = linkfuzz::kLinkCommands[command];
+    if (uploadStop) state.m_commandList[2] = Byte(PumpCode::kReadBlock);
+    state.m_commandList[index] = Byte(linkfuzz::kLinkCommands[command]);
     state.m_nCommandIndex = index;
     std::copy(harness.frames[command].bytes.begin(), harness.frames[command].bytes.end(), state.m_txBuffer.begin());
     state.m_nTxLength = harness.frames[command].length;
     state.m_bCommandActive = 1;
-    state.m_hPort = serial::Open("COM3");
-    FUZZ_CHECK(state.m_hPort != serial::kInvalidHandle); // the last command closed the port
+    state.m_pPort = serial::SystemPorts().Open("COM3");
+    FUZZ_CHECK(state.m_pPort != nullptr); // the last command closed the port
     {
         CPumpComm link(owner, state);
         FUZZ_CHECK(link.WriteFrame() == 1);
@@ -171,13 +171,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(tick < limit); // the command ends within its poll limit
         if (at < size) {
             const size_t length = std::min<size_t>(data[at], size - at - 1);
-            harness.Deliver(state.m_hPort, data + at + 1, length);
+            harness.Deliver(*state.m_pPort, data + at + 1, length);
             at += 1 + length;
         }
         result = pumpsequence::Poll(owner, state);
     }
 
-    FUZZ_CHECK(state.m_hPort == serial::kInvalidHandle);
+    FUZZ_CHECK(state.m_pPort == nullptr);
     FUZZ_CHECK(!state.m_bAwaitingReply && !state.m_bCommandActive && state.m_nPollCount == 0);
     FUZZ_CHECK(state.m_nRxCount >= 0 && state.m_nRxCount <= kLinkBufferSize);
     const bool shown = !messages.ids.empty() || !owner.commErrors.empty();
@@ -196,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(state.m_bReplyError);
         if (owner.quiet)
             FUZZ_CHECK(!shown);
-        else if (state.m_txBuffer[0] != linkfuzz::kStatusRequest)
+        else if (state.m_txBuffer[0] != Byte(PumpCode::kStatusRequest))
             FUZZ_CHECK(shown);
         break;
     case pumpsequence::PollResult::kWaiting:

@@ -13,15 +13,40 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+
+#include "pump/PumpCommands.h"
 
 namespace linkfuzz {
 
 // The status request of the USB status probe, then every code the link
-// builds a frame for.
-inline constexpr uint8_t kLinkCommands[] = {0x12, 0x42, 0x43, 0x44, 0x49, 0x5D, 0x6A, 0x72, 0x82, 0x8E, 0x8F, 0x9B,
-                                            0xA2, 0xAB, 0xB2, 0xCD, 0xCE, 0xD2, 0xDE, 0xE2, 0xE4, 0xE5, 0xE6};
-inline constexpr size_t kLinkCommandCount = sizeof kLinkCommands;
-inline constexpr uint8_t kStatusRequest = 0x12;
+// builds a frame for. The order is part of the input format: the stored
+// seeds index it.
+using enum PumpCode;
+inline constexpr PumpCode kLinkCommands[] = {kStatusRequest,
+                                             kBeginSetUp,
+                                             kStart,
+                                             kStop,
+                                             kWriteIdentity,
+                                             kActivationWindow,
+                                             kConstantStep,
+                                             kStepSegment,
+                                             kCalibrationDriveOff,
+                                             kSetUpRun,
+                                             kReuseCheckRun,
+                                             kConstantStartTime,
+                                             kActivate,
+                                             kStartTime,
+                                             kStopForUpload,
+                                             kRecoveryFlush,
+                                             kRecoverySetting,
+                                             kFluxDriveOff,
+                                             kFluxCalibration,
+                                             kReadPumpId,
+                                             kReadBlock,
+                                             kReadProgramState,
+                                             kReadRunState};
+inline constexpr size_t kLinkCommandCount = std::size(kLinkCommands);
 
 enum Flags : uint8_t { kUploadStop = 1, kQuietOwner = 2 };
 

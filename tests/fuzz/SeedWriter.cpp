@@ -154,18 +154,19 @@ void LinkSeeds(const testsupport::TempDataFolder& folder)
         return bytes;
     };
     for (size_t i = 0; i < linkfuzz::kLinkCommandCount; ++i) {
-        const uint8_t code = linkfuzz::kLinkCommands[i];
-        if (code == linkfuzz::kStatusRequest) continue; // the probe's request goes out through the probe
+        const PumpCode command = linkfuzz::kLinkCommands[i];
+        const uint8_t code = Byte(command);
+        if (command == PumpCode::kStatusRequest) continue; // the probe's request goes out through the probe
         PumpLinkState state;
-        const uint8_t codes[] = {code};
+        const PumpCode codes[] = {command};
         pumpsequence::SetCommands(state, codes);
         if (pumpsequence::SendCurrent(owner, state) != pumpsequence::SendResult::kSent) continue;
         {
             CPumpComm link(owner, state);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
             uint32_t queued = 0;
-            while (serial::QueuedInput(state.m_hPort, queued) && queued < uint32_t(link.ExpectedReplyLength()) &&
-                   std::chrono::steady_clock::now() < deadline)
+            while (state.m_pPort && state.m_pPort->QueuedInput(queued) &&
+                   queued < uint32_t(link.ExpectedReplyLength()) && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         pumpsequence::PollResult result = pumpsequence::Poll(owner, state);
@@ -174,13 +175,15 @@ void LinkSeeds(const testsupport::TempDataFolder& folder)
         char name[32];
         std::snprintf(name, sizeof name, "%02X", code);
         Put("link", name, input(i, 0, {reply}));
-        if (reply.size() > 2 && (code == 0xE2 || code == 0xE4 || code == 0x49 || code == 0xB2)) {
+        if (reply.size() > 2 && (command == PumpCode::kReadPumpId || command == PumpCode::kReadBlock ||
+                                 command == PumpCode::kWriteIdentity || command == PumpCode::kStopForUpload)) {
             const auto half = reply.begin() + static_cast<std::ptrdiff_t>(reply.size() / 2);
             Put("link", std::string(name) + "-split",
                 input(i, 0, {Bytes(reply.begin(), half), {}, Bytes(half, reply.end())}));
             Bytes refused = reply;
             refused[0] = 0x31;
-            Put("link", std::string(name) + "-refused", input(i, code == 0xB2 ? linkfuzz::kUploadStop : 0, {refused}));
+            Put("link", std::string(name) + "-refused",
+                input(i, command == PumpCode::kStopForUpload ? linkfuzz::kUploadStop : 0, {refused}));
             Bytes stray(3, 0xA5);
             stray.insert(stray.end(), reply.begin(), reply.end());
             Put("link", std::string(name) + "-stray", input(i, linkfuzz::kQuietOwner, {stray}));

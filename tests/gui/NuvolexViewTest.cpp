@@ -200,7 +200,7 @@ TEST_F(ViewTest, ConstructionLeavesTheInitialValues)
         EXPECT_EQ(timer, 0u);
     EXPECT_EQ(v.m_nRetryState, 0);
     EXPECT_EQ(v.m_nRepeatBlockCount, 0);
-    EXPECT_EQ(v.m_linkState.m_hPort, serial::kInvalidHandle);
+    EXPECT_EQ(v.m_linkState.m_pPort, nullptr);
     EXPECT_EQ(v.m_linkState.m_bCommandActive, 0);
     EXPECT_EQ(v.m_linkState.m_bAwaitingReply, 0);
     EXPECT_EQ(v.m_linkState.m_nCommandIndex, 0);

@@ -13,6 +13,7 @@
 #include "data/NuvolexDoc.h"
 #include "tests/support/PumpSimulator.h"
 #include "platform/core/SerialPort.h"
+#include "tests/support/FaultyPorts.h"
 #include "data/SystemData.h"
 #include "tests/support/TestEnvironment.h"
 #include "operations/UsbConfigDlg.h"
@@ -55,7 +56,6 @@ protected:
     }
     void TearDown() override
     {
-        serial::SetFaultsForTest({});
         for (auto& sim : sims)
             EXPECT_TRUE(sim->Violations().empty());
         sims.clear();
@@ -90,7 +90,7 @@ protected:
             }
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
             uint32_t queued = 0;
-            while (!(serial::QueuedInput(dlg.m_link.m_hPort, queued) && queued >= 2) &&
+            while (!(dlg.m_link.m_pPort && dlg.m_link.m_pPort->QueuedInput(queued) && queued >= 2) &&
                    std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             AdvanceTimers(100);
@@ -131,10 +131,11 @@ TEST_P(UsbSearchTest, ProbesThePresentPortsInOrderAndStoresTheFirstThatAnswers)
 {
     const SearchCase& c = GetParam();
     Publish(c.ports);
-    if (c.tooSlow) serial::SetFaultsForTest({.maxBaud = serial::BAUD_19200});
+    testsupport::FaultyPorts ports;
+    if (c.tooSlow) ports.SetFaults({.maxBaud = serial::BAUD_19200});
     // Whether any port opens for a probe; when none does, the search ends at once.
     const bool probes = !c.ports.empty() && !c.tooSlow;
-    CUsbConfigDlg dlg;
+    CUsbConfigDlg dlg(nullptr, ports);
     dlg.m_bAutoStart = c.autoStart;
     if (c.autoStart) ExpectMessageBox(msg::kAskSearchPort, IDOK);
     ExpectDialog(134, [&](Ui& ui) {
@@ -190,6 +191,31 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"NoPortPresent", {}, 0, -1},
                       SearchCase{"PumpBehindATooSlowPortIsSkipped", {{2, Device::Pump}}, 0, -1, true}),
     [](const auto& info) { return info.param.name; });
+
+// Without a port folder the COM names are the system's serial devices by
+// their stable names: the search finds the pump link there with no set-up.
+TEST_F(UsbConfigDlgTest, DetectionFindsThePumpAmongTheByIdDevicesWithoutAPortFolder)
+{
+    if (std::filesystem::exists("/etc/nuvolexa/ports")) GTEST_SKIP() << "this machine has a port folder";
+    testsupport::ScopedEnvironment noPortFolder("NUVOLEX_PORT_DIR", nullptr);
+    const std::string byId = folder.Root() + "/by-id";
+    testsupport::ScopedEnvironment byIdFolder("NUVOLEX_SERIAL_BY_ID", byId.c_str());
+    // Two adapters: a silent one first in name order, then the pump link.
+    sims.push_back(std::make_unique<PumpSimulator>(byId, "usb-Maker_Adapter_A1-if00-port0"));
+    sims.back()->Inject(SimFault{SimFaultKind::DeviceSilent, 0, 0, -1});
+    sims.push_back(std::make_unique<PumpSimulator>(byId, "usb-Maker_Pump_Link_B2-if00-port0"));
+    for (auto& sim : sims)
+        sim->Start();
+
+    CUsbConfigDlg dlg;
+    dlg.m_bAutoStart = 1;
+    ExpectMessageBox(kMsgQuestion, IDOK);
+    ExpectDialog(134, [&](Ui&) { RunSearch(dlg, {{0, Device::Silent}, {1, Device::Pump}}); });
+
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(linkdata::StoredComPort(), 1); // COM2: the second device by name
+    EXPECT_EQ(FramesSeen(), (std::vector<size_t>{1, 1}));
+}
 
 TEST_F(UsbConfigDlgTest, ManualChoiceIsStoredByApplyAndNothingByCancel)
 {

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/support/PumpSimulator.h"
 #include "platform/core/SerialPort.h"
+#include "tests/support/FaultyPorts.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -13,11 +19,7 @@ namespace {
 class SerialPortTest : public ::testing::Test {
 protected:
     SerialPortTest() { setenv("NUVOLEX_PORT_DIR", folder.c_str(), 1); }
-    ~SerialPortTest() override
-    {
-        serial::SetFaultsForTest({});
-        unsetenv("NUVOLEX_PORT_DIR");
-    }
+    ~SerialPortTest() override { unsetenv("NUVOLEX_PORT_DIR"); }
     void SetUp() override { sim.Start(); }
 
     // Opens COM2 and sets it as the pump link does.
@@ -55,6 +57,78 @@ TEST(SerialPortNamesTest, OnlyCom1ToCom8ResolveInThePortFolder)
     EXPECT_EQ(serial::PortFolder(), "/etc/nuvolexa/ports");
     unsetenv("NUVOLEX_PORT_DIR");
     EXPECT_EQ(serial::PortFolder(), "/etc/nuvolexa/ports");
+}
+
+// COM names over a temporary folder standing for /dev/serial/by-id, with
+// and without a port folder.
+TEST(SerialPortNamesTest, WithoutAPortFolderComNamesAreTheByIdDevicesInNameOrder)
+{
+    if (std::filesystem::exists("/etc/nuvolexa/ports")) GTEST_SKIP() << "this machine has a port folder";
+    testsupport::TempDataFolder temp;
+    const std::string byId = temp.Root() + "/by-id";
+    const std::string ports = temp.Root() + "/ports";
+    std::filesystem::create_directories(byId);
+    for (const char* device : {"usb-Maker_B_0002-if00-port0", "usb-Maker_A_0001-if00-port0", "pci-serial-0"})
+        std::ofstream(byId + "/" + device) << "";
+    testsupport::ScopedEnvironment byIdEnv("NUVOLEX_SERIAL_BY_ID", byId.c_str());
+    struct Row {
+        const char* portFolder; // NUVOLEX_PORT_DIR; nullptr: not set
+        const char* name;
+        std::string path;
+    };
+    const Row rows[] = {
+        {nullptr, "COM1", byId + "/pci-serial-0"},
+        {nullptr, "COM2", byId + "/usb-Maker_A_0001-if00-port0"},
+        {nullptr, "COM3", byId + "/usb-Maker_B_0002-if00-port0"},
+        {nullptr, "COM4", ""},
+        {nullptr, "COM8", ""},
+        {nullptr, "COM9", ""},
+        {"", "COM2", byId + "/usb-Maker_A_0001-if00-port0"},
+        {ports.c_str(), "COM1", ports + "/COM1"},
+        {ports.c_str(), "COM4", ports + "/COM4"},
+        {ports.c_str(), "COM9", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << (row.portFolder ? row.portFolder : "(no port folder)") << " " << row.name);
+        testsupport::ScopedEnvironment portEnv("NUVOLEX_PORT_DIR", row.portFolder);
+        EXPECT_EQ(serial::PortFolderInUse(), row.portFolder && *row.portFolder);
+        EXPECT_EQ(serial::ResolvePortName(row.name), row.path);
+    }
+
+    // No by-id folder either: no port at all.
+    testsupport::ScopedEnvironment portEnv("NUVOLEX_PORT_DIR", nullptr);
+    std::filesystem::remove_all(byId);
+    EXPECT_TRUE(serial::ByIdDevices().empty());
+    EXPECT_EQ(serial::ResolvePortName("COM1"), "");
+    EXPECT_EQ(serial::SystemPorts().Open("COM1"), nullptr);
+}
+
+TEST_F(SerialPortTest, APortTheUserMayNotOpenIsNotPresent)
+{
+    // The device as the system keeps a serial device: owner and group only.
+    ASSERT_EQ(::chmod(sim.DevicePath().c_str(), 0660), 0);
+    if (::geteuid() == 0) {
+        // Root opens anything: an ordinary user outside the group tries.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+            const bool refused = serial::Open("COM2") == serial::kInvalidHandle && errno == EACCES &&
+                                 serial::SystemPorts().Open("COM2") == nullptr;
+            ::_exit(refused ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    } else {
+        ASSERT_EQ(::chmod(sim.DevicePath().c_str(), 0), 0);
+        EXPECT_EQ(serial::Open("COM2"), serial::kInvalidHandle);
+        EXPECT_EQ(serial::SystemPorts().Open("COM2"), nullptr);
+        ::chmod(sim.DevicePath().c_str(), 0660);
+    }
+    // With the rights the port is there.
+    std::unique_ptr<serial::Port> port = serial::SystemPorts().Open("COM2");
+    EXPECT_NE(port, nullptr);
 }
 
 TEST_F(SerialPortTest, EveryByteValuePassesUnchangedBothWays)
@@ -153,35 +227,48 @@ TEST_F(SerialPortTest, SettingsATerminalCannotHonourAreRefused)
     serial::Close(port);
 }
 
+TEST_F(SerialPortTest, TheSystemOpenerGivesTerminalPortsSetAsThePumpNeedsThem)
+{
+    EXPECT_EQ(serial::SystemPorts().Open("COM7"), nullptr);
+    std::unique_ptr<serial::Port> port = serial::SystemPorts().Open("COM2");
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->MaxBaud(), serial::BAUD_USER);
+    ASSERT_TRUE(port->Configure38400());
+    const serial::Handle handle = testsupport::FaultyPorts::NativeHandle(port.get());
+    serial::CommState state;
+    ASSERT_TRUE(serial::GetState(handle, state));
+    EXPECT_EQ(state.BaudRate, 38400u);
+    EXPECT_EQ(state.ByteSize, 8);
+    EXPECT_EQ(state.Parity, serial::NOPARITY);
+    EXPECT_EQ(state.StopBits, serial::ONESTOPBIT);
+    EXPECT_FALSE(state.fOutX || state.fInX || state.fOutxCtsFlow);
+    EXPECT_EQ(serial::SystemPorts().Open("COM2"), nullptr); // held
+    port->Close();
+    port->Close(); // a second close does nothing
+    EXPECT_NE(serial::SystemPorts().Open("COM2"), nullptr);
+}
+
 TEST_F(SerialPortTest, TestFaultsReachTheCallers)
 {
-    serial::Handle port = OpenRaw();
-    serial::Faults faults;
-    faults.maxBaud = serial::BAUD_9600;
-    faults.failSetState = true;
-    faults.failQueuedInput = true;
-    faults.writeNothing = true;
-    serial::SetFaultsForTest(faults);
-    serial::CommProperties properties;
-    EXPECT_TRUE(serial::GetProperties(port, properties));
-    EXPECT_EQ(properties.dwMaxBaud, serial::BAUD_9600);
-    serial::CommState state;
-    serial::GetState(port, state);
-    EXPECT_FALSE(serial::SetState(port, state));
+    testsupport::FaultyPorts ports;
+    std::unique_ptr<serial::Port> port = ports.Open("COM2");
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(port->Configure38400());
+    ports.SetFaults(
+        {.maxBaud = serial::BAUD_9600, .failConfigure = true, .writeNothing = true, .failQueuedInput = true});
+    EXPECT_EQ(port->MaxBaud(), serial::BAUD_9600);
+    EXPECT_FALSE(port->Configure38400());
     uint32_t queued = 7, written = 7;
-    EXPECT_FALSE(serial::QueuedInput(port, queued));
+    EXPECT_FALSE(port->QueuedInput(queued));
     EXPECT_EQ(queued, 0u);
     const uint8_t frame[] = {0x42, 0x42};
-    EXPECT_TRUE(serial::Write(port, frame, 2, written));
+    EXPECT_TRUE(port->Write(frame, 2, written));
     EXPECT_EQ(written, 0u);
-    faults = {};
-    faults.failWrite = true;
-    serial::SetFaultsForTest(faults);
-    EXPECT_FALSE(serial::Write(port, frame, 2, written));
-    serial::SetFaultsForTest({});
-    EXPECT_TRUE(serial::GetProperties(port, properties));
-    EXPECT_EQ(properties.dwMaxBaud, serial::BAUD_USER);
-    serial::Close(port);
+    ports.SetFaults({.failWrite = true});
+    EXPECT_FALSE(port->Write(frame, 2, written));
+    ports.SetFaults({});
+    EXPECT_EQ(port->MaxBaud(), serial::BAUD_USER);
+    port->Close();
 }
 
 TEST_F(SerialPortTest, AWriteToAnUnpluggedDeviceFails)

@@ -21,7 +21,7 @@ std::vector<uint8_t> TxFrame(const CPumpComm& link)
 
 void ExpectCommandEnded(const CPumpComm& link)
 {
-    EXPECT_EQ(link.m_hPort, serial::kInvalidHandle);
+    EXPECT_EQ(link.m_pPort, nullptr);
     EXPECT_EQ(link.m_bAwaitingReply, 0);
     EXPECT_EQ(link.m_bCommandActive, 0);
     EXPECT_EQ(link.m_nPollCount, 0);
@@ -32,7 +32,7 @@ void ExpectCommandEnded(const CPumpComm& link)
 TEST(PumpLinkStateTest, AFreshStateIsIdleAndZero)
 {
     PumpLinkState s;
-    EXPECT_EQ(s.m_hPort, serial::kInvalidHandle);
+    EXPECT_EQ(s.m_pPort, nullptr);
     EXPECT_EQ(s.m_bCommandActive + s.m_bAwaitingReply + s.m_nTxLength + s.m_nRxCount + s.m_nCommandIndex +
                   s.m_bReplyError + s.m_nFrameFlag + s.m_nPreDriveVariant + s.m_nPollCount + s.m_nStartMode +
                   s.m_nSegmentIndex,
@@ -337,7 +337,7 @@ TEST_F(PumpLinkTest, APortThatCannotBeOpenedShowsCaseOneUnlessQuiet)
             owner.commErrors.clear();
             CPumpComm link(owner);
             EXPECT_EQ(link.OpenPort(), 0);
-            EXPECT_EQ(link.m_hPort, serial::kInvalidHandle);
+            EXPECT_EQ(link.m_pPort, nullptr);
             EXPECT_EQ(owner.commErrors, quiet ? std::vector<int>{} : std::vector<int>{IPumpLinkOwner::kNoUsablePort});
             if (row.unplugged) sim.Replug();
         }
@@ -389,7 +389,7 @@ TEST_F(PumpLinkTest, NoSendWhileTheProbeHoldsThePort)
     EXPECT_EQ(link.SendCurrentCommand(), 0);
     EXPECT_EQ(owner.commInProgress, 1);
     EXPECT_EQ(link.m_bCommandActive, 1);
-    EXPECT_EQ(link.m_hPort, serial::kInvalidHandle);
+    EXPECT_EQ(link.m_pPort, nullptr);
     EXPECT_FALSE(sim.WaitForFrames(1, std::chrono::milliseconds(20)));
 }
 
@@ -440,15 +440,13 @@ TEST_F(PumpLinkTest, PortsReportingAMaximumOf19200OrLessAreRefusedSilently)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.maxBaud);
-        serial::Faults faults;
-        faults.maxBaud = row.maxBaud;
-        serial::SetFaultsForTest(faults);
+        owner.ports.SetFaults({.maxBaud = row.maxBaud});
         CPumpComm link(owner);
         EXPECT_EQ(link.OpenPort(), row.opens);
-        EXPECT_EQ(link.m_hPort != serial::kInvalidHandle, row.opens == 1);
+        EXPECT_EQ(link.m_pPort != nullptr, row.opens == 1);
         if (row.opens) {
             serial::CommState state;
-            ASSERT_TRUE(serial::GetState(link.m_hPort, state));
+            ASSERT_TRUE(serial::GetState(testsupport::FaultyPorts::NativeHandle(link.m_pPort.get()), state));
             EXPECT_EQ(state.BaudRate, 38400u);
             EXPECT_EQ(state.ByteSize, 8);
             EXPECT_EQ(state.Parity, serial::NOPARITY);
@@ -463,19 +461,17 @@ TEST_F(PumpLinkTest, PortsReportingAMaximumOf19200OrLessAreRefusedSilently)
 
 TEST_F(PumpLinkTest, ARefusedSetStateClosesThePortSilently)
 {
-    serial::Faults faults;
-    faults.failSetState = true;
-    serial::SetFaultsForTest(faults);
+    owner.ports.SetFaults({.failConfigure = true});
     CPumpComm link(owner);
     EXPECT_EQ(link.OpenPort(), 0);
-    EXPECT_EQ(link.m_hPort, serial::kInvalidHandle);
+    EXPECT_EQ(link.m_pPort, nullptr);
     link.m_commandList[0] = 0x42;
     link.m_bCommandActive = 1;
     EXPECT_EQ(link.SendCurrentCommand(), 1);
     ExpectCommandEnded(link);
     EXPECT_TRUE(messages.ids.empty());
     EXPECT_TRUE(owner.commErrors.empty());
-    serial::SetFaultsForTest({});
+    owner.ports.SetFaults({});
     EXPECT_EQ(link.OpenPort(), 1);
 }
 
@@ -484,10 +480,7 @@ TEST_F(PumpLinkTest, AFailedWriteReports61577AndClearsTheAwaitingFlag)
     for (bool nothingWritten : {false, true}) {
         SCOPED_TRACE(nothingWritten);
         messages.ids.clear();
-        serial::Faults faults;
-        faults.failWrite = !nothingWritten;
-        faults.writeNothing = nothingWritten;
-        serial::SetFaultsForTest(faults);
+        owner.ports.SetFaults({.failWrite = !nothingWritten, .writeNothing = nothingWritten});
         CPumpComm link(owner);
         StartCommand(link, {0x42});
         ExpectCommandEnded(link);
@@ -497,9 +490,7 @@ TEST_F(PumpLinkTest, AFailedWriteReports61577AndClearsTheAwaitingFlag)
 
     // The status probe writes directly: a failed write must not leave the
     // flag set, or no later probe could write again.
-    serial::Faults faults;
-    faults.failWrite = true;
-    serial::SetFaultsForTest(faults);
+    owner.ports.SetFaults({.failWrite = true});
     owner.quiet = 1;
     messages.ids.clear();
     CPumpComm probe(owner);
@@ -507,7 +498,7 @@ TEST_F(PumpLinkTest, AFailedWriteReports61577AndClearsTheAwaitingFlag)
     probe.BuildStatusRequest();
     EXPECT_EQ(probe.WriteFrame(), 0);
     EXPECT_EQ(probe.m_bAwaitingReply, 0);
-    serial::SetFaultsForTest({});
+    owner.ports.SetFaults({});
     EXPECT_EQ(probe.WriteFrame(), 1);
     EXPECT_TRUE(messages.ids.empty());
 }
@@ -524,7 +515,7 @@ TEST_F(PumpLinkTest, ThePortIsExclusive)
     CPumpComm other(owner);
     EXPECT_EQ(other.OpenPort(), 0);
     link.Reset(); // closes the port it still holds
-    EXPECT_EQ(link.m_hPort, serial::kInvalidHandle);
+    EXPECT_EQ(link.m_pPort, nullptr);
     EXPECT_EQ(other.OpenPort(), 1);
 }
 
@@ -542,7 +533,7 @@ TEST_F(PumpLinkTest, BytesThatArrivedWhileClosedAreGoneAfterOpening)
     CPumpComm next(owner);
     ASSERT_EQ(next.OpenPort(), 1);
     uint32_t queued = 99;
-    EXPECT_TRUE(serial::QueuedInput(next.m_hPort, queued));
+    EXPECT_TRUE(next.m_pPort->QueuedInput(queued));
     EXPECT_EQ(queued, 0u);
     next.Reset();
     ASSERT_EQ(RunCommand(next, {0x42}, 2), 1);
@@ -656,6 +647,6 @@ TEST_F(PumpLinkTest, ASequenceRunsThroughOwnerCopiesOfTheState)
     EXPECT_EQ(replies[0][1] | replies[0][2] << 8 | replies[0][3] << 16 | uint32_t(replies[0][4]) << 24, 912345678u);
     EXPECT_EQ(sim.Frames().size(), 3u);
     EXPECT_EQ(sim.Frames()[2].bytes, (std::vector<uint8_t>{0xE4, 0x24, 0x00, 0x08}));
-    EXPECT_EQ(state.m_hPort, serial::kInvalidHandle);
+    EXPECT_EQ(state.m_pPort, nullptr);
     EXPECT_TRUE(messages.ids.empty());
 }

@@ -17,10 +17,12 @@
 #include "pump/PumpSequence.h"
 #include "tests/support/PumpSimulator.h"
 #include "platform/core/SerialPort.h"
+#include "tests/support/FaultyPorts.h"
 #include "tests/support/TestEnvironment.h"
 
 class FakeLinkOwner : public IPumpLinkOwner {
 public:
+    serial::PortOpener& Ports() override { return ports; }
     void SetCommInProgress(int inProgress) override { commInProgress = inProgress; }
     int IsQuietComm() const override { return quiet; }
     void ShowCommError(int mode) override { commErrors.push_back(mode); }
@@ -28,6 +30,7 @@ public:
     int commInProgress = 0;
     int quiet = 0;
     std::vector<int> commErrors;
+    testsupport::FaultyPorts ports; // the simulator's terminals, faults as a test sets them
 };
 
 using testsupport::ScopedEnv;
@@ -42,11 +45,7 @@ protected:
         StoreLinkSettings(2, 0x004E); // COM3
     }
 
-    void TearDown() override
-    {
-        serial::SetFaultsForTest({});
-        EXPECT_TRUE(sim.Violations().empty()) << sim.Violations().front();
-    }
+    void TearDown() override { EXPECT_TRUE(sim.Violations().empty()) << sim.Violations().front(); }
 
     // Fills the command list and sends its first command, as an owner does.
     void StartCommand(CPumpComm& link, std::initializer_list<uint8_t> codes)
@@ -72,7 +71,7 @@ protected:
     {
         auto deadline = std::chrono::steady_clock::now() + kWait;
         uint32_t queued = 0;
-        while (serial::QueuedInput(link.m_hPort, queued) && queued < count) {
+        while (link.m_pPort && link.m_pPort->QueuedInput(queued) && queued < count) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }

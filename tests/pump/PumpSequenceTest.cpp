@@ -91,25 +91,26 @@ protected:
     // The Download list for the working record: reads, stop, set-up,
     // pre-drive, the post-recovery frames when set, then the protocol and
     // its start time, and the start.
-    std::vector<uint8_t> DownloadList() const
+    std::vector<PumpCode> DownloadList() const
     {
         const CPumpSettingRecord& w = record->m_working;
-        std::vector<uint8_t> list = {0xE2, 0xE4, 0xE6, 0x44, 0x42, 0x8E};
-        if (w.m_nRecoveryMode != 0) list.insert(list.end(), {0xCE, 0xCD});
+        std::vector<PumpCode> list = {PumpCode::kReadPumpId, PumpCode::kReadBlock,  PumpCode::kReadRunState,
+                                      PumpCode::kStop,       PumpCode::kBeginSetUp, PumpCode::kSetUpRun};
+        if (w.m_nRecoveryMode != 0) list.insert(list.end(), {PumpCode::kRecoverySetting, PumpCode::kRecoveryFlush});
         if (w.m_nVariableFlow == 0) {
-            list.insert(list.end(), {0x6A, 0x9B});
+            list.insert(list.end(), {PumpCode::kConstantStep, PumpCode::kConstantStartTime});
         } else {
-            list.push_back(0x72);
-            if (w.m_nStepActive[4] == 1) list.push_back(0x72);
-            if (w.m_nStepActive[7] == 1) list.push_back(0x72);
-            list.push_back(0xAB);
+            list.push_back(PumpCode::kStepSegment);
+            if (w.m_nStepActive[4] == 1) list.push_back(PumpCode::kStepSegment);
+            if (w.m_nStepActive[7] == 1) list.push_back(PumpCode::kStepSegment);
+            list.push_back(PumpCode::kStartTime);
         }
-        list.push_back(0x43);
+        list.push_back(PumpCode::kStart);
         return list;
     }
 
     // Saves the data set, then runs the list with the arguments.
-    SequenceRun Run(const std::vector<uint8_t>& list, const ListArgs& args = {})
+    SequenceRun Run(const std::vector<PumpCode>& list, const ListArgs& args = {})
     {
         SaveLinkDataSet(*record);
         sim.ClearFrames();
@@ -121,7 +122,7 @@ protected:
         state.m_nSegmentIndex = 0;
         state.m_nLeadInSeconds = args.leadIn;
         SequenceRun run = RunSequence(state);
-        EXPECT_EQ(state.m_hPort, serial::kInvalidHandle) << "the port is closed after every command";
+        EXPECT_EQ(state.m_pPort, nullptr) << "the port is closed after every command";
         lastState = state;
         return run;
     }
@@ -242,7 +243,7 @@ TEST_F(PumpSequenceTest, AStartThatCannotBeSentStopsTheDownloadBeforeIt)
     const Strings frames = ReceivedFrames();
     ASSERT_EQ(frames.size(), 7u);
     EXPECT_EQ(frames.back(), "73 steps {drive=144000 dur=240 div=21/code+1=45 repeat=0}");
-    EXPECT_EQ(lastState.m_commandList[lastState.m_nCommandIndex], 0x9B);
+    EXPECT_EQ(lastState.m_commandList[lastState.m_nCommandIndex], Byte(PumpCode::kConstantStartTime));
     EXPECT_EQ(lastState.m_bCommandActive, 0);
     EXPECT_EQ(owner.commInProgress, 0);
     EXPECT_EQ(sim.State().status & 0x20, 0);
@@ -254,7 +255,8 @@ TEST_F(PumpSequenceTest, UploadStopsTheRunningPump)
 {
     const Strings frames = {kReadIdentity, kReadN, kReadN, "B2 stop for upload"};
     sim.SetProfile(SimProfile::Running);
-    SequenceRun run = Run({0xE2, 0xE5, 0xE4, 0xB2});
+    SequenceRun run =
+        Run({PumpCode::kReadPumpId, PumpCode::kReadProgramState, PumpCode::kReadBlock, PumpCode::kStopForUpload});
     EXPECT_EQ(run.end, SequenceEnd::kCompleted);
     EXPECT_EQ(ReceivedFrames(), frames);
     ASSERT_EQ(run.replies.size(), 4u);
@@ -265,7 +267,7 @@ TEST_F(PumpSequenceTest, UploadStopsTheRunningPump)
     // A pump may answer the closing stop with 0x30..0x3F: the upload passes.
     sim.SetProfile(SimProfile::Running);
     sim.Inject({SimFaultKind::ErrorReply, 0x30, 0, 1, 0xB2});
-    run = Run({0xE2, 0xE5, 0xE4, 0xB2});
+    run = Run({PumpCode::kReadPumpId, PumpCode::kReadProgramState, PumpCode::kReadBlock, PumpCode::kStopForUpload});
     EXPECT_EQ(run.end, SequenceEnd::kCompleted);
     ASSERT_EQ(run.replies.size(), 4u);
     EXPECT_EQ(run.replies[3], (std::vector<uint8_t>{0x30, 0xB2}));
@@ -273,7 +275,7 @@ TEST_F(PumpSequenceTest, UploadStopsTheRunningPump)
 
     // Such an answer to any other command ends the upload.
     sim.Inject({SimFaultKind::ErrorReply, 0x31, 0, 1, 0xE4});
-    run = Run({0xE2, 0xE5, 0xE4, 0xB2});
+    run = Run({PumpCode::kReadPumpId, PumpCode::kReadProgramState, PumpCode::kReadBlock, PumpCode::kStopForUpload});
     EXPECT_EQ(run.end, SequenceEnd::kRefused);
     EXPECT_EQ(ReceivedFrames(), (Strings{kReadIdentity, kReadN}));
     EXPECT_EQ(lastState.m_rxBuffer[0], 0x31);
@@ -284,14 +286,15 @@ TEST_F(PumpSequenceTest, ActivateStartsALoadedProgramAndIsRefusedOtherwise)
 {
     const Strings frames = {kReadIdentity, kReadN, kReadDollar, "A2 activate"};
     sim.SetProfile(SimProfile::Programmed);
-    SequenceRun run = Run({0xE2, 0xE5, 0xE6, 0xA2});
+    SequenceRun run =
+        Run({PumpCode::kReadPumpId, PumpCode::kReadProgramState, PumpCode::kReadRunState, PumpCode::kActivate});
     EXPECT_EQ(run.end, SequenceEnd::kCompleted);
     EXPECT_EQ(ReceivedFrames(), frames);
     EXPECT_EQ(sim.State().flag10 & 0x80, 0x80);
     EXPECT_EQ(sim.State().blockDollar[0] & 0x04, 0x04);
 
     // Activated again: the pump answers 0x31 and the activation ends there.
-    run = Run({0xE2, 0xE5, 0xE6, 0xA2});
+    run = Run({PumpCode::kReadPumpId, PumpCode::kReadProgramState, PumpCode::kReadRunState, PumpCode::kActivate});
     EXPECT_EQ(run.end, SequenceEnd::kRefused);
     EXPECT_EQ(ReceivedFrames(), frames);
     EXPECT_EQ(lastState.m_rxBuffer[0], 0x31);
@@ -306,14 +309,16 @@ TEST_F(PumpSequenceTest, PumpCalibrationOnAndOff)
     on.preDriveVariant = 2;
     on.frameFlag = 1;
     on.startMode = 7;
-    SequenceRun run = Run({0xE2, 0xE5, 0x44, 0x42, 0x8E, 0x43}, on);
+    SequenceRun run = Run({PumpCode::kReadPumpId, PumpCode::kReadProgramState, PumpCode::kStop, PumpCode::kBeginSetUp,
+                           PumpCode::kSetUpRun, PumpCode::kStart},
+                          on);
     EXPECT_EQ(run.end, SequenceEnd::kCompleted);
     EXPECT_EQ(ReceivedFrames(),
               (Strings{kReadIdentity, kReadN, kStop, kSetUp,
                        "8E run sub=9 start=past drive=2700000 dur=FF FF FF div=21/code+1=45", "43 start mode=07"}));
     EXPECT_TRUE(sim.State().driving);
 
-    run = Run({0xE2, 0xE5, 0x82});
+    run = Run({PumpCode::kReadPumpId, PumpCode::kReadProgramState, PumpCode::kCalibrationDriveOff});
     EXPECT_EQ(run.end, SequenceEnd::kCompleted);
     EXPECT_EQ(ReceivedFrames(), (Strings{kReadIdentity, kReadN, "82 calibration drive off"}));
     EXPECT_FALSE(sim.State().driving);
@@ -326,7 +331,8 @@ TEST_F(PumpSequenceTest, RecognitionDetectReadsTheCalibrationFactor)
     pump.calibrationFactor = 987;
     sim.SetState(pump);
     Working().m_nReadAddress = 0x0134;
-    SequenceRun run = Run({0xE2, 0xE5, 0xE6, 0xE4});
+    SequenceRun run =
+        Run({PumpCode::kReadPumpId, PumpCode::kReadProgramState, PumpCode::kReadRunState, PumpCode::kReadBlock});
     EXPECT_EQ(run.end, SequenceEnd::kCompleted);
     EXPECT_EQ(ReceivedFrames(), (Strings{kReadIdentity, kReadN, kReadDollar, "E4 read address=0x0134"}));
     ASSERT_EQ(run.replies.size(), 4u);
@@ -339,7 +345,7 @@ TEST_F(PumpSequenceTest, RecognitionEnterWritesTheIdentity)
     Working().m_nCalibrationFactor = 1040;
     ListArgs enter;
     enter.frameFlag = 1;
-    SequenceRun run = Run({0xE2, 0x49}, enter);
+    SequenceRun run = Run({PumpCode::kReadPumpId, PumpCode::kWriteIdentity}, enter);
     EXPECT_EQ(run.end, SequenceEnd::kCompleted);
     EXPECT_EQ(ReceivedFrames(), (Strings{kReadIdentity, "49 identity id=612345678 cal=1040"}));
     EXPECT_EQ(sim.State().pumpId, 612345678u);
@@ -354,7 +360,8 @@ TEST_F(PumpSequenceTest, RecognitionReuseRunsTheMinimalCheckDrive)
     reuse.startMode = 7;
     reuse.preDriveVariant = 2; // not read by the minimal run
     reuse.frameFlag = 0;
-    SequenceRun run = Run({0x49, 0x42, 0x8F, 0x43}, reuse);
+    SequenceRun run =
+        Run({PumpCode::kWriteIdentity, PumpCode::kBeginSetUp, PumpCode::kReuseCheckRun, PumpCode::kStart}, reuse);
     EXPECT_EQ(run.end, SequenceEnd::kCompleted);
     EXPECT_EQ(ReceivedFrames(),
               (Strings{"49 identity id=612345678 cal=1000", kSetUp,
@@ -369,14 +376,16 @@ TEST_F(PumpSequenceTest, FluxCalibrationOnAndOff)
     ListArgs on;
     on.frameFlag = 1;
     on.startMode = 9;
-    SequenceRun run = Run({0xE2, 0xE5, 0x44, 0x42, 0xDE, 0x43}, on);
+    SequenceRun run = Run({PumpCode::kReadPumpId, PumpCode::kReadProgramState, PumpCode::kStop, PumpCode::kBeginSetUp,
+                           PumpCode::kFluxCalibration, PumpCode::kStart},
+                          on);
     EXPECT_EQ(run.end, SequenceEnd::kCompleted);
     EXPECT_EQ(ReceivedFrames(),
               (Strings{kReadIdentity, kReadN, kStop, kSetUp,
                        "DE flux run flag=1 until=300s drive=2700000 run=43200 div=21/code+1=45", "43 start mode=09"}));
     EXPECT_TRUE(sim.State().driving);
 
-    run = Run({0xE2, 0xE5, 0xD2});
+    run = Run({PumpCode::kReadPumpId, PumpCode::kReadProgramState, PumpCode::kFluxDriveOff});
     EXPECT_EQ(run.end, SequenceEnd::kCompleted);
     EXPECT_EQ(ReceivedFrames(), (Strings{kReadIdentity, kReadN, "D2 flux drive off"}));
     EXPECT_FALSE(sim.State().driving);
@@ -402,7 +411,7 @@ TEST(PumpSequenceListTest, AListHoldsAtMostFourteenCodesAndAClosingZero)
 TEST_F(PumpSequenceTest, ASendWaitsForTheProbeAndReportsAPortThatCannotBeOpened)
 {
     PumpLinkState state;
-    const std::vector<uint8_t> list = {0xE2, 0x42};
+    const std::vector<PumpCode> list = {PumpCode::kReadPumpId, PumpCode::kBeginSetUp};
     pumpsequence::SetCommands(state, list);
     owner.quiet = 1;
     EXPECT_EQ(pumpsequence::SendCurrent(owner, state), pumpsequence::SendResult::kPortHeld);

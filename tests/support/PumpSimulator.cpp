@@ -14,6 +14,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "pump/PumpCommands.h"
+
 namespace testsupport {
 
 namespace {
@@ -79,32 +81,33 @@ std::string SlotField(const uint8_t* slot)
 
 int FrameLengthOfCode(uint8_t code)
 {
-    switch (code) {
-    case 0x12:
-    case 0x42:
-    case 0x82:
-    case 0xA2:
-    case 0xB2:
-    case 0xD2:
-    case 0xE2:
+    switch (static_cast<PumpCode>(code)) {
+    case PumpCode::kStatusRequest:
+    case PumpCode::kBeginSetUp:
+    case PumpCode::kCalibrationDriveOff:
+    case PumpCode::kActivate:
+    case PumpCode::kStopForUpload:
+    case PumpCode::kFluxDriveOff:
+    case PumpCode::kReadPumpId:
         return 2;
-    case 0x43:
+    case PumpCode::kStart:
         return 3;
-    case 0xE4:
+    case PumpCode::kReadBlock:
         return 4;
-    case 0x49:
+    case PumpCode::kWriteIdentity:
         return 9;
-    case 0xAB:
+    case PumpCode::kStartTime:
         return 11;
-    case 0x5D:
-    case 0xCD:
+    case PumpCode::kActivationWindow:
+    case PumpCode::kRecoveryFlush:
         return 13;
-    case 0x8E:
-    case 0xCE:
-    case 0xDE:
+    case PumpCode::kSetUpRun:
+    case PumpCode::kRecoverySetting:
+    case PumpCode::kFluxCalibration:
         return 14;
     default:
-        if (code >= 0x72 && code <= 0x76) return 2 + 9 * (code - 0x72);
+        if (code >= Byte(PumpCode::kStepSegment) && code <= Byte(PumpCode::kStepSlots4))
+            return 2 + 9 * (code - Byte(PumpCode::kStepSegment));
         return 0;
     }
 }
@@ -140,50 +143,50 @@ std::string DescribeFrame(const std::vector<uint8_t>& f)
     std::string out = head;
     if (static_cast<int>(f.size()) != FrameLengthOfCode(f[0])) return out + " (malformed) " + Hex(f);
     const uint8_t* d = f.data();
-    switch (f[0]) {
-    case 0x12:
+    switch (static_cast<PumpCode>(f[0])) {
+    case PumpCode::kStatusRequest:
         return out + " status request";
-    case 0x42:
+    case PumpCode::kBeginSetUp:
         return out + " set-up";
-    case 0x82:
+    case PumpCode::kCalibrationDriveOff:
         return out + " calibration drive off";
-    case 0xA2:
+    case PumpCode::kActivate:
         return out + " activate";
-    case 0xB2:
+    case PumpCode::kStopForUpload:
         return out + " stop for upload";
-    case 0xD2:
+    case PumpCode::kFluxDriveOff:
         return out + " flux drive off";
-    case 0xE2:
+    case PumpCode::kReadPumpId:
         return out + " read identity and state";
-    case 0x43:
+    case PumpCode::kStart:
         return out + (d[1] == 0 ? " stop" : " start mode=" + Hex(f, 1, 2));
-    case 0xE4: {
+    case PumpCode::kReadBlock: {
         char addr[16];
         std::snprintf(addr, sizeof addr, "0x%04X", d[1] | (d[2] << 8));
         return out + " read address=" + addr;
     }
-    case 0x49:
+    case PumpCode::kWriteIdentity:
         return out + " identity id=" + std::to_string(d[1] | (d[2] << 8) | (d[3] << 16) | (uint32_t(d[4]) << 24)) +
                " cal=" + std::to_string(d[6] | (d[7] << 8));
-    case 0x5D:
+    case PumpCode::kActivationWindow:
         return out + " activation window min/record=" + std::to_string(d[1]) + " " + DividerField(d + 2) +
                " b4=" + Hex(f, 4, 5) + " b5=" + Hex(f, 5, 6) + " from=" + TimeField(d + 6) +
                " lead=" + TimeField(d + 9);
-    case 0x8E:
+    case PumpCode::kSetUpRun:
         return out + " run sub=" + std::to_string(d[1]) + " start=" + TimeField(d + 2) + " drive=" + DriveField(d + 5) +
                " dur=" + Hex(f, 8, 11) + " " + DividerField(d + 11);
-    case 0xAB:
+    case PumpCode::kStartTime:
         return out + " start time sub=" + std::to_string(d[1]) + " " + std::to_string(d[4]) + "." +
                std::to_string(d[5]) + "." + std::to_string(2000 + d[6]) + " " + std::to_string(d[3]) + ":" +
                std::to_string(d[2]) + " until=" + TimeField(d + 7);
-    case 0xCD:
+    case PumpCode::kRecoveryFlush:
         return out + " flush until=" + TimeField(d + 1) + " drive=" + DriveField(d + 4) +
                " fill=" + std::to_string(Decode24(d + 7)) + "s " + DividerField(d + 10);
-    case 0xCE:
+    case PumpCode::kRecoverySetting:
         return out + " recovery flag=" + std::to_string(d[1]) + " until=" + TimeField(d + 2) +
                " drive=" + DriveField(d + 5) + " length=" + std::to_string(Decode24(d + 8)) + "s " +
                DividerField(d + 11);
-    case 0xDE:
+    case PumpCode::kFluxCalibration:
         return out + " flux run flag=" + std::to_string(d[1]) + " until=" + TimeField(d + 2) +
                " drive=" + DriveField(d + 5) + " run=" + std::to_string(Decode24(d + 8)) + " " + DividerField(d + 11);
     default: {
@@ -195,7 +198,14 @@ std::string DescribeFrame(const std::vector<uint8_t>& f)
     }
 }
 
-PumpSimulator::PumpSimulator(std::string folder, int comNumber) : m_folder(std::move(folder)), m_comNumber(comNumber)
+PumpSimulator::PumpSimulator(std::string folder, int comNumber)
+    : m_folder(std::move(folder)), m_comNumber(comNumber), m_linkName("COM" + std::to_string(comNumber))
+{
+    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("pipe failed");
+}
+
+PumpSimulator::PumpSimulator(std::string folder, std::string linkName)
+    : m_folder(std::move(folder)), m_comNumber(0), m_linkName(std::move(linkName))
 {
     if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("pipe failed");
 }
@@ -215,7 +225,7 @@ std::string PumpSimulator::ComName() const
 
 std::string PumpSimulator::LinkPath() const
 {
-    return m_folder + "/" + ComName();
+    return m_folder + "/" + m_linkName;
 }
 
 std::string PumpSimulator::DevicePath() const
@@ -438,7 +448,7 @@ void PumpSimulator::HandleFrame(const std::vector<uint8_t>& frame)
         }
     }
     // The device layer answers the status request itself, seated pump or not.
-    if (!deviceAnswers || (!pumpAnswers && frame[0] != 0x12)) return;
+    if (!deviceAnswers || (!pumpAnswers && frame[0] != Byte(PumpCode::kStatusRequest))) return;
     if (accepted) ApplyEffects(frame);
 
     if (stray > 0) reply.insert(reply.begin(), static_cast<size_t>(stray), 0xA5);
@@ -478,11 +488,11 @@ std::vector<uint8_t> PumpSimulator::ReadBlockReply(uint16_t address) const
 std::vector<uint8_t> PumpSimulator::NormalReply(const std::vector<uint8_t>& frame, int& expectedLength)
 {
     std::vector<uint8_t> reply;
-    switch (frame[0]) {
-    case 0x12:
+    switch (static_cast<PumpCode>(frame[0])) {
+    case PumpCode::kStatusRequest:
         reply = {0x22, 0x22};
         break;
-    case 0xE2: {
+    case PumpCode::kReadPumpId: {
         const SimPumpState& s = m_state;
         reply = {0xFC,
                  static_cast<uint8_t>(s.pumpId),
@@ -498,10 +508,10 @@ std::vector<uint8_t> PumpSimulator::NormalReply(const std::vector<uint8_t>& fram
         reply.push_back(Sum8(reply.data(), reply.size()));
         break;
     }
-    case 0xE4:
+    case PumpCode::kReadBlock:
         reply = ReadBlockReply(static_cast<uint16_t>(frame[1] | (frame[2] << 8)));
         break;
-    case 0xA2: {
+    case PumpCode::kActivate: {
         // Activation of nothing loaded, or of a pump that already runs, is refused.
         reply = frame;
         if (!(m_state.status & 0x20)) reply[0] = (m_state.blockDollar[0] & 0x04) ? 0x31 : 0x32;
@@ -519,8 +529,8 @@ void PumpSimulator::ApplyEffects(const std::vector<uint8_t>& frame)
 {
     SimPumpState& s = m_state;
     const uint8_t lowBattery = s.status & 0x04;
-    switch (frame[0]) {
-    case 0x43:
+    switch (static_cast<PumpCode>(frame[0])) {
+    case PumpCode::kStart:
         if (frame[1] == 0x00) {
             if (s.blockDollar[0] & 0x04) s.status = 0x82 | lowBattery; // a running pump stops on demand
             s.blockDollar[0] &= ~0x04;
@@ -537,19 +547,19 @@ void PumpSimulator::ApplyEffects(const std::vector<uint8_t>& frame)
             if (IsReuseCheckRun(m_lastDriveFrame)) s.status &= ~0x83;
         }
         break;
-    case 0x8E:
-    case 0xDE:
+    case PumpCode::kSetUpRun:
+    case PumpCode::kFluxCalibration:
         m_lastDriveFrame = frame;
         break;
-    case 0x82:
-    case 0xD2:
+    case PumpCode::kCalibrationDriveOff:
+    case PumpCode::kFluxDriveOff:
         s.driving = false;
         break;
-    case 0x49:
+    case PumpCode::kWriteIdentity:
         s.pumpId = frame[1] | (frame[2] << 8) | (frame[3] << 16) | (uint32_t(frame[4]) << 24);
         s.calibrationFactor = static_cast<uint16_t>(frame[6] | (frame[7] << 8));
         break;
-    case 0xA2:
+    case PumpCode::kActivate:
         if (s.status & 0x20) {
             s.status &= ~0x20;
             s.flag10 |= 0x80;
@@ -558,7 +568,7 @@ void PumpSimulator::ApplyEffects(const std::vector<uint8_t>& frame)
             s.counter = 0;
         }
         break;
-    case 0xB2:
+    case PumpCode::kStopForUpload:
         if ((s.blockDollar[0] & 0x04) || (s.status & 0x20)) {
             s.status = 0x80 | 0x02 | lowBattery;
             s.blockDollar[0] &= ~0x04;

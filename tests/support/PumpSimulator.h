@@ -92,6 +92,9 @@ class PumpSimulator {
 public:
     // `folder` is where the link COM<comNumber> is published.
     PumpSimulator(std::string folder, int comNumber);
+    // The link is published as `folder`/`linkName` instead, as a USB serial
+    // adapter appears under /dev/serial/by-id.
+    PumpSimulator(std::string folder, std::string linkName);
     ~PumpSimulator();
     PumpSimulator(const PumpSimulator&) = delete;
     PumpSimulator& operator=(const PumpSimulator&) = delete;
@@ -101,7 +104,7 @@ public:
     void Stop();
 
     std::string ComName() const;  // "COM<n>"
-    std::string LinkPath() const; // "<folder>/COM<n>"
+    std::string LinkPath() const; // "<folder>/COM<n>" or "<folder>/<link name>"
     std::string DevicePath() const;
 
     // The state model.
@@ -164,6 +167,7 @@ private:
 
     const std::string m_folder;
     const int m_comNumber;
+    const std::string m_linkName;
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_framesChanged;
