@@ -1,5 +1,8 @@
 #include "app/NuvolexApp.h"
 
+#include <cstdio>
+#include <filesystem>
+
 #include "app/AboutDlg.h"
 #include "app/MainFrame.h"
 #include "resources/gui/Menus.h"
@@ -7,6 +10,7 @@
 #include "app/NuvolexView.h"
 #include "app/PasswordDlg.h"
 #include "app/SplashDlg.h"
+#include "data/DataFolder.h"
 #include "data/SystemData.h"
 
 namespace {
@@ -45,10 +49,25 @@ bool CNUVOLEXApp::VersionsAccepted(const CSystemData& record)
            fundamentals.Left(static_cast<int>(sizeof(kFundamentalsVersion) - 1)) == kFundamentalsVersion;
 }
 
-BOOL CNUVOLEXApp::StartupFailed()
+BOOL CNUVOLEXApp::StartupFailed(const CString& file, const char* what)
 {
     m_nStartupExitCode = 1;
+    // Whoever started the program from a terminal or a desktop entry's log
+    // learns why no window came.
+    const std::string folder = datafolder::FormDataFolder() + "Data/";
+    std::fprintf(stderr, "%s: start-up ended: %s %s (data folder %s)\n", m_pszExeName.GetString(), file.GetString(),
+                 what, folder.c_str());
+    std::fflush(stderr);
     return FALSE;
+}
+
+BOOL CNUVOLEXApp::VersionRefused(const CSystemData& record)
+{
+    const bool registration = record.m_registration.m_strFileVersion != kRegistrationVersion;
+    const char* name = registration ? datafolder::kRegistrationFile : datafolder::kFundamentalsFile;
+    std::error_code error;
+    const bool exists = std::filesystem::exists(datafolder::FormDataFolder() + "Data/" + name, error);
+    return StartupFailed(CString(name), exists ? "is of a version this program does not read" : "is missing");
 }
 
 BOOL CNUVOLEXApp::InitInstance()
@@ -77,9 +96,9 @@ BOOL CNUVOLEXApp::InitInstance()
     // no message of its own (the reset's check names a file it refuses).
     auto record = std::make_unique<CSystemData>();
     record->ResetToDefaults();
-    if (!VersionsAccepted(*record)) return StartupFailed();
+    if (!VersionsAccepted(*record)) return VersionRefused(*record);
     doc.LoadSystemFiles(*record);
-    if (!VersionsAccepted(*record)) return StartupFailed();
+    if (!VersionsAccepted(*record)) return VersionRefused(*record);
     if (renewBackup) doc.BackupRegistrationFile();
 
     // The login, once the first run is past and the director has a password.
@@ -109,9 +128,13 @@ BOOL CNUVOLEXApp::InitInstance()
     record.reset();
 
     // The document, the frame and the view; the view's first update runs in here.
-    if (!ProcessShellCommand(commandLine)) return StartupFailed();
+    if (!ProcessShellCommand(commandLine)) {
+        if (commandLine.m_nShellCommand == CCommandLineInfo::FileOpen)
+            return StartupFailed(commandLine.m_strFileName, "cannot be opened");
+        return StartupFailed(CString("The main window"), "could not be made");
+    }
     CMainFrame* frame = MainFrame();
-    if (!frame) return StartupFailed();
+    if (!frame) return StartupFailed(CString("The main window"), "could not be made");
 
     frame->DragAcceptFiles(TRUE);
     EnableShellOpen();

@@ -42,8 +42,12 @@ public:
 private:
     // Whether the record's two version texts are the ones this program reads.
     static bool VersionsAccepted(const CSystemData& record);
-    // Ends start-up with FALSE and the exit code of a failure.
-    BOOL StartupFailed();
+    // Ends start-up with FALSE and the exit code of a failure, after one
+    // line on standard error naming the data folder and `file` with `what`
+    // happened to it.
+    BOOL StartupFailed(const CString& file, const char* what);
+    // The same for a record whose version texts were refused.
+    BOOL VersionRefused(const CSystemData& record);
 
     // Held for the life of the process once start-up has taken it.
     std::unique_ptr<pf::NamedMutex> m_instanceLock;

@@ -119,6 +119,8 @@ BOOL CNUVOLEXView::OnEraseBkgnd(CDC* dc)
 
     const int page = m_nCurrentPage;
     if (page == 0) {
+        // The picture covers the view; any rest beyond it is page grey.
+        dc->FillSolidRect(client, kPageGrey);
         CopyBitmap(dc, 180, client.Width(), client.Height());
     } else if (page >= 1 && page <= 4) {
         // The block is larger than the bitmap: the margin beyond it is page grey.

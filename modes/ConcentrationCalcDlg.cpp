@@ -73,6 +73,8 @@ const DialogTemplate kDialog195 = {
         Button(kRemarkButton, "Remark", 218, 167),
     }};
 
+[[maybe_unused]] const bool kListed195 = pf::ListTemplate(kDialog195);
+
 // The running step's dose (0.01 ug/kg/hr) and flow rate (0.1 ul/hr) of the
 // current animal: of step `step` in a variable-flow group, of the constant
 // protocol otherwise; both 0 when the protocol names no animal.

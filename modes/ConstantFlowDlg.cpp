@@ -69,6 +69,8 @@ const DialogTemplate kDialog143 = {
         {ControlClass::Button, kBackButton, "<< Back", BS_DEFPUSHBUTTON | WS_TABSTOP, 7, 207, 50, 14},
     }};
 
+[[maybe_unused]] const bool kListed143 = pf::ListTemplate(kDialog143);
+
 // A time-unit index as stored, read as hours when it names no unit.
 std::uint32_t TimeUnitOf(int stored)
 {

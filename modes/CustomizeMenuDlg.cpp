@@ -71,6 +71,8 @@ const DialogTemplate kDialog136 = {
         Button(IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 172, 246),
     }};
 
+[[maybe_unused]] const bool kListed136 = pf::ListTemplate(kDialog136);
+
 // The fixed texts of the four combo boxes.
 struct FixedTexts {
     UINT comboId;

@@ -35,6 +35,8 @@ const DialogTemplate kDialog144 = {
         {ControlClass::Button, IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 118, 68, 50, 14},
     }};
 
+[[maybe_unused]] const bool kListed144 = pf::ListTemplate(kDialog144);
+
 } // namespace
 
 CInstantModeDlg::CInstantModeDlg(CNUVOLEXView* view) : CInfusionModeDialog(kDialog144, view) {}

@@ -94,6 +94,8 @@ const DialogTemplate kDialog145 = {
         {ControlClass::Button, IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 153, 320, 50, 14},
     }};
 
+[[maybe_unused]] const bool kListed145 = pf::ListTemplate(kDialog145);
+
 CString Millimetres(std::uint32_t tenths)
 {
     return CString::Formatted("%.1f(mm)", tenths / 10.0);

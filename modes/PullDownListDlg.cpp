@@ -44,6 +44,8 @@ const DialogTemplate kDialog137 = {
         {ControlClass::Button, IDCANCEL, "OK", BS_PUSHBUTTON | WS_TABSTOP, 164, 184, 50, 14},
     }};
 
+[[maybe_unused]] const bool kListed137 = pf::ListTemplate(kDialog137);
+
 // The selected entry's text of a list box ("" when none is selected), or
 // the entry of that text selected.
 void ExchangeSelectedText(CDataExchange* dx, UINT id, CString& text)

@@ -147,6 +147,9 @@ const DialogTemplate kDialog196 = {
         Label(kUnnamed, "See <Repeat Function> in user manual  for more detailed help/instructions.", 7, 130, 151, 19),
     }};
 
+[[maybe_unused]] const bool kListed146 = pf::ListTemplate(kDialog146);
+[[maybe_unused]] const bool kListed196 = pf::ListTemplate(kDialog196);
+
 // ---- data -------------------------------------------------------------------------
 
 std::uint32_t U(std::int32_t value)

@@ -48,6 +48,8 @@ const DialogTemplate kDialog134 = {
         {ControlClass::Button, IDCANCEL, "Cancel", kButton, 134, 90, 50, 14},
     }};
 
+[[maybe_unused]] const bool kListed134 = pf::ListTemplate(kDialog134);
+
 // Empties a combo box and fills it again with `count` texts, keeping the selection.
 void FillCombo(CWnd* control, int count, CString (*text)(std::uint32_t))
 {

@@ -321,7 +321,9 @@ BOOL CFrameWnd::LoadFrame(const MenuTemplate* menu, const AcceleratorTemplate* a
     if (!(cs.style & WS_THICKFRAME)) widget->setFixedSize(cs.cx, cs.cy);
     m_dwStyle = cs.style;
     RecalcLayout();
-    if (cs.style & WS_VISIBLE) ShowWindow(SW_SHOW);
+    // A frame with a view appears once the view's first update has run (its
+    // dialogs come first, on their own); InitialUpdateFrame shows it.
+    if ((cs.style & WS_VISIBLE) && !m_viewFactory) ShowWindow(SW_SHOW);
     return TRUE;
 }
 

@@ -676,7 +676,10 @@ void CButton::PaintCheck(CDC& dc)
                          content.height());
     const int flags =
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic | ((m_dwStyle & BS_MULTILINE) ? Qt::TextWordWrap : 0);
-    pf::DrawControlText(&dc, textRect, flags, ToQt(m_strText), m_pWidget->font(), !m_pWidget->isEnabled());
+    const QFont font = (m_dwStyle & BS_MULTILINE)
+                           ? m_pWidget->font()
+                           : pf::FittedFont(m_pWidget->font(), textRect.width(), ToQt(m_strText));
+    pf::DrawControlText(&dc, textRect, flags, ToQt(m_strText), font, !m_pWidget->isEnabled());
     if (m_pWidget->hasFocus() && !m_strText.IsEmpty()) {
         QPainter painter(pf::WndAccess::Surface(this));
         QStyleOptionFocusRect focus;
@@ -785,14 +788,34 @@ BOOL CComboBox::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id)
     if (editable) combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setFocusPolicy(Qt::StrongFocus);
     const int field = std::min(kFieldHeight, rect.Height());
-    const int itemHeight = combo->fontMetrics().height() + 2;
-    combo->setMaxVisibleItems(std::max(1, (rect.Height() - field) / std::max(1, itemHeight)));
     CRect fieldRect(rect.left, rect.top, rect.right, rect.top + field);
     if (!pf::WndAccess::Attach(this, combo, style, fieldRect, parent, id)) return FALSE;
+    SetDroppedHeight(rect.Height());
     QObject::connect(combo, &QComboBox::currentIndexChanged, [this](int) {
         if (!m_bByCode) NotifyParent(this, CBN_SELCHANGE);
     });
     return TRUE;
+}
+
+void CComboBox::SetDroppedHeight(int height)
+{
+    auto* combo = qobject_cast<QComboBox*>(m_pWidget);
+    if (!combo) return;
+    m_nDroppedHeight = std::max(height, combo->height());
+    const int itemHeight = combo->fontMetrics().height() + 2;
+    combo->setMaxVisibleItems(std::max(1, (m_nDroppedHeight - combo->height()) / std::max(1, itemHeight)));
+}
+
+int CComboBox::PlacedHeight(int height)
+{
+    SetDroppedHeight(height);
+    return m_pWidget ? m_pWidget->height() : height;
+}
+
+void CComboBox::GetDroppedControlRect(CRect* rect) const
+{
+    GetWindowRect(rect);
+    rect->bottom = rect->top + m_nDroppedHeight;
 }
 
 void CComboBox::HostPaint(QPaintEvent* event)

@@ -126,11 +126,16 @@ public:
     void GetLBText(int index, CString& text) const;
     int GetLBTextLen(int index) const;
     int FindStringExact(int startAfter, const char* text) const;
+    // The rectangle (screen pixels) the box and its open list cover together.
+    void GetDroppedControlRect(CRect* rect) const;
 
     // The height of the selection field; the rest of the rectangle is the list.
     static constexpr int kFieldHeight = 22;
 
 protected:
+    // A move or a size keeps the field's height: the height given is the
+    // height of the box with its open list.
+    int PlacedHeight(int height) override;
     void WriteText(const CString& text) override;
     CString ReadText() const override;
     void HostPaint(QPaintEvent* event) override;
@@ -138,7 +143,10 @@ protected:
 private:
     friend class ComboHost;
     int SortedPosition(const char* text) const;
+    // Fits the open list to a rectangle `height` pixels high, the field included.
+    void SetDroppedHeight(int height);
     bool m_bByCode = false;
+    int m_nDroppedHeight = 0;
 };
 
 class CListBox : public CWnd {

@@ -40,6 +40,29 @@ CRect DialogUnitsToPixels(const DialogTemplate& tmpl, int x, int y, int cx, int 
     return CRect(left, top, left + MulDivRound(cx, base.cx, 4), top + MulDivRound(cy, base.cy, 8));
 }
 
+namespace pf {
+
+namespace {
+std::vector<const DialogTemplate*>& Listed()
+{
+    static std::vector<const DialogTemplate*> templates;
+    return templates;
+}
+} // namespace
+
+bool ListTemplate(const DialogTemplate& tmpl)
+{
+    Listed().push_back(&tmpl);
+    return true;
+}
+
+const std::vector<const DialogTemplate*>& ListedTemplates()
+{
+    return Listed();
+}
+
+} // namespace pf
+
 // ---- CDialog --------------------------------------------------------------------------
 
 CDialog::CDialog(const DialogTemplate& tmpl, CWnd* parent) : m_pParentWnd(parent), m_pTemplate(&tmpl) {}

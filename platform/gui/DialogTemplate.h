@@ -56,3 +56,12 @@ struct DialogTemplate {
 CRect DialogUnitsToPixels(const DialogTemplate& tmpl, int x, int y, int cx, int cy);
 // The fixed base units of a dialog font size.
 CSize DialogBaseUnits(int fontPoints);
+
+namespace pf {
+
+// The program's templates whose definitions are private to their module,
+// each listed once by that module (what checks every template goes through).
+bool ListTemplate(const DialogTemplate& tmpl);
+const std::vector<const DialogTemplate*>& ListedTemplates();
+
+} // namespace pf

@@ -1,8 +1,11 @@
 #include "platform/gui/FileDialog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 #include "platform/gui/Modal.h"
 #include "platform/gui/WidgetHost.h"
@@ -46,6 +49,43 @@ std::vector<CFileDialog::Filter> CFileDialog::ParseFilter(const char* filter)
     return filters;
 }
 
+namespace {
+
+// The folder of the last file chosen in a file dialog of this program.
+QString& LastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// Where a dialog whose initial name carries no folder opens: the folder last
+// used, else the user's documents folder, else the home folder (never the
+// working folder the program happened to start in).
+QString StartFolder()
+{
+    if (!LastFolder().isEmpty() && QFileInfo(LastFolder()).isDir()) return LastFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
+}
+
+} // namespace
+
+QString CFileDialog::ShownFilter(const Filter& filter)
+{
+    QStringList patterns;
+    for (const CString& p : filter.patterns)
+        patterns << pf::ToQt(p);
+    // A name that already ends in its patterns in brackets ("Files (*.nvf)")
+    // loses them: the patterns are shown once, as the dialog matches them.
+    static const QRegularExpression kListAtEnd(QStringLiteral("\\s*\\([^()]*[*?][^()]*\\)\\s*$"));
+    QString name = pf::ToQt(filter.name);
+    name.remove(kListAtEnd);
+    while (!name.isEmpty() && name.back().isSpace())
+        name.chop(1);
+    return name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
 INT_PTR CFileDialog::DoModal()
 {
     CWnd* owner = m_pParent ? m_pParent : AfxGetMainWnd();
@@ -55,16 +95,13 @@ INT_PTR CFileDialog::DoModal()
     dialog.setFileMode(m_bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(m_dwFlags & OFN_OVERWRITEPROMPT));
     QStringList nameFilters;
-    for (const Filter& f : ParseFilter(m_strFilter)) {
-        QStringList patterns;
-        for (const CString& p : f.patterns)
-            patterns << pf::ToQt(p);
-        // The name as written, its patterns in brackets after it.
-        nameFilters << pf::ToQt(f.name) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-    }
+    for (const Filter& f : ParseFilter(m_strFilter))
+        nameFilters << ShownFilter(f);
     if (!nameFilters.isEmpty()) dialog.setNameFilters(nameFilters);
     if (!m_strDefExt.IsEmpty()) dialog.setDefaultSuffix(pf::ToQt(m_strDefExt));
-    if (!m_strFileName.IsEmpty()) dialog.selectFile(QFile::decodeName(QByteArray(m_strFileName.GetString())));
+    const QString initial = QFile::decodeName(QByteArray(m_strFileName.GetString()));
+    if (!initial.contains(QLatin1Char('/'))) dialog.setDirectory(StartFolder());
+    if (!initial.isEmpty()) dialog.selectFile(initial);
 
     pf::ModalEvent event{pf::ModalKind::FileDialog, 0, CString(), 0, &dialog, nullptr, {}};
     event.close = [&dialog](int result) {
@@ -74,6 +111,7 @@ INT_PTR CFileDialog::DoModal()
 
     // Paths are the file system's bytes, whatever their encoding.
     m_strPathName = CString(QFile::encodeName(dialog.selectedFiles().first()).toStdString());
+    LastFolder() = QFileInfo(dialog.selectedFiles().first()).absolutePath();
     if (!m_strDefExt.IsEmpty() && GetFileExt().IsEmpty() && GetFileName().Find('.') < 0)
         m_strPathName += "." + m_strDefExt;
     return IDOK;

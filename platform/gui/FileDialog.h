@@ -1,11 +1,15 @@
 // File open and save dialogs.
 //
-// The filter is "name|pattern|name|pattern||": each name is shown as written
-// (spaces kept), the patterns are trimmed, "*.*" is every file. A chosen
-// name without an extension gets the default one. With OFN_OVERWRITEPROMPT
-// a save dialog asks before replacing an existing file.
+// The filter is "name|pattern|name|pattern||": each name is shown with its
+// patterns in brackets after it, once (a name that ends in a bracketed
+// pattern list has that list replaced); the patterns are trimmed, "*.*" is
+// every file. A chosen name without an extension gets the default one. With
+// OFN_OVERWRITEPROMPT a save dialog asks before replacing an existing file.
+// An initial name without a folder opens in the folder of the last file
+// chosen, else in the user's documents folder.
 #pragma once
 
+#include <QString>
 #include <vector>
 
 #include "platform/gui/Wnd.h"
@@ -36,6 +40,8 @@ public:
     };
     // The filter pairs as parsed.
     static std::vector<Filter> ParseFilter(const char* filter);
+    // A pair as the dialog lists it: "name (patterns)".
+    static QString ShownFilter(const Filter& filter);
 
 private:
     BOOL m_bOpen;

@@ -384,6 +384,7 @@ BOOL CFont::CreateFontIndirect(const LOGFONT* font)
     int pixels = std::abs(static_cast<int>(font->lfHeight));
     if (font->lfHeight > 0) pixels = std::max(1, static_cast<int>(std::lround(pixels * 0.82))); // cell height
     q.setPixelSize(pixels > 0 ? pixels : 11);
+    pf::FitFaceWidth(q, f->log.lfFaceName);
     q.setWeight(
         static_cast<QFont::Weight>(std::clamp(font->lfWeight > 0 ? static_cast<int>(font->lfWeight) : 400, 100, 900)));
     q.setItalic(font->lfItalic);
@@ -912,8 +913,19 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sx, int s
         p->fillRect(to, rop == BLACKNESS ? Qt::black : Qt::white);
         return TRUE;
     }
-    const QImage image = SourceImage(source, QRect(sx, sy, width, height));
+    // A bitmap gives only the pixels it has: the part of the area outside it
+    // keeps what the destination showed.
+    QRect area(sx, sy, width, height);
+    if (DeviceData* s = source ? source->GetSafeHdc() : nullptr; s && s->kind == DeviceData::Kind::Memory) {
+        const BitmapData* b = Live(s->bitmap);
+        if (!b) return FALSE;
+        area &= b->image.rect();
+        if (area.isEmpty()) return TRUE;
+    }
+    const QImage image = SourceImage(source, area);
     if (image.isNull()) return FALSE;
+    x += area.left() - sx;
+    y += area.top() - sy;
     switch (rop) {
     case SRCAND:
         p->setCompositionMode(QPainter::RasterOp_SourceAndDestination);

@@ -96,5 +96,14 @@ void EnsureGuiSetup();
 // Liberation Mono.
 QFont MakeFont(const char* face, int tenthsOfPoint, int weight = 400, bool italic = false);
 QString MapFace(const char* face);
+// Sets the width at which the substitute of `face` is drawn: MS Sans Serif
+// is narrower than Liberation Sans of its height, so its substitute is drawn
+// condensed; texts laid out for it then fit the rectangles the dialog units
+// give, at the original height.
+void FitFaceWidth(QFont& font, const char* face);
+// `font`, drawn narrower (down to 85 percent of its width) where the
+// one-line `text` would otherwise not fit `width` pixels: a substitute face a
+// little wider than the original does not cut a caption.
+QFont FittedFont(const QFont& font, int width, const QString& text);
 
 } // namespace pf

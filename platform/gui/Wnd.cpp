@@ -285,8 +285,15 @@ BOOL CWnd::ShowWindow(int command)
 namespace {
 
 // A window of fixed size (a dialog) takes a new size set by code as its fixed size.
+// The size of a top-level window includes its frame, as its window rectangle does.
 void ResizeWidget(QWidget* widget, int width, int height)
 {
+    if (widget->isWindow()) {
+        const QRect frame = widget->frameGeometry();
+        const QRect inside = widget->geometry();
+        width = std::max(0, width - (frame.width() - inside.width()));
+        height = std::max(0, height - (frame.height() - inside.height()));
+    }
     if (widget->minimumSize() == widget->maximumSize())
         widget->setFixedSize(width, height);
     else
@@ -302,7 +309,7 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL)
         m_pWidget->move(x, y);
         ResizeWidget(m_pWidget, width, height);
     } else {
-        m_pWidget->setGeometry(x, y, width, height);
+        m_pWidget->setGeometry(x, y, width, PlacedHeight(height));
     }
 }
 
@@ -315,7 +322,7 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags)
 {
     if (!m_pWidget) return FALSE;
     if (!(flags & SWP_NOMOVE)) m_pWidget->move(x, y);
-    if (!(flags & SWP_NOSIZE)) ResizeWidget(m_pWidget, cx, cy);
+    if (!(flags & SWP_NOSIZE)) ResizeWidget(m_pWidget, cx, m_pWidget->isWindow() ? cy : PlacedHeight(cy));
     if (!(flags & SWP_NOZORDER)) m_pWidget->raise();
     if (flags & SWP_SHOWWINDOW) ShowWindow(SW_SHOW);
     if (flags & SWP_HIDEWINDOW) ShowWindow(SW_HIDE);

@@ -208,6 +208,9 @@ protected:
     virtual void HostPaint(QPaintEvent* event);
     // Pixels at the top of the window that are not client area (a frame's menu bar).
     virtual int NonClientTop() const { return 0; }
+    // The height the window takes when code moves or sizes it to `height`
+    // (a combo box reads it as the height of its open list).
+    virtual int PlacedHeight(int height) { return height; }
 
     // Where a window keeps its text: the stored string, or the widget's own.
     virtual void WriteText(const CString& text);

@@ -394,8 +394,7 @@ TEST_F(AppTest, FileDialogsOfferTheFiltersAndAddTheDefaultExtension)
     ASSERT_EQ(save.DoModal(), IDOK);
     EXPECT_EQ(save.GetPathName().str(), dir.filePath(QStringLiteral("study.nvf")).toStdString());
     EXPECT_FALSE(seen.open);
-    EXPECT_EQ(seen.filters,
-              (std::vector<std::string>{"Nuvolex Parameter Files (*.nvf) (*.nvf)", "All Files (*.*) (*)"}));
+    EXPECT_EQ(seen.filters, (std::vector<std::string>{"Nuvolex Parameter Files (*.nvf)", "All Files (*)"}));
     EXPECT_EQ(seen.defaultSuffix, "nvf");
     EXPECT_EQ(seen.initialName, "untitle.nvf");
     EXPECT_TRUE(seen.overwritePrompt);

@@ -186,8 +186,7 @@ TEST_F(FileCommandsTest, CloseAnsweredYesSavesUnderTheStudyNameAndRegistersADown
 
     EXPECT_FALSE(seen.open);
     EXPECT_EQ(seen.initialName, "Study_1.nvf"); // the "/" of the study name cannot stand in a name
-    EXPECT_EQ(seen.filters,
-              (std::vector<std::string>{"Nuvolex Parameter Files (*.nvf) (*.nvf)", "All Files (*.*) (*)"}));
+    EXPECT_EQ(seen.filters, (std::vector<std::string>{"Nuvolex Parameter Files (*.nvf)", "All Files (*)"}));
     EXPECT_EQ(seen.defaultSuffix, "nvf");
     EXPECT_TRUE(seen.overwritePrompt);
     EXPECT_EQ(LoadFile(chosen)->m_header.m_strStudyName, "Study/1");
@@ -549,7 +548,7 @@ TEST_F(FileCommandsTest, ExportOffersTheStudyNameAsACsvFile)
     EXPECT_FALSE(seen.open);
     EXPECT_EQ(seen.defaultSuffix, "csv");
     EXPECT_EQ(seen.initialName, "Rats_2.csv");
-    EXPECT_EQ(seen.filters, std::vector<std::string>{"Nuvolex Infusion Protocol Setup File(*.csv) (*.csv)"});
+    EXPECT_EQ(seen.filters, std::vector<std::string>{"Nuvolex Infusion Protocol Setup File (*.csv)"});
     EXPECT_TRUE(seen.overwritePrompt);
 }
 

@@ -114,6 +114,37 @@ TEST_F(MainFrameTest, StartUpSizesTheClientAreaAndKeepsThePlace)
     EXPECT_EQ(view.Height(), client.Height() - CStatusBar::kHeight);
 }
 
+// The first update's dialogs come before the main window, which appears
+// sized, its start page painted over the whole view.
+TEST_F(MainFrameTest, TheMainWindowAppearsAfterTheFirstUpdatesDialogsWithTheWholeViewPainted)
+{
+    std::vector<bool> frameShown;
+    const auto note = [&frameShown](Ui& ui) {
+        CWnd* main = AfxGetMainWnd();
+        frameShown.push_back(main && main->IsWindowVisible());
+        static_cast<CDialog*>(ui.Window())->EndDialog(IDOK);
+    };
+    app.SetCommandLine({"nuvolexa"});
+    ExpectDialog(164, [](Ui&) { AdvanceTimers(2000); });
+    ExpectDialog(192, note);
+    ExpectDialog(193, note);
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(frameShown, (std::vector<bool>{false, false}));
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->IsWindowVisible());
+
+    const QImage view = Ui(frame).Grab(AFX_IDW_PANE_FIRST);
+    ASSERT_FALSE(view.isNull());
+    EXPECT_EQ(view.width(), 950);
+    int black = 0;
+    for (int y = view.height() - 20; y < view.height(); ++y) {
+        for (int x = 0; x < view.width(); x += 5)
+            black += (view.pixel(x, y) & 0xFFFFFF) == 0;
+    }
+    EXPECT_EQ(black, 0);
+}
+
 TEST_F(MainFrameTest, TheStatusBarHasFivePanesAndStartsInTheUsbProblemState)
 {
     CMainFrame* frame = Start();

@@ -309,6 +309,71 @@ TEST_F(StartupTest, AnUnreadableFileOnTheCommandLineEndsWithCodeOne)
     EXPECT_EQ(app.m_pMainWnd, nullptr);
 }
 
+// A start-up that ends on an error without a window says on standard error,
+// in one line, which file of which data folder stopped it.
+TEST_F(StartupTest, AStartUpEndedByAnErrorNamesTheDataFolderAndTheFileOnStandardError)
+{
+    const std::string data = datafolder::FormDataFolder() + "Data/";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::string line;
+        std::vector<std::string> commandLine = {"nuvolexa"};
+    };
+    const Case cases[] = {
+        {"no data files", [] {}, "micropump.sys is missing"},
+        {"an unreadable file on the command line",
+         [this] {
+             PutFactoryFiles();
+             ExpectMessageBox(0, IDOK, "Failed to open the document.");
+         },
+         "/no/such/folder/study.nvf cannot be opened",
+         {"nuvolexa", "/no/such/folder/study.nvf"}},
+        {"a refused fundamentals file",
+         [this] {
+             PutFactoryFiles();
+             auto record = std::make_unique<CSystemData>();
+             record->ResetToDefaults();
+             record->m_fundamentals.m_strFileVersion = "File Version 0.34";
+             archive::Writer out;
+             ASSERT_TRUE(CNUVOLEXDoc().SerializeRecord(CString("x.fdf"), out, *record));
+             folder.Put(datafolder::kFundamentalsFile, out.Bytes());
+             ExpectMessageBox(61601, IDOK);
+         },
+         "micropump.fdf is of a version this program does not read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectSplash();
+        c.arrange();
+        CNUVOLEXApp session;
+        session.SetCommandLine(c.commandLine);
+        testing::internal::CaptureStderr();
+        const BOOL started = session.InitInstance();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(started);
+        EXPECT_EQ(session.StartupExitCode(), 1);
+        EXPECT_EQ(err, session.m_pszExeName.str() + ": start-up ended: " + c.line + " (data folder " + data + ")\n");
+    }
+}
+
+// Start-up ended by the user or by a second instance writes nothing.
+TEST_F(StartupTest, AStartUpEndedWithoutAnErrorWritesNothingOnStandardError)
+{
+    PutFactoryFiles();
+    StoreUsers([](CUserRegistration& u) {
+        u.m_strSetupStatus = "OperatorOK";
+        u.m_strDirectorId = "boss";
+        u.m_strDirectorPassword = HashOf("topsecret");
+    });
+    ExpectSplash();
+    ExpectDialog(kLogin, [](Ui& ui) { ui.Escape(); });
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(app.StartupExitCode(), 0);
+}
+
 #ifdef NUVOLEX_MAIN_PROGRAM
 namespace {
 
@@ -363,5 +428,10 @@ TEST_F(StartupTest, TheProgramWithoutDataFilesExitsWithCodeOne)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 1);
     EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+    // One line says why.
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("start-up ended: micropump.sys is missing (data folder ") +
+                             QString::fromStdString(datafolder::FormDataFolder()) + QStringLiteral("Data/)\n")))
+        << err.toStdString();
 }
 #endif

@@ -138,6 +138,7 @@ void AnswerModal(ModalEvent& e)
             x.seen->defaultSuffix = dialog->defaultSuffix().toStdString();
             const QStringList preset = dialog->selectedFiles();
             x.seen->initialName = preset.isEmpty() ? std::string() : QFileInfo(preset.first()).fileName().toStdString();
+            x.seen->folder = dialog->directory().absolutePath().toStdString();
             x.seen->overwritePrompt = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
         }
         if (x.filePath && dialog) {

@@ -43,6 +43,7 @@ struct FileDialogSeen {
     std::vector<std::string> filters; // as shown: "name (patterns)"
     std::string defaultSuffix;
     std::string initialName; // the file name preset (no folder)
+    std::string folder;      // the folder it opened in
     bool overwritePrompt = false;
 };
 // The next modal must be a file dialog: with a path, that file is chosen;

@@ -29,8 +29,12 @@ void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
 int main(int argc, char** argv)
 {
     g_standardHandler = qInstallMessageHandler(QuietMessages);
-    // A fixed 800 x 600 screen at 96 dpi without frame margins, whatever the caller set.
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + NUVOLEX_OFFSCREEN_CONFIG);
+    // A fixed 800 x 600 screen at 96 dpi without frame margins, whatever the
+    // caller set; NUVOLEX_TEST_PLATFORM names another platform to look at the
+    // windows on a real display (tests that rely on the fixed screen then fail).
+    const QByteArray platform = qgetenv("NUVOLEX_TEST_PLATFORM");
+    qputenv("QT_QPA_PLATFORM",
+            platform.isEmpty() ? QByteArray("offscreen:configfile=") + NUVOLEX_OFFSCREEN_CONFIG : platform);
     // Private folders for the profile and the runtime lock files of this run.
     char folder[] = "/tmp/nuvolex-gui-XXXXXX";
     if (!mkdtemp(folder)) return 2;
