@@ -338,7 +338,7 @@ TEST_F(StartupTest, AStartUpEndedByAnErrorNamesTheDataFolderAndTheFileOnStandard
              archive::Writer out;
              ASSERT_TRUE(CNUVOLEXDoc().SerializeRecord(CString("x.fdf"), out, *record));
              folder.Put(datafolder::kFundamentalsFile, out.Bytes());
-             ExpectMessageBox(61601, IDOK);
+             ExpectMessageBox(msg::kFundamentalsVersionOld, IDOK);
          },
          "micropump.fdf is of a version this program does not read"},
     };
