@@ -6,10 +6,9 @@
 
 namespace dialogsupport {
 
-std::unique_ptr<CSystemData> LoadSystemRecord(bool withProtocol)
+SystemRecord LoadSystemRecord(bool withProtocol)
 {
-    auto record = std::make_unique<CSystemData>();
-    record->ResetToDefaults();
+    SystemRecord record = scratchrecord::Take();
     CNUVOLEXDoc doc;
     doc.LoadSystemFiles(*record);
     if (withProtocol) doc.LoadProtocolFile(*record);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "data/ScratchRecord.h"
 #include "platform/core/CString.h"
 #include "platform/gui/WinTypes.h"
 
@@ -12,10 +13,11 @@ class CSystemData;
 
 namespace dialogsupport {
 
-// A record reset to its defaults with the User Registration File and the
-// Fundamental Parameters File loaded (and the working protocol when asked).
+// A record of this thread (see ScratchRecord.h) reset to its defaults with
+// the User Registration File and the Fundamental Parameters File loaded (and
+// the working protocol when asked).
 // A file that cannot be read ends the program after its message.
-std::unique_ptr<CSystemData> LoadSystemRecord(bool withProtocol = false);
+SystemRecord LoadSystemRecord(bool withProtocol = false);
 // Writes the User Registration File from the record.
 void SaveRegistration(const CSystemData& record);
 

@@ -43,7 +43,7 @@ const char kParameterFilters[] = "Nuvolex Parameter Files (*.nvf)|*.nvf|All File
 
 constexpr DWORD kSaveFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 
-using Record = std::unique_ptr<CSystemData>;
+using Record = SystemRecord;
 
 Record LoadSystem(bool withProtocol = false)
 {

@@ -54,7 +54,7 @@ CString DateStampNow()
     return stamp;
 }
 
-std::unique_ptr<CSystemData> Load(bool withProtocol = false)
+SystemRecord Load(bool withProtocol = false)
 {
     return dialogsupport::LoadSystemRecord(withProtocol);
 }
@@ -100,7 +100,7 @@ void CNUVOLEXView::OnInitialUpdate()
     CreateStatusGraphInputs();
     ShowStartPage();
 
-    std::unique_ptr<CSystemData> data = Load();
+    SystemRecord data = Load();
 
     // First-run step 1: user registration. Cancelling ends the program at
     // once, writing nothing.
@@ -231,7 +231,7 @@ void CNUVOLEXView::ResumeCalibration()
 
 void CNUVOLEXView::ShowStartPage()
 {
-    std::unique_ptr<CSystemData> data = Load();
+    SystemRecord data = Load();
     const CString& status = data->m_registration.m_strSetupStatus;
     if (m_pButton3200) {
         m_pButton3200->ShowWindow(SW_SHOW);
@@ -271,7 +271,7 @@ void CNUVOLEXView::DestroyStartPageButtons()
 
 void CNUVOLEXView::OnStartUserRegistration()
 {
-    std::unique_ptr<CSystemData> data = Load();
+    SystemRecord data = Load();
     const CUserRegistration& r = data->m_registration;
     // An operator logged in under access control cannot open it.
     if (r.m_strDirectorId == "" || r.m_strDirectorPassword == "" || r.m_strLoginId == r.m_strDirectorId) OnUserInfo();
@@ -289,7 +289,7 @@ void CNUVOLEXView::OnIoUsbSetup()
     CUsbConfigDlg configuration(this);
     configuration.m_bAutoStart = 0;
     if (configuration.DoModal() == IDOK) {
-        std::unique_ptr<CSystemData> data = Load();
+        SystemRecord data = Load();
         data->m_registration.m_strSetupStatus = DateStampNow();
         if (m_nCurrentPage == 0) {
             if (m_pButton3201) m_bCheck3201 = 1;
@@ -300,7 +300,7 @@ void CNUVOLEXView::OnIoUsbSetup()
     }
     m_bCommInProgress = 0;
 
-    std::unique_ptr<CSystemData> data = Load();
+    SystemRecord data = Load();
     if (IsDateStamp(data->m_registration.m_strSetupStatus) && m_nProbeTimer == 0)
         m_nProbeTimer = static_cast<UINT>(SetTimer(kProbeTimer, kProbeMs));
 }

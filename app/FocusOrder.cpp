@@ -149,7 +149,7 @@ std::optional<Target> StatusManagerNext(UINT id, int page)
 void CNUVOLEXView::MoveFocusNext()
 {
     // Every press loads the data files anew, whatever the page.
-    std::unique_ptr<CSystemData> data = dialogsupport::LoadSystemRecord(true);
+    SystemRecord data = dialogsupport::LoadSystemRecord(true);
 
     CWnd* focus = CWnd::GetFocus();
     if (!focus) return;

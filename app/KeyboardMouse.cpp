@@ -2,6 +2,7 @@
 // focus order, keys that change a field mark the protocol modified, and the
 // status-colour legend follows the pointer over the row status cells of the
 // Groups and Animals pages.
+#include <algorithm>
 #include <memory>
 
 #include "app/DialogSupport.h"
@@ -46,13 +47,38 @@ void CNUVOLEXView::OnKeyDown(UINT vk, UINT repeat, UINT flags)
     CView::OnKeyDown(vk, repeat, flags);
 }
 
+namespace {
+
+// Whether a point of the Groups page (2) or the Animals page (3) can lie over
+// a status cell, whatever the protocol's counts and states: the cells'
+// columns, and the rows of a full page. Elsewhere no cell is under it.
+bool MayBeOverStatusCell(int page, int x, int y)
+{
+    auto overAnyRow = [y](int top, int pitch, int height) {
+        if (y < top || y > top + height + pitch * (CSystemData::kGroups - 1)) return false;
+        const int r = std::min((y - top) / pitch, CSystemData::kGroups - 1);
+        return y <= top + height + pitch * r || (r > 0 && y <= top + height + pitch * (r - 1));
+    };
+    if (page == 2) return x >= 880 && x <= 900 && overAnyRow(270, 24, 22);
+    return (x >= 872 && x <= 892 && overAnyRow(300, 22, 22)) || (x >= 842 && x <= 902 && overAnyRow(270, 24, 22));
+}
+
+} // namespace
+
 void CNUVOLEXView::OnMouseMove(UINT flags, CPoint point)
 {
     if (m_nCurrentPage != 2 && m_nCurrentPage != 3) {
         CView::OnMouseMove(flags, point);
         return;
     }
-    std::unique_ptr<CSystemData> data = dialogsupport::LoadSystemRecord(true);
+    // Only a point that may be over a status cell, or an indicator that may
+    // have to go, needs the protocol (every reader of m_bAllDownloaded works
+    // it out afresh, so it is not kept up to date here).
+    if (!MayBeOverStatusCell(m_nCurrentPage, point.x, point.y) && !m_pStatusIndicatorDlg->GetSafeHwnd()) {
+        CView::OnMouseMove(flags, point);
+        return;
+    }
+    SystemRecord data = dialogsupport::LoadSystemRecord(true);
     const CProtocolHeader& header = data->m_header;
     const int x = point.x;
     const int y = point.y;

@@ -23,7 +23,7 @@ namespace {
 // them as well).
 bool DirectorCommandsAllowed()
 {
-    const std::unique_ptr<CSystemData> data = dialogsupport::LoadSystemRecord();
+    const SystemRecord data = dialogsupport::LoadSystemRecord();
     const CUserRegistration& users = data->m_registration;
     return users.m_strDirectorId.IsEmpty() || users.m_strDirectorPassword.IsEmpty() ||
            users.m_strLoginId == users.m_strDirectorId;
@@ -33,14 +33,14 @@ bool DirectorCommandsAllowed()
 
 void CNUVOLEXView::OnFilePrint()
 {
-    std::unique_ptr<CSystemData> data = dialogsupport::LoadSystemRecord(true);
+    SystemRecord data = dialogsupport::LoadSystemRecord(true);
     CReportPrinter printer;
     printer.PrintStudy(*data);
 }
 
 void CNUVOLEXView::OnFileExport()
 {
-    std::unique_ptr<CSystemData> data = dialogsupport::LoadSystemRecord(true);
+    SystemRecord data = dialogsupport::LoadSystemRecord(true);
     CFileDialog saveAs(FALSE, "csv", SuggestedFileName(data->m_header.m_strStudyName, ".csv"),
                        OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Nuvolex Infusion Protocol Setup File(*.csv) |*.csv||");
     if (saveAs.DoModal() != IDOK) return;

@@ -292,7 +292,7 @@ void CNUVOLEXView::PostNcDestroy()
 {
     {
         CNUVOLEXDoc doc;
-        std::unique_ptr<CSystemData> data = dialogsupport::LoadSystemRecord();
+        SystemRecord data = dialogsupport::LoadSystemRecord();
         if (data->m_registration.m_strFileVersion == kRegistrationVersion) {
             if (!data->m_registration.m_strCurrentFile.IsEmpty()) {
                 data = dialogsupport::LoadSystemRecord(true);

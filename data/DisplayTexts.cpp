@@ -7,6 +7,7 @@
 
 #include "data/Archive.h"
 #include "data/NuvolexDoc.h"
+#include "data/ScratchRecord.h"
 #include "data/SystemData.h"
 
 namespace {
@@ -37,9 +38,9 @@ const CamRotation& CamRotationAt(std::uint32_t index)
 // The registration block as micropump.sys holds it now (its defaults where
 // the file is missing or lacks a field). Only what the lookups read is
 // loaded: the protocol file plays no part in it.
-std::unique_ptr<CSystemData> SavedRegistration()
+SystemRecord SavedRegistration()
 {
-    auto data = std::make_unique<CSystemData>();
+    SystemRecord data = scratchrecord::TakeAsIs();
     data->SetUserRegistrationDefaults();
     CNUVOLEXDoc().LoadSystemFiles(*data);
     return data;

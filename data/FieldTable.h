@@ -11,7 +11,8 @@
 //     older file version stops early or skips the words the file lacks.
 //   - At(record, word) gives any single word, for formats that store the
 //     words in an order of their own (interleaved blocks, swapped records).
-// Only the formats know their file order; the tables know only the fields.
+// Only the formats know their file order; the tables know only the fields,
+// and which of them hold passwords (a format may store those in another form).
 #pragma once
 
 #include <algorithm>
@@ -41,6 +42,15 @@ public:
 
     Kind GetKind() const { return m_text ? Kind::Text : Kind::Integer; }
     bool IsText() const { return m_text != nullptr; }
+    // A text the table marks as a password.
+    bool IsPassword() const { return m_password; }
+    FieldRef& MarkPassword(bool password = true)
+    {
+        m_password = password;
+        return *this;
+    }
+    // Where the field lies, to tell one field from another.
+    const void* Address() const { return m_text ? static_cast<const void*>(m_text) : static_cast<const void*>(m_int); }
     std::int32_t& Int() const
     {
         assert(m_int);
@@ -55,6 +65,7 @@ public:
 private:
     std::int32_t* m_int = nullptr;
     CString* m_text = nullptr;
+    bool m_password = false;
 };
 
 // One field of a record that is only read.
@@ -63,6 +74,7 @@ public:
     explicit ConstFieldRef(FieldRef field) : m_field(field) {}
     Kind GetKind() const { return m_field.GetKind(); }
     bool IsText() const { return m_field.IsText(); }
+    bool IsPassword() const { return m_field.IsPassword(); }
     const std::int32_t& Int() const { return m_field.Int(); }
     const CString& Text() const { return m_field.Text(); }
 
@@ -203,4 +215,12 @@ private:
 #member, ::fieldtable::KindOf < decltype(Record::member)>,                                                     \
             ::fieldtable::Shape < decltype(Record::member)> ::count,                                                   \
             [](Record & record, int index) { return ::fieldtable::Element(record.member, index); }                     \
+    }
+// The same for a member that holds passwords (every element when an array).
+#define NUVOLEX_PASSWORD_FIELD(Record, member)                                                                         \
+    ::fieldtable::Run<Record>                                                                                          \
+    {                                                                                                                  \
+#member, ::fieldtable::KindOf < decltype(Record::member)>,                                                     \
+            ::fieldtable::Shape < decltype(Record::member)> ::count,                                                   \
+            [](Record & record, int index) { return ::fieldtable::Element(record.member, index).MarkPassword(); }      \
     }

@@ -11,18 +11,17 @@ namespace {
 
 const char kVersionPrefix[] = "File Version 0.35";
 constexpr int kVersionPrefixLength = sizeof kVersionPrefix - 1; // 17
-constexpr int kDefaultCalibrationWord = 2;
-constexpr int kSwappedFrom = 3, kSwappedTo = 26; // records 2..24 hold words 3..25
-
-// The words of records 2..106, in record order (records 0 and 1 hold word 0
-// and the version text).
+// The fields of records 2..106, in record order (records 0 and 1 hold the
+// fundamentals number and the version text): the limit calibration through
+// the activation seconds come before the default calibration.
 const FieldSequence<CFundamentalParams>& LaterRecords()
 {
-    static const FieldSequence<CFundamentalParams> order =
-        FieldSequence<CFundamentalParams>(CFundamentalParams::Fields())
-            .Range(kSwappedFrom, kSwappedTo)
-            .Word(kDefaultCalibrationWord)
-            .Range(kSwappedTo, CFundamentalParams::Fields().Count());
+    using F = CFundamentalParams;
+    static const F prototype{};
+    static const FieldSequence<F> order = FieldSequence<F>(F::Fields(), &prototype)
+                                              .Members(&F::m_nLimitCalibration, &F::m_nActivationSeconds)
+                                              .Member(&F::m_nDefaultCalibration)
+                                              .Members(&F::m_nMaxFlowRateIndex, &F::m_nRateBucketCorrection);
     return order;
 }
 

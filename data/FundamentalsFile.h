@@ -1,7 +1,8 @@
 // The Fundamental Parameters File (micropump.fdf): the 107 fundamental
 // parameters as scrambled archive strings, each followed by a line feed:
-// the version text, and every other value as "%10d". Record 25 holds the
-// default calibration factor (word 2); records 2..24 hold words 3..25.
+// the version text, and every other value as "%10d". Records 2..24 hold the
+// limit calibration through the activation seconds, record 25 the default
+// calibration factor, and the rest follow in the record's order.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "platform/core/Messages.h"
 #include "data/ProtocolFile.h"
 #include "data/RegistrationFile.h"
+#include "data/ScratchRecord.h"
 #include "data/SystemData.h"
 #include "resources/MessageIds.h"
 
@@ -16,17 +17,54 @@ std::string PathOf(const char* name)
     return datafolder::DataFilePath(name);
 }
 
-// The bytes of a file in the data folder; false when it is missing. A file
-// that is there but cannot be read ends the program.
-bool ReadDataFolderFile(const std::string& path, std::vector<uint8_t>& bytes)
+// The buffers of this thread's reads and saves, kept from one operation to
+// the next so that a file-sized buffer is not allocated afresh each time.
+// A read or a save uses them only while it runs.
+struct Buffers {
+    std::vector<uint8_t> read;
+    archive::Writer write;
+};
+
+Buffers& ThreadBuffers()
 {
-    if (!fileio::FileExists(path)) return false;
+    thread_local Buffers buffers;
+    return buffers;
+}
+
+archive::Writer& EmptyWriter()
+{
+    archive::Writer& out = ThreadBuffers().write;
+    out.Bytes().clear();
+    return out;
+}
+
+// The bytes of a file in the data folder, in this thread's read buffer;
+// null when it is missing. A file that is there but cannot be read ends the
+// program.
+const std::vector<uint8_t>* ReadDataFolderFile(const std::string& path)
+{
+    if (!fileio::FileExists(path)) return nullptr;
+    std::vector<uint8_t>& bytes = ThreadBuffers().read;
     try {
-        bytes = fileio::ReadAll(path);
+        fileio::ReadAllInto(path, bytes);
     } catch (const CFileException&) {
         datafolder::FileErrorExit();
     }
-    return true;
+    return &bytes;
+}
+
+// Whether the file holds exactly these bytes already (then a save would
+// change nothing). A file that cannot be read is taken as different.
+bool FileHolds(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    if (fileio::FileLength(path) != static_cast<int64_t>(bytes.size())) return false;
+    std::vector<uint8_t>& current = ThreadBuffers().read;
+    try {
+        fileio::ReadAllInto(path, current);
+    } catch (const CFileException&) {
+        return false;
+    }
+    return current == bytes;
 }
 
 void ShowVersionRefused(CNUVOLEXDoc::FileFormat format)
@@ -100,10 +138,10 @@ bool CNUVOLEXDoc::SerializeRecord(const CString& path, const std::vector<uint8_t
 void CNUVOLEXDoc::LoadDataFile(const char* name, CSystemData& record)
 {
     std::string path = PathOf(name);
-    std::vector<uint8_t> bytes;
-    if (!ReadDataFolderFile(path, bytes)) return;
+    const std::vector<uint8_t>* bytes = ReadDataFolderFile(path);
+    if (!bytes) return;
     try {
-        SerializeRecord(CString(path), bytes, record);
+        SerializeRecord(CString(path), *bytes, record);
     } catch (const archive::ReadError&) {
         datafolder::FileErrorExit();
     }
@@ -112,13 +150,13 @@ void CNUVOLEXDoc::LoadDataFile(const char* name, CSystemData& record)
 void CNUVOLEXDoc::CheckDataFile(const char* name, CString& version)
 {
     std::string path = PathOf(name);
-    std::vector<uint8_t> bytes;
-    if (!ReadDataFolderFile(path, bytes)) return;
+    const std::vector<uint8_t>* bytes = ReadDataFolderFile(path);
+    if (!bytes) return;
     try {
         FileFormat format = FormatOf(CString(path));
         bool read = format == FileFormat::Registration
-                        ? registrationfile::Check(bytes, version) == registrationfile::Outcome::Read
-                        : fundamentalsfile::Check(bytes, version) == fundamentalsfile::Outcome::Read;
+                        ? registrationfile::Check(*bytes, version) == registrationfile::Outcome::Read
+                        : fundamentalsfile::Check(*bytes, version) == fundamentalsfile::Outcome::Read;
         if (!read) ShowVersionRefused(format);
     } catch (const archive::ReadError&) {
         datafolder::FileErrorExit();
@@ -136,9 +174,11 @@ CNUVOLEXDoc::SystemFileVersions CNUVOLEXDoc::ReadSystemFileVersions()
 void CNUVOLEXDoc::SaveDataFile(const char* name, const CSystemData& record)
 {
     std::string path = PathOf(name);
-    archive::Writer out;
+    archive::Writer& out = EmptyWriter();
     if (!datafolder::EnsureDataFolderExists() || !SerializeRecord(CString(path), out, record))
         datafolder::FileErrorExit();
+    // A save that would write the bytes the file holds already writes nothing.
+    if (FileHolds(path, out.Bytes())) return;
     try {
         fileio::WriteAllAtomic(path, out.Bytes());
     } catch (const CFileException&) {
@@ -165,7 +205,9 @@ bool CNUVOLEXDoc::LoadRecordFromFile(const CString& path, CSystemData& record)
     // would replace the registered users or the pump constants.
     if (FormatOf(path) == FileFormat::Protocol) {
         try {
-            return SerializeRecord(path, fileio::ReadAll(path.str()), record);
+            std::vector<uint8_t>& bytes = ThreadBuffers().read;
+            fileio::ReadAllInto(path.str(), bytes);
+            return SerializeRecord(path, bytes, record);
         } catch (const CFileException&) {
         }
     }
@@ -187,7 +229,7 @@ bool CNUVOLEXDoc::SaveRecordToFile(const CString& path, const CSystemData& recor
 {
     if (path.IsEmpty()) return false;
     datafolder::LocateDataFolder(); // an unusable data folder ends the program, as for every file access
-    archive::Writer out;
+    archive::Writer& out = EmptyWriter();
     if (SerializeRecord(path, out, record)) {
         try {
             fileio::WriteAllAtomic(path.str(), out.Bytes());
@@ -209,8 +251,9 @@ bool CNUVOLEXDoc::RegistrationFileReadsCleanly()
 {
     try {
         CString version;
-        return registrationfile::Check(fileio::ReadAll(PathOf(datafolder::kRegistrationFile)), version) ==
-               registrationfile::Outcome::Read;
+        std::vector<uint8_t>& bytes = ThreadBuffers().read;
+        fileio::ReadAllInto(PathOf(datafolder::kRegistrationFile), bytes);
+        return registrationfile::Check(bytes, version) == registrationfile::Outcome::Read;
     } catch (const CFileException&) {
         return false;
     }
@@ -256,9 +299,8 @@ void CNUVOLEXDoc::RestoreProtocolFile()
 
 void CNUVOLEXDoc::SetTitle(const CString&)
 {
-    CSystemData data;
-    data.ResetToDefaults();
-    LoadSystemFiles(data);
-    const CString& current = data.m_registration.m_strCurrentFile;
+    SystemRecord data = scratchrecord::Take();
+    LoadSystemFiles(*data);
+    const CString& current = data->m_registration.m_strCurrentFile;
     CDocument::SetTitle(current.IsEmpty() ? CString("untitle") : current);
 }

@@ -4,7 +4,9 @@
 //
 // Every save encodes the whole file in memory and writes it crash-safely
 // (temporary file, flush, rename), so a failed save leaves the old file
-// whole. Every read checks the whole file before it changes the record.
+// whole; a save to the data folder whose bytes the file holds already writes
+// nothing. Every read checks the whole file before it changes the record.
+// The read and write buffers belong to the thread and are reused.
 #pragma once
 
 #include <cstdint>

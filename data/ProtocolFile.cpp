@@ -11,12 +11,6 @@ const char kCurrentVersion[] = "File Version 0.52A";
 
 namespace {
 
-constexpr int kHeaderMinAnimalWeight = 23;
-constexpr int kHeaderGroupTopRow = 28;
-constexpr int kGroupAnimalTopRow = 8;
-constexpr int kPumpRepeatFrom = 80, kPumpRepeatTo = 91; // m_nRepeatEnabled, m_nStepRepeatCode[10]
-constexpr int kAnimalRefillDate = 33, kAnimalRefillVolume = 63, kAnimalRefillRemark = 93, kAnimalAfterLog = 123;
-
 struct Version {
     const char* text;
     int groups;         // groups in the file, and animals per group
@@ -44,7 +38,7 @@ const Version kVersions[] = {
 };
 constexpr int kVersionCount = sizeof kVersions / sizeof kVersions[0];
 
-// The words of each record that a file of one version holds, in file order.
+// The fields of each record that a file of one version holds, in file order.
 struct Layout {
     explicit Layout(const Version& v);
 
@@ -69,23 +63,29 @@ Layout::Layout(const Version& v)
       animal(CAnimalRecord::Fields(), Prototype<CAnimalRecord>()),
       pump(CPumpSettingRecord::Fields(), Prototype<CPumpSettingRecord>())
 {
-    header.Range(1, kHeaderMinAnimalWeight);
-    if (v.minWeight) header.Word(kHeaderMinAnimalWeight);
-    header.Range(kHeaderMinAnimalWeight + 1, kHeaderGroupTopRow);
-    if (v.topRows) header.Word(kHeaderGroupTopRow);
+    using H = CProtocolHeader;
+    header.Members(&H::m_strStudyName, &H::m_nMaxAnimalWeight);
+    if (v.minWeight) header.Member(&H::m_nMinAnimalWeight);
+    header.Members(&H::m_nGroupEntryMode, &H::m_nCurrentGroup);
+    if (v.topRows) header.Member(&H::m_nGroupTopRow);
 
-    group.Range(0, kGroupAnimalTopRow);
-    if (v.topRows) group.Word(kGroupAnimalTopRow);
+    using G = CGroupRecord;
+    group.Members(&G::m_strGroupId, &G::m_nCurrentAnimal);
+    if (v.topRows) group.Member(&G::m_nAnimalTopRow);
 
     // The refill log goes entry by entry: date, volume, remark.
-    animal.Range(0, kAnimalRefillDate);
-    for (int i = 0; i < CAnimalRecord::kRefillLogSize; ++i)
-        animal.Word(kAnimalRefillDate + i).Word(kAnimalRefillVolume + i).Word(kAnimalRefillRemark + i);
-    animal.Range(kAnimalAfterLog, CAnimalRecord::Fields().Count());
+    using A = CAnimalRecord;
+    animal.Members(&A::m_strAnimalId, &A::m_nRefillCount);
+    for (int i = 0; i < A::kRefillLogSize; ++i)
+        animal.Element(&A::m_nRefillLogDateTime, i)
+            .Element(&A::m_nRefillLogVolume, i)
+            .Element(&A::m_strRefillLogRemark, i);
+    animal.Members(&A::m_nDose, &A::m_strUploadRemark);
 
-    pump.Range(0, kPumpRepeatFrom);
-    if (v.repeats) pump.Range(kPumpRepeatFrom, kPumpRepeatTo);
-    pump.Range(kPumpRepeatTo, CPumpSettingRecord::Fields().Count());
+    using P = CPumpSettingRecord;
+    pump.Members(&P::m_nFundamentalsRef, &P::m_nStepVolume);
+    if (v.repeats) pump.Members(&P::m_nRepeatEnabled, &P::m_nStepRepeatCode);
+    pump.Members(&P::m_nStopReason, &P::m_nCalibrationFactor);
 
     auto bytesOf = [](const auto& seq) {
         size_t n = 0;

@@ -13,21 +13,6 @@ const char kCurrentVersion[] = "File Version 0.35A";
 
 namespace {
 
-// Word numbers of the registration block.
-constexpr int kSetupStatus = 1;
-constexpr int kRecoveryMarker = 2;
-constexpr int kInstitution = 3;
-constexpr int kOperatorSlotsFrom = 8; // name, ID, password per slot
-constexpr int kLoginId = 38;
-constexpr int kStudyFile = 248, kStudyName = 348, kStudyNumber = 448, kStudyCompound = 548, kStudyGroupId = 648;
-
-bool IsPasswordWord(int word)
-{
-    constexpr int kDirectorPassword = 7;
-    return word == kDirectorPassword ||
-           (word >= kOperatorSlotsFrom && word < kLoginId && (word - kOperatorSlotsFrom) % 3 == 2);
-}
-
 struct Layout {
     const char* version;
     bool marker;  // the recovery marker is stored
@@ -44,19 +29,30 @@ const Layout kLayouts[] = {
 };
 constexpr int kLayoutCount = sizeof kLayouts / sizeof kLayouts[0];
 
-// The registration words a file of one version holds after its version
-// text, in file order (the studies go study by study).
+const CUserRegistration* Prototype()
+{
+    static const CUserRegistration record;
+    return &record;
+}
+
+// The registration fields a file of one version holds after its version
+// text, in file order: the operators slot by slot (name, ID, password), the
+// studies study by study.
 FieldSequence<CUserRegistration> RegistrationSequence(const Layout& l)
 {
-    FieldSequence<CUserRegistration> s(CUserRegistration::Fields());
-    s.Word(kSetupStatus);
-    if (l.marker) s.Word(kRecoveryMarker);
-    s.Range(kInstitution, kOperatorSlotsFrom + 3 * l.slots);
-    s.Range(kLoginId, kStudyFile);
-    for (int i = 0; i < CUserRegistration::kMaxStudies; ++i) {
-        s.Word(kStudyFile + i).Word(kStudyName + i).Word(kStudyNumber + i).Word(kStudyCompound + i);
-        s.Range(kStudyGroupId + i * CUserRegistration::kStudyGroups,
-                kStudyGroupId + i * CUserRegistration::kStudyGroups + l.groupIds);
+    using R = CUserRegistration;
+    FieldSequence<R> s(R::Fields(), Prototype());
+    s.Member(&R::m_strSetupStatus);
+    if (l.marker) s.Member(&R::m_strRecoveryMarker);
+    s.Members(&R::m_strInstitution, &R::m_strDirectorPassword);
+    for (int i = 0; i < l.slots; ++i)
+        s.Element(&R::m_strOperatorName, i).Element(&R::m_strOperatorId, i).Element(&R::m_strOperatorPassword, i);
+    s.Members(&R::m_strLoginId, &R::m_nStudyCount);
+    for (int i = 0; i < R::kMaxStudies; ++i) {
+        s.Element(&R::m_strStudyFile, i).Element(&R::m_strStudyName, i);
+        s.Element(&R::m_strStudyNumber, i).Element(&R::m_strStudyCompound, i);
+        for (int g = 0; g < l.groupIds; ++g)
+            s.Element(&R::m_strStudyGroupId, i * R::kStudyGroups + g);
     }
     return s;
 }
@@ -72,7 +68,7 @@ const Sequences& AllSequences()
         {RegistrationSequence(kLayouts[0]), RegistrationSequence(kLayouts[1]), RegistrationSequence(kLayouts[2]),
          RegistrationSequence(kLayouts[3]), RegistrationSequence(kLayouts[4]), RegistrationSequence(kLayouts[5]),
          RegistrationSequence(kLayouts[6])},
-        FieldSequence<CSystemData>(CSystemData::SystemBlockFields()).Range(0, CSystemData::SystemBlockFields().Count()),
+        FieldSequence<CSystemData>(CSystemData::SystemBlockFields()).All(),
     };
     return s;
 }
@@ -161,8 +157,8 @@ void Write(const CSystemData& record, archive::Writer& out)
     const Sequences& s = AllSequences();
     out.Reserve(out.Bytes().size() + 64 * 1024);
     out.ScrambledString(std::string(kCurrentVersion));
-    s.registration[0].Visit(record.m_registration, [&](int word, fieldtable::FieldRef f) {
-        if (IsPasswordWord(word))
+    s.registration[0].Visit(record.m_registration, [&](int, fieldtable::FieldRef f) {
+        if (f.IsPassword())
             out.ScrambledString(password::ForStorage(f.Text().str()));
         else
             WriteField(out, f);

@@ -53,6 +53,7 @@ public:
 
     // 5648 words: the members above in declaration order, except that the
     // operator slots alternate name, ID, password per slot (words 8..37).
+    // The director's and the operators' passwords are marked as such.
     // The registry's words are column by column (248 + study for the files,
     // 348 + study for the names, ..., 648 + 50 x study + group for the group
     // IDs); a format that stores the registry study by study picks them by word.
@@ -70,11 +71,12 @@ inline const fieldtable::FieldTable<CUserRegistration>& CUserRegistration::Field
         NUVOLEX_FIELD(R, m_strDepartment),
         NUVOLEX_FIELD(R, m_strDirectorName),
         NUVOLEX_FIELD(R, m_strDirectorId),
-        NUVOLEX_FIELD(R, m_strDirectorPassword),
+        NUVOLEX_PASSWORD_FIELD(R, m_strDirectorPassword),
         {"m_strOperatorName/m_strOperatorId/m_strOperatorPassword", fieldtable::Kind::Text, 3 * kOperatorSlots,
          [](R& r, int i) -> fieldtable::FieldRef {
              CString* slotField[] = {r.m_strOperatorName, r.m_strOperatorId, r.m_strOperatorPassword};
-             return slotField[i % 3][i / 3];
+             constexpr bool slotPassword[] = {false, false, true};
+             return fieldtable::FieldRef(slotField[i % 3][i / 3]).MarkPassword(slotPassword[i % 3]);
          }},
         NUVOLEX_FIELD(R, m_strLoginId),
         NUVOLEX_FIELD(R, m_strCurrentFile),

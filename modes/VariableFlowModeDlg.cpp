@@ -157,7 +157,7 @@ std::uint32_t U(std::int32_t value)
     return static_cast<std::uint32_t>(value);
 }
 
-std::unique_ptr<CSystemData> LoadProtocol()
+SystemRecord LoadProtocol()
 {
     return dialogsupport::LoadSystemRecord(true);
 }

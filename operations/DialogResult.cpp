@@ -10,7 +10,7 @@
 LRESULT CNUVOLEXView::OnDialogResult(WPARAM wParam, LPARAM lParam)
 {
     const UINT sender = static_cast<UINT>(wParam);
-    std::unique_ptr<CSystemData> data = dialogsupport::LoadSystemRecord(sender != 3003);
+    SystemRecord data = dialogsupport::LoadSystemRecord(sender != 3003);
     switch (sender) {
     case 3003: {
         // The start-up file is opened only when its name ends in exactly ".nvf";

@@ -16,7 +16,7 @@ namespace {
 // the User Registration File, the Fundamental Parameters File and the
 // working protocol. It lives on the heap (the record is several megabytes)
 // and is released when the caller's handle goes out of scope.
-std::unique_ptr<CSystemData> LoadStoredData()
+SystemRecord LoadStoredData()
 {
     return linkdata::LoadWorkingData();
 }
@@ -51,7 +51,12 @@ int CInfusionCalc::RateCorrection(std::uint32_t rate)
 
 int CInfusionCalc::MaxFlowRate()
 {
-    return infusion::MaxFlowRate(*LoadStoredData());
+    return MaxFlowRate(*LoadStoredData());
+}
+
+int CInfusionCalc::MaxFlowRate(const CSystemData& data)
+{
+    return infusion::MaxFlowRate(data);
 }
 
 double CInfusionCalc::RemainingCapacity(const CSystemData& data)
@@ -99,14 +104,20 @@ void CInfusionCalc::StoreWorkingToAnimal()
 
 void CInfusionCalc::RecalcWorkingSteps()
 {
-    LoadAnimalToWorking();
-    {
-        auto data = LoadStoredData();
-        if (infusion::CurrentAnimalIndex(*data) < 0) return;
-        infusion::RecalculateWorking(*data);
-        SaveWorkingProtocol(*data);
-    }
-    StoreWorkingToAnimal();
+    RecalcWorkingSteps(*LoadStoredData());
+}
+
+void CInfusionCalc::RecalcWorkingSteps(CSystemData& data)
+{
+    // The three steps on one data set, saved once: the file never holds a
+    // half-done state, and its final bytes are those the steps would leave
+    // one by one (each step's save read back is the record it saved).
+    const int animal = infusion::CurrentAnimalIndex(data);
+    if (animal < 0) return;
+    infusion::CopyPumpSettings(data.m_working, data.m_pumpSettings[animal]);
+    infusion::RecalculateWorking(data);
+    infusion::CopyPumpSettings(data.m_pumpSettings[animal], data.m_working);
+    SaveWorkingProtocol(data);
 }
 
 int CInfusionCalc::ProgramNumberOfStep(int step)

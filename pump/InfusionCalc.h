@@ -45,6 +45,8 @@ public:
     // The largest flow rate a protocol may use, in whole ul/hr (callers
     // multiply by 10 to compare it with rates).
     int MaxFlowRate();
+    // The same from the fundamental parameters of the given data set.
+    int MaxFlowRate(const CSystemData& data);
     int MaxFlowRate2() { return MaxFlowRate(); }
 
     // --- Battery capacity and duration limits -------------------------
@@ -75,8 +77,13 @@ public:
     void StoreWorkingToAnimal();
     // LoadAnimalToWorking, then the working record's limits brought up to
     // date and its step rates and durations cut to them, then
-    // StoreWorkingToAnimal.
+    // StoreWorkingToAnimal; one load and one save.
     void RecalcWorkingSteps();
+    // The same on a data set the caller loaded (the system files and the
+    // working protocol, nothing changed since): it is recalculated in place
+    // and saved as the working protocol, so the caller goes on with what a
+    // new load would give.
+    void RecalcWorkingSteps(CSystemData& data);
 
     // --- Steps, programs and repeats ----------------------------------
 

@@ -7,10 +7,9 @@ namespace linkdata {
 
 namespace {
 
-std::unique_ptr<CSystemData> LoadSystemData()
+SystemRecord LoadSystemData()
 {
-    auto record = std::make_unique<CSystemData>();
-    record->ResetToDefaults();
+    SystemRecord record = scratchrecord::Take();
     CNUVOLEXDoc doc;
     doc.LoadSystemFiles(*record);
     return record;
@@ -23,7 +22,7 @@ int StoredComPort()
     return LoadSystemData()->m_nComPort;
 }
 
-std::unique_ptr<CSystemData> LoadWorkingData()
+SystemRecord LoadWorkingData()
 {
     auto record = LoadSystemData();
     CNUVOLEXDoc doc;

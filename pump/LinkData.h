@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "data/ScratchRecord.h"
+
 class CSystemData;
 
 namespace linkdata {
@@ -19,7 +21,7 @@ int StoredComPort();
 // disk now: the working pump-setting record and the fundamentals that a
 // frame is built from, and the data set of every calculation that reads
 // the files.
-std::unique_ptr<CSystemData> LoadWorkingData();
+SystemRecord LoadWorkingData();
 
 // The pump memory address that the working pump-setting record of the
 // working protocol file gives the 0xE4 read.

@@ -21,7 +21,7 @@
 
 namespace {
 
-using Record = std::unique_ptr<CSystemData>;
+using Record = SystemRecord;
 
 constexpr COLORREF kAlarmRed = 0x0000FF;
 constexpr COLORREF kWhite = 0xFFFFFF;
@@ -315,7 +315,7 @@ void CNUVOLEXView::FillGroupsPage()
     UpdateData(FALSE);
 
     // The dose range from the current pump limits, and the column within it.
-    CInfusionCalc().RecalcWorkingSteps();
+    CInfusionCalc().RecalcWorkingSteps(*data);
     UpdateData(TRUE);
     RefreshGroupDoseLimits(*data);
 
@@ -535,7 +535,7 @@ void CNUVOLEXView::ValidateGroupDoseField(int row)
 
 GroupDoseLimits CNUVOLEXView::PageDoseLimits(const CSystemData& data)
 {
-    const std::uint32_t pumpMaxFlow = 10u * static_cast<std::uint32_t>(CInfusionCalc().MaxFlowRate());
+    const std::uint32_t pumpMaxFlow = 10u * static_cast<std::uint32_t>(CInfusionCalc().MaxFlowRate(data));
     const std::uint32_t pumpMinFlow = CSystemData::LookupStep2To50(data.m_fundamentals.m_nMinFlowRateIndex);
     // The texts follow the unit combo while doses are entered, else the stored dose unit.
     const std::uint32_t textUnit = m_nRadio2149 == 0 ? m_nSel2145 : data.m_header.m_nGroupDoseUnit;

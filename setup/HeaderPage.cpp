@@ -207,7 +207,7 @@ void CNUVOLEXView::BuildHeaderPage()
     m_nCurrentPage = 1;
     OnEraseBkgnd(GetDC());
     m_bBuildingPage = 1;
-    const std::unique_ptr<CSystemData> data = dialogsupport::LoadSystemRecord();
+    const SystemRecord data = dialogsupport::LoadSystemRecord();
     const CUserRegistration& users = data->m_registration;
 
     // The banner: the view's painter draws the page's tab strip into it.
@@ -239,7 +239,7 @@ void CNUVOLEXView::BuildHeaderPage()
 
 void CNUVOLEXView::FillHeaderPage()
 {
-    const std::unique_ptr<CSystemData> data = dialogsupport::LoadSystemRecord(true);
+    const SystemRecord data = dialogsupport::LoadSystemRecord(true);
     const CProtocolHeader& h = data->m_header;
     EmptyPickListCombos(*this);
     for (CComboBox* combo : {m_pCombo1047, m_pCombo1804, m_pCombo1052})
@@ -293,7 +293,7 @@ void CNUVOLEXView::FillHeaderPage()
 
 void CNUVOLEXView::SaveHeaderPage()
 {
-    const std::unique_ptr<CSystemData> data = dialogsupport::LoadSystemRecord(true);
+    const SystemRecord data = dialogsupport::LoadSystemRecord(true);
     UpdateData(TRUE);
     CProtocolHeader& h = data->m_header;
     h.m_strStudyName = m_strText1038;
@@ -359,9 +359,9 @@ void CNUVOLEXView::OnKillfocusConcentration()
     m_bModified = 1;
     CWaitCursor wait;
     // The recalculation renews the working record's maximum flow rate; the
-    // data set is read after it, so the limits rest on the renewed rate.
-    CInfusionCalc().RecalcWorkingSteps();
-    const std::unique_ptr<CSystemData> data = dialogsupport::LoadSystemRecord(true);
+    // limits rest on the data set it saved.
+    const SystemRecord data = dialogsupport::LoadSystemRecord(true);
+    CInfusionCalc().RecalcWorkingSteps(*data);
     UpdateData(TRUE);
     const std::uint32_t concentration = TypedConcentration();
     if (concentration > kMaxConcentration) {
@@ -383,7 +383,7 @@ void CNUVOLEXView::OnSelchangeConcentrationUnit()
 
 void CNUVOLEXView::OnKillfocusGroupCount()
 {
-    const std::unique_ptr<CSystemData> data = dialogsupport::LoadSystemRecord(true);
+    const SystemRecord data = dialogsupport::LoadSystemRecord(true);
     UpdateData(TRUE);
     if (!TakeCount(*this, m_strText1054, data->m_header.m_nGroupCount, msg::kAskFewerGroups, msg::kTooManyGroups))
         return;
@@ -395,7 +395,7 @@ void CNUVOLEXView::OnKillfocusGroupCount()
 
 void CNUVOLEXView::OnKillfocusAnimalCount()
 {
-    const std::unique_ptr<CSystemData> data = dialogsupport::LoadSystemRecord(true);
+    const SystemRecord data = dialogsupport::LoadSystemRecord(true);
     UpdateData(TRUE);
     if (!TakeCount(*this, m_strText1055, data->m_header.m_nAnimalsPerGroup, msg::kAskFewerAnimals,
                    msg::kTooManyAnimals))
@@ -452,7 +452,7 @@ void CNUVOLEXView::OnSelchangeStudyCombo()
 void CNUVOLEXView::FillPullDownCombos()
 {
     if (m_nCurrentPage == 0) return;
-    const std::unique_ptr<CSystemData> data = dialogsupport::LoadSystemRecord(true);
+    const SystemRecord data = dialogsupport::LoadSystemRecord(true);
     // What the fields show stays as it is: only the five combos change.
     UpdateData(TRUE);
     RefillPickListCombos(*this, *data);
@@ -468,7 +468,7 @@ void CNUVOLEXView::FillPullDownCombos()
 void CNUVOLEXView::ApplyDefaultStartDates()
 {
     CWaitCursor wait;
-    const std::unique_ptr<CSystemData> data = dialogsupport::LoadSystemRecord(true);
+    const SystemRecord data = dialogsupport::LoadSystemRecord(true);
     PackedDateTime start = CSystemData::ParseDateTime(data->m_header.m_strStudyDate + " 00:00");
     if (start == 0) start = CSystemData::PackedNow();
     auto setUnset = [start](std::initializer_list<PackedDateTime*> dates) {

@@ -8,7 +8,7 @@
 
 int CNUVOLEXView::CheckNewProtocolPreconditions()
 {
-    const std::unique_ptr<CSystemData> data = dialogsupport::LoadSystemRecord();
+    const SystemRecord data = dialogsupport::LoadSystemRecord();
     const CUserRegistration& users = data->m_registration;
     // An operator registered in any of the slots counts.
     bool anyOperator = false;

@@ -106,6 +106,34 @@ std::vector<uint8_t> ReadAll(const std::string& path)
     return data;
 }
 
+void ReadAllInto(const std::string& path, std::vector<uint8_t>& data)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) Throw(path, "cannot open", errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw CFileException(CFileException::badFormat, path, "not a regular file");
+    }
+    // The length as it was at the open; a file that grows meanwhile is read to its end.
+    size_t done = 0;
+    data.resize(static_cast<size_t>(st.st_size) + 1);
+    for (;;) {
+        if (done == data.size()) data.resize(data.size() + 65536);
+        ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            Throw(path, "cannot read", err);
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    data.resize(done);
+}
+
 namespace {
 
 // WriteAllAtomic with the permission bits `mode` (before the umask).

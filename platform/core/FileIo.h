@@ -35,6 +35,12 @@ int64_t FileLength(const std::string& path);
 // opened or read, or is no regular file (a pipe, a device, a folder).
 std::vector<uint8_t> ReadAll(const std::string& path);
 
+// ReadAll into `data`, straight into its storage: the file's bytes are read
+// once, and a buffer that already held a file as large is reused without a
+// new allocation. `data` holds the whole file afterwards; on a throw its
+// contents mean nothing.
+void ReadAllInto(const std::string& path, std::vector<uint8_t>& data);
+
 // Writes a whole file crash-safely: the bytes go to a temporary file in the
 // same folder, which is flushed to disk and renamed over the target, so the
 // target is always either the old file or the new one, whole.

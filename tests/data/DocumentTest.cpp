@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sys/stat.h>
 
 #include "tests/support/DataFileFixtures.h"
 #include "data/NuvolexDoc.h"
+#include "data/ScratchRecord.h"
 #include "data/SystemData.h"
 #include "tests/support/TestEnvironment.h"
 #include "resources/MessageIds.h"
@@ -216,6 +218,83 @@ TEST_F(Document, TitleIsTheCurrentFileOrUntitle)
     folder.Put("micropump.sys", f.bytes());
     doc.SetTitle("ignored");
     EXPECT_EQ(doc.GetTitle(), "untitle.nvf");
+}
+
+namespace {
+
+ino_t InodeOf(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+} // namespace
+
+// A save is a new file put in place by a rename (a new inode); a save of the
+// bytes the file holds already writes nothing at all.
+TEST_F(Document, ASaveOfTheBytesOnDiskWritesNothing)
+{
+    auto d = Reset();
+    d->m_registration.m_strFileVersion = "File Version 0.35A";
+    d->m_header.m_strStudyName = "Study";
+    doc.SaveProtocolFile(*d);
+    doc.SaveRegistrationFile(*d);
+    const std::string protocol = folder.DataFile("protocol.nvf");
+    const std::string registration = folder.DataFile("micropump.sys");
+    const ino_t protocolInode = InodeOf(protocol);
+    const ino_t registrationInode = InodeOf(registration);
+    const auto before = testsupport::SnapshotFolder(folder.Root());
+
+    doc.SaveProtocolFile(*d);
+    doc.SaveRegistrationFile(*d);
+    EXPECT_EQ(InodeOf(protocol), protocolInode);
+    EXPECT_EQ(InodeOf(registration), registrationInode);
+    EXPECT_EQ(testsupport::SnapshotFolder(folder.Root()), before); // no temporary file left either
+
+    // One byte more or different: written as ever.
+    d->m_header.m_strStudyName = "Studz";
+    doc.SaveProtocolFile(*d);
+    EXPECT_NE(InodeOf(protocol), protocolInode);
+    auto read = Reset();
+    doc.LoadProtocolFile(*read);
+    EXPECT_EQ(read->m_header.m_strStudyName, "Studz");
+    const ino_t changed = InodeOf(protocol);
+    d->m_header.m_strStudyName = "Studzz";
+    doc.SaveProtocolFile(*d);
+    EXPECT_NE(InodeOf(protocol), changed);
+}
+
+// The records of the operations are kept per thread: a record given back is
+// the next one taken, reset to its defaults; one taken while another is held
+// is a record of its own.
+TEST_F(Document, OperationRecordsAreReusedResetAndNeverShared)
+{
+    scratchrecord::DropKept();
+    const int built = scratchrecord::BuiltCount();
+    CSystemData* first = nullptr;
+    {
+        SystemRecord a = scratchrecord::Take();
+        first = a.get();
+        a->m_header.m_strStudyName = "left behind";
+        a->m_pumpSettings[2499].m_nStepFlowRate[9] = 77;
+        SystemRecord nested = scratchrecord::Take();
+        EXPECT_NE(nested.get(), a.get());
+    }
+    EXPECT_EQ(scratchrecord::KeptCount(), 2);
+    for (int i = 0; i < 5; ++i) {
+        SystemRecord again = scratchrecord::Take();
+        auto fresh = Reset();
+        EXPECT_EQ(again->m_header.m_strStudyName, fresh->m_header.m_strStudyName);
+        EXPECT_EQ(again->m_pumpSettings[2499].m_nStepFlowRate[9], fresh->m_pumpSettings[2499].m_nStepFlowRate[9]);
+    }
+    EXPECT_EQ(scratchrecord::BuiltCount() - built, 2);
+    {
+        SystemRecord again = scratchrecord::Take();
+        SystemRecord other = scratchrecord::Take();
+        EXPECT_TRUE(again.get() == first || other.get() == first);
+    }
+    scratchrecord::DropKept();
+    EXPECT_EQ(scratchrecord::KeptCount(), 0);
 }
 
 TEST(DocumentBase, PathTitleAndModifiedFlag)

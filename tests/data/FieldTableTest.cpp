@@ -2,10 +2,13 @@
 // layout against lists kept here, and that each word reaches its member.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "data/FieldSequence.h"
 #include "data/SystemData.h"
 
 namespace {
@@ -334,6 +337,69 @@ TEST(FieldTableAccess, RandomAccessAndPartialVisitsAgreeWithTheFullVisit)
     visited.clear();
     table.ForEach(std::as_const(animal), 61, 64, [&](int word, const auto&) { visited.push_back(word); });
     EXPECT_EQ(visited, (std::vector<int>{61, 62, 63}));
+}
+
+TEST(FieldTableMarks, PasswordsAreTheDirectorsAndEachOperatorsPassword)
+{
+    auto registration = std::make_unique<CUserRegistration>();
+    std::vector<const CString*> marked;
+    const auto& table = CUserRegistration::Fields();
+    for (int w = 0; w < table.Count(); ++w)
+        if (table.At(*registration, w).IsPassword()) marked.push_back(&table.At(*registration, w).Text());
+    std::vector<const CString*> expected{&registration->m_strDirectorPassword};
+    for (const CString& password : registration->m_strOperatorPassword)
+        expected.push_back(&password);
+    EXPECT_EQ(marked, expected);
+}
+
+TEST(FieldSequenceMembers, MembersResolveToTheirWordsInTheOrderGiven)
+{
+    using R = CUserRegistration;
+    auto prototype = std::make_unique<R>();
+    FieldSequence<R> s(R::Fields(), prototype.get());
+    s.Member(&R::m_strDirectorPassword)
+        .Element(&R::m_strOperatorId, 2)
+        .Element(&R::m_strOperatorPassword, 2)
+        .Members(&R::m_nStandardFlowUnit, &R::m_strStudyFile)
+        .Element(&R::m_strStudyGroupId, 1 * R::kStudyGroups + 3);
+
+    auto record = std::make_unique<R>();
+    NumberEveryWord(*record);
+    std::vector<int> words;
+    std::vector<bool> passwords;
+    s.Visit(*record, [&](int word, fieldtable::FieldRef field) {
+        words.push_back(word);
+        passwords.push_back(field.IsPassword());
+        // The word handed on is the field's own.
+        if (field.IsText())
+            EXPECT_EQ(field.Text(), "w" + std::to_string(word));
+        else
+            EXPECT_EQ(field.Int(), word);
+    });
+    std::vector<int> expected{7, 15, 16, 246, 247};
+    for (int i = 0; i < 100; ++i)
+        expected.push_back(248 + i);
+    expected.push_back(648 + 53);
+    EXPECT_EQ(words, expected);
+    ASSERT_EQ(passwords.size(), expected.size());
+    EXPECT_TRUE(passwords[0]);
+    EXPECT_FALSE(passwords[1]);
+    EXPECT_TRUE(passwords[2]);
+    EXPECT_EQ(std::count(passwords.begin(), passwords.end(), true), 2);
+}
+
+TEST(FieldSequenceMembers, MisuseIsRefusedWhenTheSequenceIsBuilt)
+{
+    using H = CProtocolHeader;
+    H prototype;
+    FieldSequence<H> withPrototype(H::Fields(), &prototype);
+    EXPECT_THROW(withPrototype.Members(&H::m_nGroupTopRow, &H::m_strStudyName), std::logic_error);
+    FieldSequence<H> withoutPrototype(H::Fields());
+    EXPECT_THROW(withoutPrototype.Member(&H::m_strStudyName), std::logic_error);
+    using A = CAnimalRecord;
+    A animal;
+    FieldSequence<A> animals(A::Fields(), &animal);
+    EXPECT_THROW(animals.Element(&A::m_nWeight, A::kSteps), std::out_of_range);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ using pf::test::Ui;
 
 namespace {
 
-using Record = std::unique_ptr<CSystemData>;
+using Record = SystemRecord;
 
 Record Fresh()
 {

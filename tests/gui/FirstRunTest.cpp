@@ -91,10 +91,7 @@ protected:
         std::copy(version.begin(), version.end(), at);
         folder.Put("protocol.nvf", bytes);
     }
-    static std::unique_ptr<CSystemData> Stored(bool protocol = false)
-    {
-        return dialogsupport::LoadSystemRecord(protocol);
-    }
+    static SystemRecord Stored(bool protocol = false) { return dialogsupport::LoadSystemRecord(protocol); }
     // The caution and the closing hint of every start.
     static void ExpectCautionAndHint(const char* hint)
     {

@@ -20,7 +20,7 @@ using pf::test::Ui;
 
 namespace {
 
-using Record = std::unique_ptr<CSystemData>;
+using Record = SystemRecord;
 
 const char kTooFew[] = "There are too few characters. The number of the minimum characters is 1 characters.";
 const char kTooMany[] = "There are too many characters. The number of the maximum characters is 16 characters.";

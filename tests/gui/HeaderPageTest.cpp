@@ -25,7 +25,7 @@ using pf::test::Ui;
 
 namespace {
 
-using Record = std::unique_ptr<CSystemData>;
+using Record = SystemRecord;
 using Edit = std::function<void(CSystemData&)>;
 
 // A registration with operators in slots 1 and 3 (slot 0 empty), the four

@@ -78,7 +78,7 @@ protected:
         doc.SaveRegistrationFile(*record);
         doc.SaveProtocolFile(*record);
     }
-    static std::unique_ptr<CSystemData> Stored() { return dialogsupport::LoadSystemRecord(true); }
+    static SystemRecord Stored() { return dialogsupport::LoadSystemRecord(true); }
     static const CPumpSettingRecord& Pump(const CSystemData& data) { return data.m_pumpSettings[kIndex]; }
     static const CAnimalRecord& Animal(const CSystemData& data) { return data.m_animals[kIndex]; }
 

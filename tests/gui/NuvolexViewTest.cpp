@@ -88,7 +88,7 @@ protected:
         record->ResetToDefaults();
         CNUVOLEXDoc().SaveProtocolFile(*record);
     }
-    static std::unique_ptr<CSystemData> Stored() { return dialogsupport::LoadSystemRecord(); }
+    static SystemRecord Stored() { return dialogsupport::LoadSystemRecord(); }
 
     testsupport::TempDataFolder folder;
     CWnd host;

@@ -32,7 +32,7 @@ protected:
     // run: the setup status a date stamp, operator 1 registered.
     static void FinishSetup()
     {
-        std::unique_ptr<CSystemData> record = dialogsupport::LoadSystemRecord();
+        SystemRecord record = dialogsupport::LoadSystemRecord();
         record->m_registration.m_strSetupStatus = "2026/12/1 9:0'0";
         record->m_registration.m_strOperatorName[0] = "First Operator";
         record->m_registration.m_strOperatorId[0] = "op1";
@@ -50,7 +50,7 @@ protected:
     }
 
     // The registration block as now stored.
-    std::unique_ptr<CSystemData> Stored() const { return dialogsupport::LoadSystemRecord(); }
+    SystemRecord Stored() const { return dialogsupport::LoadSystemRecord(); }
 
     // The stored form of a password; hashed once per test program, since
     // hashing is deliberately slow.

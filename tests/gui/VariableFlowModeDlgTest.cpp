@@ -25,7 +25,7 @@ using pf::test::Ui;
 
 namespace {
 
-using Record = std::unique_ptr<CSystemData>;
+using Record = SystemRecord;
 
 // The controls of steps 1 to 3.
 constexpr UINT kRate[] = {1148, 1907, 1917};

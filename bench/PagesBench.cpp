@@ -1,0 +1,178 @@
+// What a user waits for on the pages built so far, on a full study (50
+// groups of 50 animals, full pick lists): each page build, each Header and
+// Groups field exit (the handler called on an offscreen page) and a mouse
+// move over the Groups page. Each should stay within one frame (16 ms), a
+// mouse move that is over no status cell within 1 ms.
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/NuvolexView.h"
+#include "data/FactoryFiles.h"
+#include "data/NuvolexDoc.h"
+#include "data/SystemData.h"
+#include "tests/gui/driver/GuiDriver.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+void StoreFullStudy()
+{
+    factoryfiles::InstallIntoDataFolder();
+    auto d = std::make_unique<CSystemData>();
+    d->ResetToDefaults();
+    CUserRegistration& r = d->m_registration;
+    r.m_strFileVersion = "File Version 0.35A";
+    r.m_strSetupStatus = "USBSetupNG";
+    r.m_strOperatorName[1] = "Ann";
+    auto fill = [](std::int32_t& count, CString* entries, const char* stem) {
+        count = CUserRegistration::kPickListSize;
+        for (int i = 0; i < CUserRegistration::kPickListSize; ++i)
+            entries[i] = CString::Formatted("%s %02d", stem, i);
+    };
+    fill(r.m_nSectionNameCount, r.m_strSectionName, "Section");
+    fill(r.m_nAnimalSpeciesCount, r.m_strAnimalSpecies, "Species");
+    fill(r.m_nAnimalStrainCount, r.m_strAnimalStrain, "Strain");
+    fill(r.m_nAdministrationRouteCount, r.m_strAdministrationRoute, "Route");
+    CProtocolHeader& h = d->m_header;
+    h.m_strStudyName = "Full study";
+    h.m_strStudyNumber = "S-1";
+    h.m_strStudyDate = "13/05/07";
+    h.m_strCompound = "Compound";
+    h.m_nConcentration = 10000;
+    h.m_nMaxAnimalWeight = 300;
+    h.m_nMinAnimalWeight = 200;
+    h.m_nGroupCount = CSystemData::kGroups;
+    h.m_nAnimalsPerGroup = CSystemData::kAnimalsPerGroup;
+    h.m_nTotalAnimals = CSystemData::kAnimals;
+    h.m_nCurrentGroup = CSystemData::kGroups - 1;
+    for (int g = 0; g < CSystemData::kGroups; ++g) {
+        d->m_groups[g].m_strGroupId = CString::Formatted("G%02d", g);
+        d->m_groups[g].m_nGroupDose = 500;
+        d->m_groups[g].m_nFlowRateMode = 1;
+        d->m_groups[g].m_nCurrentAnimal = CSystemData::kAnimalsPerGroup - 1;
+        for (int a = 0; a < CSystemData::kAnimalsPerGroup; ++a) {
+            const int k = CSystemData::AnimalIndex(g, a);
+            d->m_animals[k].m_strAnimalId = CString::Formatted("A%02d-%02d", g, a);
+            d->m_animals[k].m_nWeight[0] = 250;
+            CPumpSettingRecord& p = d->m_pumpSettings[k];
+            p.m_nVariableFlow = 1;
+            for (int i = 0; i < CPumpSettingRecord::kSteps; ++i) {
+                p.m_nStepActive[i] = 1;
+                p.m_nStepFlowRate[i] = 10 + 20 * i;
+                p.m_nStepDuration[i] = 240 + 10 * i;
+            }
+        }
+    }
+    CNUVOLEXDoc doc;
+    doc.SaveRegistrationFile(*d);
+    doc.SaveProtocolFile(*d);
+}
+
+// The main view on an offscreen window, over a data folder with a full study.
+class Pages {
+public:
+    Pages()
+    {
+        StoreFullStudy();
+        host.Create("main", WS_VISIBLE, CRect(0, 0, 950, 640), nullptr, 0);
+        view = new CNUVOLEXView;
+        view->Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 950, 640), &host, AFX_IDW_PANE_FIRST);
+        view->CreateHeaderInputs();
+        view->CreateGroupsInputs();
+        view->CreateAnimalsInputs();
+        view->CreatePumpInputs();
+        view->CreateStatusListInputs();
+        view->CreateStatusGraphInputs();
+        view->ShowStartPage();
+    }
+    ~Pages()
+    {
+        view->m_bInFieldCheck = 1;
+        view->DestroyWindow();
+        host.DestroyWindow();
+    }
+
+    testsupport::TempDataFolder folder;
+    CWnd host;
+    CNUVOLEXView* view = nullptr;
+};
+
+template <class Action> void Measure(benchmark::State& state, void (CNUVOLEXView::*build)(), Action action)
+{
+    Pages pages;
+    if (build) (pages.view->*build)();
+    for (auto _ : state)
+        action(*pages.view);
+}
+
+void BM_HeaderPageBuild(benchmark::State& state)
+{
+    Measure(state, nullptr, [](CNUVOLEXView& v) { v.BuildHeaderPage(); });
+}
+void BM_GroupsPageBuild(benchmark::State& state)
+{
+    Measure(state, nullptr, [](CNUVOLEXView& v) { v.BuildGroupsPage(); });
+}
+void BM_AnimalsPageBuild(benchmark::State& state)
+{
+    Measure(state, nullptr, [](CNUVOLEXView& v) { v.BuildAnimalsPage(); });
+}
+void BM_ConcentrationExit(benchmark::State& state)
+{
+    Measure(state, &CNUVOLEXView::BuildHeaderPage, [](CNUVOLEXView& v) { v.OnKillfocusConcentration(); });
+}
+void BM_GroupCountExit(benchmark::State& state)
+{
+    Measure(state, &CNUVOLEXView::BuildHeaderPage, [](CNUVOLEXView& v) { v.OnKillfocusGroupCount(); });
+}
+void BM_AnimalCountExit(benchmark::State& state)
+{
+    Measure(state, &CNUVOLEXView::BuildHeaderPage, [](CNUVOLEXView& v) { v.OnKillfocusAnimalCount(); });
+}
+void BM_MaxWeightExit(benchmark::State& state)
+{
+    Measure(state, &CNUVOLEXView::BuildGroupsPage, [](CNUVOLEXView& v) { v.OnKillfocusMaxWeight(); });
+}
+void BM_GroupDoseExit(benchmark::State& state)
+{
+    Measure(state, &CNUVOLEXView::BuildGroupsPage, [](CNUVOLEXView& v) { v.ValidateGroupDoseField(0); });
+}
+void BM_GroupsMouseMoveOffCell(benchmark::State& state)
+{
+    Measure(state, &CNUVOLEXView::BuildGroupsPage, [](CNUVOLEXView& v) { v.OnMouseMove(0, CPoint(400, 200)); });
+}
+
+BENCHMARK(BM_HeaderPageBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupsPageBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnimalsPageBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConcentrationExit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupCountExit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnimalCountExit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MaxWeightExit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupDoseExit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupsMouseMoveOffCell)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    char folder[] = "/tmp/nuvolex-bench-XXXXXX";
+    if (!mkdtemp(folder)) return 2;
+    setenv("XDG_RUNTIME_DIR", folder, 1);
+    setenv("XDG_CONFIG_HOME", (std::string(folder) + "/config").c_str(), 1);
+    benchmark::Initialize(&argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    testsupport::InstallTestEnvironment();
+    pf::test::InstallDriver();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return 0;
+}
