@@ -209,7 +209,7 @@ TEST_F(UsbConfigDlgTest, DetectionFindsThePumpAmongTheByIdDevicesWithoutAPortFol
 
     CUsbConfigDlg dlg;
     dlg.m_bAutoStart = 1;
-    ExpectMessageBox(kMsgQuestion, IDOK);
+    ExpectMessageBox(msg::kAskSearchPort, IDOK);
     ExpectDialog(134, [&](Ui&) { RunSearch(dlg, {{0, Device::Silent}, {1, Device::Pump}}); });
 
     EXPECT_EQ(dlg.DoModal(), IDOK);
