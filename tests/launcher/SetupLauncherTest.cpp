@@ -219,3 +219,43 @@ TEST_F(SetupLauncherTest, DriverInstallNeedsAnAdministratorAndStartsNothingWitho
         EXPECT_FALSE(std::filesystem::exists(m_medium + "driver/ran"));
     });
 }
+
+TEST_F(SetupLauncherTest, DriverInstallWithoutTheDriverFolderCannotOpenIt)
+{
+    RunLauncher([this](Ui& ui) {
+        ExpectMessageBox(104, IDOK, "A File cannot be opened.");
+        ui.Click(kDriverInstall);
+        EXPECT_FALSE(std::filesystem::exists(m_medium + "driver"));
+        EXPECT_TRUE(ui.IsOpen());
+    });
+}
+
+// A file of the medium that is no program goes to the desktop's handler;
+// without one (no xdg-open on the search path) the launcher says it cannot
+// execute it.
+TEST_F(SetupLauncherTest, AFileThatIsNoProgramWithoutAHandlerCannotBeExecuted)
+{
+    std::filesystem::create_directories(m_medium + "disk1");
+    std::ofstream(m_medium + "disk1/setup.exe") << "not a program\n";
+    std::filesystem::create_directories(m_folder.Root() + "/empty-path");
+    testsupport::ScopedEnvironment path("PATH", (m_folder.Root() + "/empty-path").c_str());
+    RunLauncher([](Ui& ui) {
+        ExpectMessageBox(102, IDOK, "Can't execute the install program.");
+        ui.Click(kInstall);
+    });
+    EXPECT_EQ(pf::test::MessageBoxesShown().size(), 1u);
+}
+
+TEST_F(SetupLauncherTest, TheSystemMenuOpensTheAboutBox)
+{
+    RunLauncher([](Ui& ui) {
+        CString item;
+        ASSERT_TRUE(ui.Window()->GetSystemMenu(FALSE)->GetMenuString(16, item, MF_BYCOMMAND));
+        EXPECT_EQ(item, "&About Ondarix...");
+        ExpectDialog(100, [](Ui& about) {
+            EXPECT_EQ(about.Window()->GetWindowText(), "About Ondarix");
+            about.Click(IDOK);
+        });
+        ui.Window()->SendMessage(WM_SYSCOMMAND, 16);
+    });
+}

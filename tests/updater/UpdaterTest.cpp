@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/gui/driver/GuiDriver.h"
 #include "tools/common/Kernel.h"
@@ -154,6 +155,8 @@ TEST_F(UpdaterTest, TheEntryIsTheFirstWithExactlyTheNameAndAVersionBeginning13)
          {{"A", kName, nullptr, "/a"}, {"B", kName, "1.3.532", "/b"}},
          nullptr},
         {"the one found has no location", {{"A", kName, "1.3.532", nullptr}, {"B", kName, "1.3.532", "/b"}}, nullptr},
+        {"an empty location", {{"A", kName, "1.3.532", ""}}, nullptr},
+        {"a relative location", {{"A", kName, "1.3.532", "Program Files/Nuvolex"}}, nullptr},
         {"a name too long to read", {{"A", longName.c_str(), "1.3.532", "/a"}}, nullptr},
     };
     for (const Case& c : cases) {
@@ -262,25 +265,37 @@ TEST_F(UpdaterTest, AnUpdateReplacesBothFilesWholeAndSaysSo)
     EXPECT_FALSE(std::filesystem::exists(InstalledParameters()));
 }
 
+// An incomplete medium or target replaces nothing: every precondition of
+// both copies is checked first. Only a copy that fails while it is made (a
+// folder where the parameters go) can come after the program was replaced.
 TEST_F(UpdaterTest, ACopyThatFailsStopsTheUpdateWith105)
 {
     struct Case {
         const char* what;
         std::function<void()> breakIt;
         bool programReplaced;
+        bool needsOrdinaryUser = false; // root writes into any folder
     };
+    const std::string longPath = Root() + "/" + std::string(1000, 'm') + "/Cavorel";
     const Case cases[] = {
         {"the new program is missing", [this] { std::filesystem::remove(Medium() + "Nuvolexa"); }, false},
+        {"the new parameters are missing", [this] { std::filesystem::remove(Medium() + "micropump.fdf"); }, false},
         {"a folder where the parameters go",
          [this] {
              std::filesystem::remove(InstalledParameters());
              std::filesystem::create_directory(InstalledParameters());
          },
          true},
-        {"no all-users profile", [] { unsetenv("ALLUSERSPROFILE"); }, true},
+        {"no all-users profile", [] { unsetenv("ALLUSERSPROFILE"); }, false},
+        {"an empty all-users profile", [] { setenv("ALLUSERSPROFILE", "", 1); }, false},
+        {"no folder for the parameters", [this] { std::filesystem::remove_all(Root() + "/Application Data"); }, false},
+        {"the updater's own path of 999 characters or more",
+         [&longPath] { kernel_seam::SetModuleFileNameForTest(longPath); }, false},
+        {"an install folder without write permission", [this] { ::chmod(Installed().c_str(), 0555); }, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.needsOrdinaryUser && ::geteuid() == 0) continue;
         std::filesystem::remove_all(Root() + "/Application Data");
         PrepareUpdate();
         testsupport::ScopedEnvironment profile("ALLUSERSPROFILE", Root().c_str());
@@ -293,6 +308,12 @@ TEST_F(UpdaterTest, ACopyThatFailsStopsTheUpdateWith105)
         EXPECT_EQ(dlg.DoModal(), IDOK);
         EXPECT_EQ(ProgramReplaced(), c.programReplaced);
         EXPECT_FALSE(ParametersReplaced());
+        if (!c.programReplaced && std::filesystem::exists(Installed() + "Nuvolexa"))
+            EXPECT_EQ(std::filesystem::file_size(Installed() + "Nuvolexa"), static_cast<uintmax_t>(kSize502));
+        // No temporary file stays behind.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Installed()), {}), 1);
+        ::chmod(Installed().c_str(), 0755);
+        kernel_seam::SetModuleFileNameForTest(Medium() + "Cavorel");
     }
 }
 

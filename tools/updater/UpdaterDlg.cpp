@@ -185,7 +185,7 @@ BOOL CUpdaterDlg::FindInstalledProgram()
                 searching = false;
             } else if (displayVersion.Left(3) == "1.3") {
                 searching = false;
-                if (ReadValue(entry, "InstallLocation", installLocation)) {
+                if (ReadValue(entry, "InstallLocation", installLocation) && installLocation.Left(1) == "/") {
                     m_strInstallLocation = installLocation;
                     m_strDisplayVersion = displayVersion;
                     found = 1;
@@ -272,17 +272,18 @@ void CUpdaterDlg::CopyUpdateFiles()
     const CString file(path);
     const CString folder = file.Left(file.ReverseFind('/') + 1);
     CWaitCursor wait;
-    if (!m_bFound) {
+    // Both copies must be possible before the first is made: a medium
+    // without the new parameters, or no place for them, must not leave a new
+    // program beside old fundamentals.
+    const char* profile = std::getenv("ALLUSERSPROFILE");
+    const CString parameterFolder = CString(profile ? profile : "") + kParameterFolder;
+    if (!m_bFound || !fileio::FileExists((folder + kProgramFile).str()) ||
+        !fileio::FileExists((folder + kParameterFile).str()) || !profile || !*profile ||
+        !fileio::DirectoryExists(parameterFolder.str())) {
         AfxMessageBox(msg::kCopyFailed);
         return;
     }
     if (!ReplaceInstalledFile(folder + kProgramFile, m_strInstallLocation + "/" + kProgramFile)) return;
-    const char* profile = std::getenv("ALLUSERSPROFILE");
-    if (!profile || !*profile) {
-        // The target of the Fundamental Parameters File cannot be formed.
-        AfxMessageBox(msg::kCopyFailed);
-        return;
-    }
-    if (!ReplaceInstalledFile(folder + kParameterFile, CString(profile) + kParameterFolder + kParameterFile)) return;
+    if (!ReplaceInstalledFile(folder + kParameterFile, parameterFolder + kParameterFile)) return;
     AfxMessageBox(msg::kUpdateSucceeded);
 }

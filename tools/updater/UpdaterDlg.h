@@ -34,14 +34,20 @@ public:
     const MessageMapBase* GetMessageMap() const override;
 
     // The Uninstall entry of the main program: 1 when one was found, with
-    // m_strInstallLocation and m_strDisplayVersion taken from it.
+    // m_strInstallLocation and m_strDisplayVersion taken from it. An empty or
+    // relative install location counts as unreadable: it decides where files
+    // are written.
     BOOL FindInstalledProgram();
     // 1 when the installed program file is of a known revision, with
     // m_nRevision and m_strIdentifiedVersion set.
     BOOL IdentifyRevision();
     // The five texts and "Cancel" for what was found.
     void ShowStatus();
-    // The update itself (with edition 0 and a revision below 532 only).
+    // The update itself (with edition 0 and a revision below 532 only). Every
+    // precondition of both copies is checked before anything is replaced:
+    // both new files beside the updater, ALLUSERSPROFILE set and the folder
+    // of the Fundamental Parameters File there; otherwise 105 and nothing
+    // changes.
     void CopyUpdateFiles();
 
     CString m_strMessage;
