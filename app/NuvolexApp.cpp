@@ -75,10 +75,20 @@ BOOL CNUVOLEXApp::InitInstance()
     m_nStartupExitCode = 0;
 
     // One instance per user: a second start ends at once, silently, and
-    // leaves the running one as it is.
-    auto lock = std::make_unique<pf::NamedMutex>(m_pszExeName.str());
+    // leaves the running one as it is. Without a lock it does not run at all.
+    auto lock = std::make_unique<pf::InstanceLock>(m_pszExeName.str());
     if (lock->AlreadyExisted()) return FALSE;
+    if (lock->Unavailable()) {
+        AfxMessageBox(CString("The program cannot start: no private folder can hold the lock that keeps it to one "
+                              "running copy."),
+                      MB_ICONHAND);
+        return StartupFailed();
+    }
     m_instanceLock = std::move(lock);
+
+    // What saves killed mid-way left in the data folder; only this user's
+    // one running program gets here.
+    CNUVOLEXDoc().RemoveStaleTemporaryFiles();
 
     CSplashDlg splash;
     splash.DoModal();

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/gui/App.h"
+#include "platform/core/InstanceLock.h"
 #include "platform/core/Process.h"
 
 class CSystemData;
@@ -50,6 +51,6 @@ private:
     BOOL VersionRefused(const CSystemData& record);
 
     // Held for the life of the process once start-up has taken it.
-    std::unique_ptr<pf::NamedMutex> m_instanceLock;
+    std::unique_ptr<pf::InstanceLock> m_instanceLock;
     int m_nStartupExitCode = 0;
 };

@@ -3,6 +3,7 @@
 #include "data/DataFolder.h"
 #include "platform/core/FileIo.h"
 #include "data/FundamentalsFile.h"
+#include "data/PasswordHash.h"
 #include "platform/core/Messages.h"
 #include "data/ProtocolFile.h"
 #include "data/RegistrationFile.h"
@@ -38,15 +39,57 @@ archive::Writer& EmptyWriter()
     return out;
 }
 
+// The head of a file that tells a refused version: every accepted version
+// text is far shorter.
+constexpr size_t kHeadBytes = 4096;
+
+// Whether the head of a file already shows a version its format refuses.
+bool HeadRefused(CNUVOLEXDoc::FileFormat format, const std::vector<uint8_t>& head)
+{
+    try {
+        CString version;
+        switch (format) {
+        case CNUVOLEXDoc::FileFormat::Protocol: {
+            archive::Reader in(head);
+            return !protocolfile::IsAcceptedVersion(CString(in.String()));
+        }
+        case CNUVOLEXDoc::FileFormat::Registration:
+            return registrationfile::Check(head, version) == registrationfile::Outcome::VersionRefused;
+        case CNUVOLEXDoc::FileFormat::Fundamentals:
+            return fundamentalsfile::Check(head, version) == fundamentalsfile::Outcome::VersionRefused;
+        case CNUVOLEXDoc::FileFormat::None:
+            break;
+        }
+    } catch (const archive::ReadError&) {
+    }
+    return false;
+}
+
+// The bytes of a file to decode in `format`, into `bytes`. A file too large
+// to be valid is refused before it is read; one whose head shows a refused
+// version is not read past its head (which decodes to the same refusal).
+// Throws CFileException.
+void ReadFileBytes(const std::string& path, CNUVOLEXDoc::FileFormat format, std::vector<uint8_t>& bytes)
+{
+    int64_t size = 0;
+    const std::vector<uint8_t> head = fileio::ReadHead(path, kHeadBytes, size);
+    if (static_cast<int64_t>(head.size()) >= size || HeadRefused(format, head)) {
+        bytes.assign(head.begin(), head.end());
+        return;
+    }
+    fileio::ReadAllInto(path, bytes);
+}
+
 // The bytes of a file in the data folder, in this thread's read buffer;
-// null when it is missing. A file that is there but cannot be read ends the
-// program.
+// null when nothing is there. A file that is there but cannot be read (also
+// a folder, a pipe, a device or a link that leads nowhere under its name)
+// ends the program.
 const std::vector<uint8_t>* ReadDataFolderFile(const std::string& path)
 {
-    if (!fileio::FileExists(path)) return nullptr;
+    if (!fileio::PathExists(path)) return nullptr;
     std::vector<uint8_t>& bytes = ThreadBuffers().read;
     try {
-        fileio::ReadAllInto(path, bytes);
+        ReadFileBytes(path, CNUVOLEXDoc::FormatOf(CString(path)), bytes);
     } catch (const CFileException&) {
         datafolder::FileErrorExit();
     }
@@ -65,6 +108,41 @@ bool FileHolds(const std::string& path, const std::vector<uint8_t>& bytes)
         return false;
     }
     return current == bytes;
+}
+
+// The part of a path after its last '/'.
+std::string NameOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Removes what saves of the data files killed mid-way left in the data
+// folder; a save another process has in progress is left alone.
+void RemoveStaleDataFolderCopies()
+{
+    fileio::RemoveStaleTemporaryFiles(PathOf(""),
+                                      {datafolder::kRegistrationFile, datafolder::kRegistrationBackup,
+                                       datafolder::kFundamentalsFile, datafolder::kProtocolFile,
+                                       datafolder::kProtocolBackup},
+                                      fileio::ProgramStartTime());
+}
+
+// A password kept the old way (plain text), which the next save hashes.
+bool HoldsPlainPassword(const CUserRegistration& r)
+{
+    auto plain = [](const CString& p) { return !p.IsEmpty() && !password::IsHash(p.str()); };
+    if (plain(r.m_strDirectorPassword)) return true;
+    for (const CString& p : r.m_strOperatorPassword)
+        if (plain(p)) return true;
+    return false;
 }
 
 void ShowVersionRefused(CNUVOLEXDoc::FileFormat format)
@@ -179,11 +257,30 @@ void CNUVOLEXDoc::SaveDataFile(const char* name, const CSystemData& record)
         datafolder::FileErrorExit();
     // A save that would write the bytes the file holds already writes nothing.
     if (FileHolds(path, out.Bytes())) return;
+    RemoveStaleDataFolderCopies();
     try {
         fileio::WriteAllAtomic(path, out.Bytes());
     } catch (const CFileException&) {
         datafolder::FileErrorExit();
     }
+    // A record read with a password kept the old way was just saved hashed:
+    // its backup, copied from the old file, gets the same hashed bytes, so
+    // no plain password stays on disk (nor comes back with a restore). A
+    // backup that cannot be rewritten goes.
+    const std::string backup = PathOf(datafolder::kRegistrationBackup);
+    if (std::string(name) == datafolder::kRegistrationFile && HoldsPlainPassword(record.m_registration) &&
+        fileio::PathExists(backup)) {
+        try {
+            fileio::WriteAllAtomic(backup, out.Bytes());
+        } catch (const CFileException&) {
+            fileio::DeleteFile(backup);
+        }
+    }
+}
+
+void CNUVOLEXDoc::RemoveStaleTemporaryFiles()
+{
+    RemoveStaleDataFolderCopies();
 }
 
 void CNUVOLEXDoc::LoadSystemFiles(CSystemData& record)
@@ -206,7 +303,7 @@ bool CNUVOLEXDoc::LoadRecordFromFile(const CString& path, CSystemData& record)
     if (FormatOf(path) == FileFormat::Protocol) {
         try {
             std::vector<uint8_t>& bytes = ThreadBuffers().read;
-            fileio::ReadAllInto(path.str(), bytes);
+            ReadFileBytes(path.str(), FileFormat::Protocol, bytes);
             return SerializeRecord(path, bytes, record);
         } catch (const CFileException&) {
         }
@@ -232,7 +329,11 @@ bool CNUVOLEXDoc::SaveRecordToFile(const CString& path, const CSystemData& recor
     archive::Writer& out = EmptyWriter();
     if (SerializeRecord(path, out, record)) {
         try {
-            fileio::WriteAllAtomic(path.str(), out.Bytes());
+            // A study reached through a link is saved where the link leads,
+            // so the link the user keeps still points at it.
+            const std::string target = fileio::LinkTarget(path.str());
+            fileio::RemoveStaleTemporaryFiles(FolderOf(target), {NameOf(target)}, fileio::ProgramStartTime());
+            fileio::WriteAllAtomic(target, out.Bytes());
             return true;
         } catch (const CFileException&) {
         }
@@ -252,7 +353,7 @@ bool CNUVOLEXDoc::RegistrationFileReadsCleanly()
     try {
         CString version;
         std::vector<uint8_t>& bytes = ThreadBuffers().read;
-        fileio::ReadAllInto(PathOf(datafolder::kRegistrationFile), bytes);
+        ReadFileBytes(PathOf(datafolder::kRegistrationFile), FileFormat::Registration, bytes);
         return registrationfile::Check(bytes, version) == registrationfile::Outcome::Read;
     } catch (const CFileException&) {
         return false;
@@ -261,6 +362,7 @@ bool CNUVOLEXDoc::RegistrationFileReadsCleanly()
 
 void CNUVOLEXDoc::BackupRegistrationFile()
 {
+    RemoveStaleDataFolderCopies();
     fileio::CopyFile(PathOf(datafolder::kRegistrationFile), PathOf(datafolder::kRegistrationBackup), false);
 }
 
@@ -278,11 +380,14 @@ void CNUVOLEXDoc::RestoreRegistrationFile()
 void CNUVOLEXDoc::RestoreRegistrationFileCopy()
 {
     std::string backup = PathOf(datafolder::kRegistrationBackup);
-    if (fileio::FileExists(backup)) fileio::CopyFile(backup, PathOf(datafolder::kRegistrationFile), false);
+    if (!fileio::FileExists(backup)) return;
+    RemoveStaleDataFolderCopies();
+    fileio::CopyFile(backup, PathOf(datafolder::kRegistrationFile), false);
 }
 
 void CNUVOLEXDoc::BackupProtocolFile()
 {
+    RemoveStaleDataFolderCopies();
     fileio::CopyFile(PathOf(datafolder::kProtocolFile), PathOf(datafolder::kProtocolBackup), false);
 }
 

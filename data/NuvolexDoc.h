@@ -26,7 +26,9 @@ public:
 
     // micropump.sys, then micropump.fdf. A missing file is skipped (the
     // record keeps its values); a file that cannot be read whole shows
-    // "A File cannot be opened." and ends the program.
+    // "A File cannot be opened." and ends the program: also a folder, pipe,
+    // device or a link leading nowhere under the file's name, and a file
+    // larger than any data file can be (refused before it is read).
     void LoadSystemFiles(CSystemData& record);
     // protocol.nvf, with the same rules.
     void LoadProtocolFile(CSystemData& record);
@@ -42,12 +44,17 @@ public:
     // registration version is the current one (one read from an accepted
     // file or reset over one), so a file this program cannot read is never
     // replaced by defaults.
+    // Each save first removes what saves killed mid-way left in the data
+    // folder. A registration record holding a password the old way (plain
+    // text) is saved hashed, and an existing micropump.$ys is rewritten from
+    // the same bytes, so no plain password stays behind.
     void SaveRegistrationFile(const CSystemData& record);
     void SaveProtocolFile(const CSystemData& record);
     // A save to a path named by the user, in the format its ending selects.
     // Returns false after "A File cannot be opened." when nothing was saved
     // (unknown ending, or the file cannot be written); the old file is then
-    // unchanged. An empty path does nothing (false).
+    // unchanged. An empty path does nothing (false). A path that is a link
+    // is saved where the link leads.
     bool SaveRecordToFile(const CString& path, const CSystemData& record);
 
     // The version texts that loading the system files into a record that was
@@ -81,6 +88,11 @@ public:
     void RemoveProtocolBackup(); // delete protocol.$pf
     // Renames protocol.$pf over protocol.nvf when both exist.
     void RestoreProtocolFile();
+
+    // Removes the temporary files that saves killed mid-way left in the data
+    // folder, only those older than this program (start-up calls it once it
+    // holds the single-instance lock).
+    void RemoveStaleTemporaryFiles();
 
     // The title is the registration's current file, or "untitle" when it is
     // empty; `title` is not used.

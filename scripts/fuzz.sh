@@ -2,8 +2,8 @@
 # Open-ended fuzzing (not part of the test script).
 #
 #   scripts/fuzz.sh TARGET [SECONDS] [JOBS]   fuzz one target (registration,
-#                                             fundamentals, protocol, values,
-#                                             link) for SECONDS (0, the
+#                                             fundamentals, protocol, files,
+#                                             values, link) for SECONDS (0, the
 #                                             default: until stopped) in JOBS
 #                                             processes (default 1)
 #   scripts/fuzz.sh --seeds                   rewrite the seed inputs of the

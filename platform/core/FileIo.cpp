@@ -1,8 +1,12 @@
 #include "platform/core/FileIo.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,6 +61,12 @@ bool FileExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool PathExists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
 bool DirectoryExists(const std::string& path)
 {
     struct stat st;
@@ -76,12 +86,14 @@ int64_t FileLength(const std::string& path)
     return static_cast<int64_t>(st.st_size);
 }
 
-std::vector<uint8_t> ReadAll(const std::string& path)
+namespace {
+
+// Opens a regular file for reading, its length in `size`; throws like ReadAll.
+int OpenForReading(const std::string& path, int64_t& size)
 {
     // Without waiting at the open: a pipe would wait for a writer for good.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) Throw(path, "cannot open", errno);
-    std::vector<uint8_t> data;
     struct stat st;
     // Only a regular file has an end: a pipe or a device (/dev/zero) named
     // where a data file is expected would hang the reader or fill memory.
@@ -89,37 +101,23 @@ std::vector<uint8_t> ReadAll(const std::string& path)
         ::close(fd);
         throw CFileException(CFileException::badFormat, path, "not a regular file");
     }
-    if (st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
-    uint8_t buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            Throw(path, "cannot read", err);
-        }
-        if (n == 0) break;
-        data.insert(data.end(), buf, buf + n);
+    if (st.st_size > kMaxFileSize) {
+        ::close(fd);
+        throw CFileException(CFileException::badFormat, path, "too large for a data file");
     }
-    ::close(fd);
-    return data;
+    size = static_cast<int64_t>(st.st_size);
+    return fd;
 }
 
-void ReadAllInto(const std::string& path, std::vector<uint8_t>& data)
+// Reads from `fd` into `data` until its end or `limit` bytes, and closes it.
+// `expected` is the length the file had when it was opened; a file that grows
+// since is read on in steps. `data` keeps its capacity for the next read.
+void ReadAndClose(int fd, const std::string& path, size_t expected, size_t limit, std::vector<uint8_t>& data)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) Throw(path, "cannot open", errno);
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw CFileException(CFileException::badFormat, path, "not a regular file");
-    }
-    // The length as it was at the open; a file that grows meanwhile is read to its end.
+    data.resize(std::min(expected + 1, limit));
     size_t done = 0;
-    data.resize(static_cast<size_t>(st.st_size) + 1);
-    for (;;) {
-        if (done == data.size()) data.resize(data.size() + 65536);
+    while (done < limit) {
+        if (done == data.size()) data.resize(std::min(limit, done + 65536));
         ssize_t n = ::read(fd, data.data() + done, data.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -134,16 +132,58 @@ void ReadAllInto(const std::string& path, std::vector<uint8_t>& data)
     data.resize(done);
 }
 
+} // namespace
+
+std::vector<uint8_t> ReadAll(const std::string& path)
+{
+    int64_t size = 0;
+    int fd = OpenForReading(path, size);
+    constexpr size_t kLimit = static_cast<size_t>(kMaxFileSize) + 1;
+    std::vector<uint8_t> data;
+    ReadAndClose(fd, path, static_cast<size_t>(size), kLimit, data);
+    if (data.size() == kLimit) throw CFileException(CFileException::badFormat, path, "too large for a data file");
+    return data;
+}
+
+void ReadAllInto(const std::string& path, std::vector<uint8_t>& data)
+{
+    int64_t size = 0;
+    int fd = OpenForReading(path, size);
+    constexpr size_t kLimit = static_cast<size_t>(kMaxFileSize) + 1;
+    ReadAndClose(fd, path, static_cast<size_t>(size), kLimit, data);
+    if (data.size() == kLimit) throw CFileException(CFileException::badFormat, path, "too large for a data file");
+}
+
+std::vector<uint8_t> ReadHead(const std::string& path, size_t count, int64_t& fileSize)
+{
+    int fd = OpenForReading(path, fileSize);
+    std::vector<uint8_t> data;
+    ReadAndClose(fd, path, std::min(static_cast<size_t>(fileSize), count), count, data);
+    return data;
+}
+
 namespace {
 
-// WriteAllAtomic with the permission bits `mode` (before the umask).
-void WriteAtomicWithMode(const std::string& path, const uint8_t* data, size_t size, mode_t mode)
+mode_t CurrentUmask()
+{
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// WriteAllAtomic giving the new file the permission bits `mode` and, when
+// `group` is not (gid_t)-1, that group.
+void WriteAtomicWithMode(const std::string& path, const uint8_t* data, size_t size, mode_t mode, gid_t group)
 {
     std::string folder = FolderOf(path);
     std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
     std::string tmpl = folder + "/." + base + ".tmpXXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
+    // The temporary file is created for the owner alone (0600) and narrowed
+    // at once to what the final file allows its owner: it is never open to
+    // anyone the final file is not, while it fills. The open descriptor
+    // writes on whatever the bits say.
     int fd = ::mkstemp(name.data());
     if (fd < 0) Throw(path, "cannot create", errno);
     std::string tmp(name.data());
@@ -153,9 +193,10 @@ void WriteAtomicWithMode(const std::string& path, const uint8_t* data, size_t si
         ::unlink(tmp.c_str());
         Throw(path, what, err);
     };
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, mode & ~mask);
+    if (::fchmod(fd, mode & 0600) != 0) fail("cannot set the permissions of");
+    // The group first, while only the owner may read: a group of which the
+    // user is no member is left as the system gives it.
+    if (group != static_cast<gid_t>(-1)) (void)::fchown(fd, static_cast<uid_t>(-1), group);
     size_t done = 0;
     while (done < size) {
         ssize_t n = ::write(fd, data + done, size - done);
@@ -165,6 +206,7 @@ void WriteAtomicWithMode(const std::string& path, const uint8_t* data, size_t si
         }
         done += static_cast<size_t>(n);
     }
+    if (::fchmod(fd, mode) != 0) fail("cannot set the permissions of");
     if (::fsync(fd) != 0) fail("cannot flush");
     if (::close(fd) != 0) {
         int err = errno;
@@ -183,8 +225,13 @@ void WriteAtomicWithMode(const std::string& path, const uint8_t* data, size_t si
 
 void WriteAllAtomic(const std::string& path, const uint8_t* data, size_t size)
 {
-    // The usual permissions of a file the user creates.
-    WriteAtomicWithMode(path, data, size, 0666);
+    // A file that is replaced keeps its permissions and group; a new one
+    // gets the usual permissions of a file the user creates.
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        WriteAtomicWithMode(path, data, size, st.st_mode & 0777, st.st_gid);
+    else
+        WriteAtomicWithMode(path, data, size, 0666 & ~CurrentUmask(), static_cast<gid_t>(-1));
 }
 
 void CopyOver(const std::string& source, const std::string& target)
@@ -192,7 +239,7 @@ void CopyOver(const std::string& source, const std::string& target)
     const std::vector<uint8_t> data = ReadAll(source);
     struct stat st;
     const mode_t mode = ::stat(source.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0666;
-    WriteAtomicWithMode(target, data.data(), data.size(), mode);
+    WriteAtomicWithMode(target, data.data(), data.size(), mode & ~CurrentUmask(), static_cast<gid_t>(-1));
 }
 
 bool CopyFile(const std::string& source, const std::string& target, bool failIfExists)
@@ -216,6 +263,67 @@ bool RenameFile(const std::string& from, const std::string& to)
     if (FileExists(to) || DirectoryExists(to)) return false;
     if (!FileExists(from)) return false;
     return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::string LinkTarget(const std::string& path)
+{
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::vector<char> buf(PATH_MAX + 1);
+        ssize_t n = ::readlink(current.c_str(), buf.data(), buf.size());
+        if (n <= 0 || static_cast<size_t>(n) >= buf.size()) return current;
+        std::string target(buf.data(), static_cast<size_t>(n));
+        current = target[0] == '/' ? target : FolderOf(current) + "/" + target;
+    }
+    return current;
+}
+
+namespace {
+
+int64_t Nanoseconds(const struct timespec& t)
+{
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+int64_t Now()
+{
+    struct timespec t;
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return Nanoseconds(t);
+}
+
+const int64_t g_programStart = Now();
+
+} // namespace
+
+int64_t ProgramStartTime()
+{
+    return g_programStart;
+}
+
+int RemoveStaleTemporaryFiles(const std::string& folder, const std::vector<std::string>& names, int64_t olderThan)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    const size_t kSuffix = 6; // the XXXXXX mkstemp fills in
+    int removed = 0;
+    while (const struct dirent* entry = ::readdir(dir)) {
+        const std::string entryName = entry->d_name;
+        bool ours = false;
+        for (const std::string& name : names) {
+            const std::string prefix = "." + name + ".tmp";
+            ours = ours ||
+                   (entryName.size() == prefix.size() + kSuffix && entryName.compare(0, prefix.size(), prefix) == 0);
+        }
+        struct stat st;
+        if (!ours || ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || Nanoseconds(st.st_mtim) >= olderThan) continue;
+        if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to)

@@ -24,6 +24,9 @@ public:
 namespace fileio {
 
 bool FileExists(const std::string& path);
+// Anything at all at `path`: a file, a folder, a pipe, a device, or a link
+// (also one that leads nowhere).
+bool PathExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // Creates one folder level; true when it exists afterwards.
 bool CreateDirectory(const std::string& path);
@@ -31,9 +34,16 @@ bool CreateDirectory(const std::string& path);
 // Length in bytes; -1 when the file cannot be opened.
 int64_t FileLength(const std::string& path);
 
+// No data file comes near this size; a larger file is refused unread.
+inline constexpr int64_t kMaxFileSize = 64 * 1024 * 1024;
+
 // Reads a whole regular file. Throws CFileException when it cannot be
-// opened or read, or is no regular file (a pipe, a device, a folder).
+// opened or read, is no regular file (a pipe, a device, a folder), or is
+// larger than kMaxFileSize (refused before anything is read).
 std::vector<uint8_t> ReadAll(const std::string& path);
+// The first `count` bytes of a file (all of it when it is shorter), with
+// the checks of ReadAll; `fileSize` receives the file's whole length.
+std::vector<uint8_t> ReadHead(const std::string& path, size_t count, int64_t& fileSize);
 
 // ReadAll into `data`, straight into its storage: the file's bytes are read
 // once, and a buffer that already held a file as large is reused without a
@@ -42,8 +52,12 @@ std::vector<uint8_t> ReadAll(const std::string& path);
 void ReadAllInto(const std::string& path, std::vector<uint8_t>& data);
 
 // Writes a whole file crash-safely: the bytes go to a temporary file in the
-// same folder, which is flushed to disk and renamed over the target, so the
-// target is always either the old file or the new one, whole.
+// same folder (".<name>.tmpXXXXXX"), which is flushed to disk and renamed
+// over the target, so the target is always either the old file or the new
+// one, whole. The new file keeps the permission bits of the file it replaces
+// (and its group, where the user may set it); a new file gets 0666 less the
+// umask. The temporary file is never open to anyone the final file is not.
+// A link at `path` is replaced, not followed (see LinkTarget).
 // Throws CFileException on any failure; the target is then unchanged.
 void WriteAllAtomic(const std::string& path, const uint8_t* data, size_t size);
 inline void WriteAllAtomic(const std::string& path, const std::vector<uint8_t>& data)
@@ -63,6 +77,19 @@ bool CopyFile(const std::string& source, const std::string& target, bool failIfE
 bool DeleteFile(const std::string& path);
 // Renames; fails (false) when the target exists, like the run-time library's rename on the original platform.
 bool RenameFile(const std::string& from, const std::string& to);
+// The file a chain of links at `path` leads to (the path itself when it is
+// no link); the last link's target also when nothing is there yet.
+std::string LinkTarget(const std::string& path);
+
+// When this program started, in nanoseconds of the real-time clock.
+int64_t ProgramStartTime();
+// Removes the temporary files that a save of one of `names` in `folder`
+// left behind when it was killed (".<name>.tmpXXXXXX"), only those last
+// changed before `olderThan` (nanoseconds, as ProgramStartTime), so a save
+// another process has in progress is never touched. Only regular files are
+// removed, never what a link leads to. Returns how many went.
+int RemoveStaleTemporaryFiles(const std::string& folder, const std::vector<std::string>& names, int64_t olderThan);
+
 // Renames `from` over `to` in one step, replacing `to` when it exists;
 // false when `from` is missing or the rename fails (both then unchanged).
 bool ReplaceFile(const std::string& from, const std::string& to);

@@ -1,13 +1,17 @@
 // The data files against crashes and damage: a save killed at any moment
-// leaves every data file and backup whole (the old or the new one), and
-// loading a damaged file changes nothing on disk.
+// leaves every data file and backup whole (the old or the new one) and no
+// leftover past the next start, and loading a damaged file changes nothing
+// on disk.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -16,6 +20,7 @@
 #include "data/NuvolexDoc.h"
 #include "data/RegistrationFile.h"
 #include "data/SystemData.h"
+#include "platform/core/FileIo.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -154,6 +159,25 @@ TEST(SaveCrash, AKilledSaveLeavesEveryFileAndBackupWhole)
     // Some kills fell before the child's second round had replaced the
     // newer protocol (how many depends on the machine's load).
     EXPECT_GT(newerSeen, 0);
+
+    // A restart clears the temporary files the killed saves left: each is
+    // older than the program that starts next (here: dated back before
+    // this one started), and nothing is left.
+    auto leftovers = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.DataFile("")))
+            if (entry.path().filename().string().find(".tmp") != std::string::npos)
+                found.push_back(entry.path().string());
+        return found;
+    };
+    for (const std::string& path : leftovers()) {
+        struct timespec times[2];
+        times[0].tv_sec = times[1].tv_sec = fileio::ProgramStartTime() / 1000000000 - 60;
+        times[0].tv_nsec = times[1].tv_nsec = 0;
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+    CNUVOLEXDoc().RemoveStaleTemporaryFiles();
+    EXPECT_TRUE(leftovers().empty());
 }
 
 // Every way of loading a damaged file, each ending as the program ends on

@@ -1,15 +1,13 @@
-// The Fundamental Parameters File (micropump.fdf) as the program meets it in
-// its data folder: the reset's version check and the load. They must agree
-// on every file; a file that ends the program must leave the record as it
-// was; a file that was read must write back and read again to the same
-// bytes; and nothing on disk may change.
+// The Fundamental Parameters File (micropump.fdf) reader, from memory: the
+// version check and the read must agree on every file; a file that fails
+// must leave the record as it was; a file that was read must write back and
+// read again to the same bytes. The same bytes met through the data folder
+// (messages, nothing on disk changed) are the files target's.
 #include <memory>
 
 #include "data/FundamentalsFile.h"
-#include "tests/fuzz/FuzzSupport.h"
-#include "data/NuvolexDoc.h"
 #include "data/SystemData.h"
-#include "resources/MessageIds.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace {
 
@@ -26,52 +24,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::unique_ptr<CSystemData> record = std::make_unique<CSystemData>();
     static const std::unique_ptr<CSystemData> again = std::make_unique<CSystemData>();
-    static archive::Writer untouched, first, second;
-    if (untouched.Bytes().empty()) Encode(fuzzsupport::ClearedRecord(*record), untouched);
+    static archive::Writer first, second;
+    static std::vector<uint8_t> bytes;
+    bytes.assign(data, data + size);
 
-    const testsupport::TempDataFolder& folder = fuzzsupport::Folder();
-    folder.Put("micropump.fdf", std::vector<uint8_t>(data, data + size));
-    const testsupport::FolderSnapshot before = testsupport::SnapshotFolder(folder.Root());
-    CNUVOLEXDoc doc;
-
-    testsupport::RecordedMessages checkMessages;
-    CNUVOLEXDoc::SystemFileVersions versions;
-    bool checkEnded = false;
+    CString checked;
+    fundamentalsfile::Outcome checkOutcome = fundamentalsfile::Outcome::VersionRefused;
+    bool checkFailed = false;
     try {
-        versions = doc.ReadSystemFileVersions();
-    } catch (const testsupport::FatalExitCalled&) {
-        checkEnded = true;
+        checkOutcome = fundamentalsfile::Check(bytes, checked);
+    } catch (const archive::ReadError&) {
+        checkFailed = true;
     }
 
-    testsupport::RecordedMessages loadMessages;
-    bool loadEnded = false;
+    fundamentalsfile::Outcome outcome = fundamentalsfile::Outcome::VersionRefused;
+    bool failed = false;
     try {
-        doc.LoadSystemFiles(fuzzsupport::ClearedRecord(*record));
-    } catch (const testsupport::FatalExitCalled&) {
-        loadEnded = true;
+        outcome = fundamentalsfile::Read(bytes, fuzzsupport::ClearedFundamentals(*record));
+    } catch (const archive::ReadError&) {
+        failed = true;
     }
 
-    FUZZ_CHECK(checkEnded == loadEnded);
-    FUZZ_CHECK(checkMessages.ids == loadMessages.ids);
+    FUZZ_CHECK(checkFailed == failed);
     const CString& version = record->m_fundamentals.m_strFileVersion;
+    if (failed) {
+        FUZZ_CHECK(fuzzsupport::SameFields(CFundamentalParams::Fields(), record->m_fundamentals,
+                                           fuzzsupport::Fresh().m_fundamentals));
+        return 0;
+    }
+    FUZZ_CHECK(checkOutcome == outcome);
+    FUZZ_CHECK(checked == version);
+    FUZZ_CHECK(version.Find('\n') < 0);
     const bool accepted = fundamentalsfile::IsAcceptedVersion(version);
-    if (loadEnded) {
-        FUZZ_CHECK(loadMessages.ids == std::vector<unsigned>{msg::kFileCannotBeOpened});
-        FUZZ_CHECK(Encode(*record, first) == untouched.Bytes());
-    } else {
-        FUZZ_CHECK(versions.fundamentals == version);
-        FUZZ_CHECK(version.Find('\n') < 0);
-        FUZZ_CHECK(loadMessages.ids ==
-                   (accepted ? std::vector<unsigned>{} : std::vector<unsigned>{msg::kFundamentalsVersionOld}));
-    }
-
-    if (!loadEnded && accepted) {
-        Encode(*record, first);
-        FUZZ_CHECK(fundamentalsfile::Read(first.Bytes(), fuzzsupport::ClearedRecord(*again)) ==
-                   fundamentalsfile::Outcome::Read);
-        FUZZ_CHECK(Encode(*again, second) == first.Bytes());
-    }
-
-    FUZZ_CHECK(testsupport::SnapshotFolder(folder.Root()) == before);
+    FUZZ_CHECK(accepted == (outcome == fundamentalsfile::Outcome::Read));
+    if (!accepted) return 0;
+    Encode(*record, first);
+    FUZZ_CHECK(fundamentalsfile::Read(first.Bytes(), fuzzsupport::ClearedFundamentals(*again)) ==
+               fundamentalsfile::Outcome::Read);
+    FUZZ_CHECK(Encode(*again, second) == first.Bytes());
     return 0;
 }

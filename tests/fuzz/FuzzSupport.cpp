@@ -28,9 +28,17 @@ const testsupport::TempDataFolder& Folder()
     return folder;
 }
 
-CSystemData& ClearedRecord(CSystemData& record)
+const CSystemData& Fresh()
 {
     static const std::unique_ptr<CSystemData> fresh = std::make_unique<CSystemData>();
+    return *fresh;
+}
+
+namespace {
+
+void ClearSystemBlock(CSystemData& record)
+{
+    const CSystemData* fresh = &Fresh();
     const auto& system = CSystemData::SystemBlockFields();
     for (int word = 0; word < system.Count(); ++word) {
         fieldtable::FieldRef to = system.At(record, word);
@@ -40,6 +48,27 @@ CSystemData& ClearedRecord(CSystemData& record)
         else
             to.Int() = from.Int();
     }
+}
+
+} // namespace
+
+CSystemData& ClearedRegistration(CSystemData& record)
+{
+    ClearSystemBlock(record);
+    record.m_registration = Fresh().m_registration;
+    return record;
+}
+
+CSystemData& ClearedFundamentals(CSystemData& record)
+{
+    record.m_fundamentals = Fresh().m_fundamentals;
+    return record;
+}
+
+CSystemData& ClearedRecord(CSystemData& record)
+{
+    const CSystemData* fresh = &Fresh();
+    ClearSystemBlock(record);
     record.m_registration = fresh->m_registration;
     record.m_header = fresh->m_header;
     std::copy(std::begin(fresh->m_groups), std::end(fresh->m_groups), std::begin(record.m_groups));

@@ -1,21 +1,19 @@
-// Parameter files (*.nvf) of every accepted version. Each input is read
-// twice: as a file the user opens, and, followed by zeros up to the size of
-// a whole file of the largest layout, by the reader the document calls, so
-// that the first few kilobytes of a file of any version make a whole file
-// and the reading reaches the end of the layout (a zero is an empty text or
-// a 0 integer).
+// Parameter files (*.nvf) of every accepted version, from memory, as the
+// document decodes a file the user opens. A read either takes the file, or
+// refuses its version and takes only the version text, or fails and leaves
+// the record as it was. A file that was read writes back and reads again to
+// the same bytes.
 //
-// A read either takes the file, or refuses its version and takes only the
-// version text, or fails and leaves the record as it was. A file that was
-// read writes back and reads again to the same bytes. Nothing on disk
-// changes.
+// A whole file of any version is megabytes of records: reading the inputs
+// padded out to whole files, and reading them from disk (messages, nothing
+// on disk changed), is the slower files target's.
 #include <memory>
 
-#include "tests/fuzz/FuzzSupport.h"
+#include "resources/MessageIds.h"
 #include "data/NuvolexDoc.h"
 #include "data/ProtocolFile.h"
 #include "data/SystemData.h"
-#include "resources/MessageIds.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace {
 
@@ -28,26 +26,24 @@ const std::vector<uint8_t>& Encode(const CSystemData& record, archive::Writer& o
     return out.Bytes();
 }
 
-CSystemData& Record()
+// The parts a read fills first, as a fresh record holds them (all but the
+// version text): a read that changed anything before it failed changed them.
+bool FirstPartsFresh(const CSystemData& record)
 {
-    static const std::unique_ptr<CSystemData> record = std::make_unique<CSystemData>();
-    return *record;
+    const CSystemData& fresh = fuzzsupport::Fresh();
+    CProtocolHeader header = record.m_header;
+    header.m_strFileVersion = fresh.m_header.m_strFileVersion;
+    return fuzzsupport::SameFields(CProtocolHeader::Fields(), header, fresh.m_header) &&
+           fuzzsupport::SameFields(CGroupRecord::Fields(), record.m_groups[0], fresh.m_groups[0]) &&
+           fuzzsupport::SameFields(CAnimalRecord::Fields(), record.m_animals[0], fresh.m_animals[0]) &&
+           fuzzsupport::SameFields(CPumpSettingRecord::Fields(), record.m_working, fresh.m_working) &&
+           fuzzsupport::SameFields(CPumpSettingRecord::Fields(), record.m_pumpSettings[0], fresh.m_pumpSettings[0]);
 }
 
-// The encoding of a record that no read has touched; its length is that of
-// the largest layout with every text empty.
-const std::vector<uint8_t>& Untouched()
-{
-    static archive::Writer out;
-    if (out.Bytes().empty()) Encode(fuzzsupport::ClearedRecord(Record()), out);
-    return out.Bytes();
-}
-
-void CheckOutcome(Result result)
+void CheckOutcome(Result result, const CSystemData& record)
 {
     static const std::unique_ptr<CSystemData> again = std::make_unique<CSystemData>();
     static archive::Writer first, second;
-    const CSystemData& record = Record();
     const CProtocolHeader& h = record.m_header;
     switch (result) {
     case Result::Read:
@@ -62,58 +58,41 @@ void CheckOutcome(Result result)
         break;
     case Result::Refused:
         FUZZ_CHECK(!protocolfile::IsAcceptedVersion(h.m_strFileVersion));
-        FUZZ_CHECK(Encode(record, first) == Untouched());
+        FUZZ_CHECK(FirstPartsFresh(record));
         break;
     case Result::Failed:
-        FUZZ_CHECK(h.m_strFileVersion.IsEmpty());
-        FUZZ_CHECK(Encode(record, first) == Untouched());
+        FUZZ_CHECK(h.m_strFileVersion == fuzzsupport::Fresh().m_header.m_strFileVersion);
+        FUZZ_CHECK(FirstPartsFresh(record));
         break;
     }
-}
-
-// The input as a file the user opens.
-void OpenAsFile(const uint8_t* data, size_t size)
-{
-    const testsupport::TempDataFolder& folder = fuzzsupport::Folder();
-    const std::string path = folder.Root() + "/study.nvf";
-    testsupport::WriteFile(path, std::vector<uint8_t>(data, data + size));
-    const testsupport::FolderSnapshot before = testsupport::SnapshotFolder(folder.Root());
-
-    testsupport::RecordedMessages messages;
-    CNUVOLEXDoc doc;
-    const bool read = doc.LoadRecordFromFile(CString(path), fuzzsupport::ClearedRecord(Record()));
-    Result result = Result::Read;
-    if (!read) {
-        result = messages.ids == std::vector<unsigned>{msg::kProtocolVersionOld} ? Result::Refused : Result::Failed;
-        FUZZ_CHECK(result == Result::Refused || messages.ids == std::vector<unsigned>{msg::kFileCannotBeOpened});
-    } else {
-        FUZZ_CHECK(messages.ids.empty());
-    }
-    CheckOutcome(result);
-    FUZZ_CHECK(testsupport::SnapshotFolder(folder.Root()) == before);
-}
-
-// The input padded out to a whole file.
-void ReadPadded(const uint8_t* data, size_t size)
-{
-    static std::vector<uint8_t> bytes;
-    bytes.assign(data, data + size);
-    bytes.resize(size + Untouched().size(), 0);
-    Result result = Result::Failed;
-    try {
-        result = protocolfile::Read(bytes, fuzzsupport::ClearedRecord(Record())) == protocolfile::Outcome::Read
-                     ? Result::Read
-                     : Result::Refused;
-    } catch (const archive::ReadError&) {
-    }
-    CheckOutcome(result);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    OpenAsFile(data, size);
-    ReadPadded(data, size);
+    static const testsupport::TempDataFolder& environment = fuzzsupport::Folder();
+    (void)environment;
+    static const std::unique_ptr<CSystemData> record = std::make_unique<CSystemData>();
+    static std::vector<uint8_t> bytes;
+    // The record stands fresh unless the last input was read into it (a
+    // refused version changes only the version text).
+    static bool readInto = true;
+    if (readInto) fuzzsupport::ClearedRecord(*record);
+    readInto = false;
+    record->m_header.m_strFileVersion = fuzzsupport::Fresh().m_header.m_strFileVersion;
+    bytes.assign(data, data + size);
+
+    testsupport::RecordedMessages messages;
+    CNUVOLEXDoc doc;
+    Result result = Result::Failed;
+    try {
+        result = doc.SerializeRecord(CString("study.nvf"), bytes, *record) ? Result::Read : Result::Refused;
+    } catch (const archive::ReadError&) {
+    }
+    FUZZ_CHECK(messages.ids ==
+               (result == Result::Refused ? std::vector<unsigned>{msg::kProtocolVersionOld} : std::vector<unsigned>{}));
+    readInto = result == Result::Read;
+    CheckOutcome(result, *record);
     return 0;
 }

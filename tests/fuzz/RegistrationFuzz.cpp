@@ -1,15 +1,14 @@
-// The User Registration File (micropump.sys) as the program meets it in its
-// data folder: the reset's version check, the clean-read check and the load.
-// They must agree on every file; a file that ends the program must leave the
-// record as it was; a file that was read must write back and read again to
-// the same bytes; and nothing on disk may change.
+// The User Registration File (micropump.sys) reader, from memory: the
+// version check and the read must agree on every file; a file that fails
+// must leave the record as it was, a refused version takes only its text;
+// and a file that was read must write back and read again to the same
+// bytes. The same bytes met through the data folder (messages, nothing on
+// disk changed) are the files target's.
 #include <memory>
 
-#include "tests/fuzz/FuzzSupport.h"
-#include "data/NuvolexDoc.h"
 #include "data/RegistrationFile.h"
 #include "data/SystemData.h"
-#include "resources/MessageIds.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace {
 
@@ -29,60 +28,68 @@ void ClearPasswords(CUserRegistration& r)
         p.Empty();
 }
 
+// The first registration word a read fills (the setup status).
+constexpr int kFirstWordRead = 1;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::unique_ptr<CSystemData> record = std::make_unique<CSystemData>();
     static const std::unique_ptr<CSystemData> again = std::make_unique<CSystemData>();
-    static archive::Writer untouched, first, second;
-    if (untouched.Bytes().empty()) Encode(fuzzsupport::ClearedRecord(*record), untouched);
+    static archive::Writer first, second;
+    static std::vector<uint8_t> bytes;
+    // The record stands fresh unless the last input was read into it (a
+    // refused version changes only the version text).
+    static bool readInto = true;
+    if (readInto) fuzzsupport::ClearedRegistration(*record);
+    readInto = false;
+    record->m_registration.m_strFileVersion = fuzzsupport::Fresh().m_registration.m_strFileVersion;
+    bytes.assign(data, data + size);
 
-    const testsupport::TempDataFolder& folder = fuzzsupport::Folder();
-    folder.Put("micropump.sys", std::vector<uint8_t>(data, data + size));
-    const testsupport::FolderSnapshot before = testsupport::SnapshotFolder(folder.Root());
-    CNUVOLEXDoc doc;
-
-    testsupport::RecordedMessages checkMessages;
-    CNUVOLEXDoc::SystemFileVersions versions;
-    bool checkEnded = false;
+    CString checked;
+    registrationfile::Outcome checkOutcome = registrationfile::Outcome::VersionRefused;
+    bool checkFailed = false;
     try {
-        versions = doc.ReadSystemFileVersions();
-    } catch (const testsupport::FatalExitCalled&) {
-        checkEnded = true;
-    }
-    const bool clean = doc.RegistrationFileReadsCleanly();
-
-    testsupport::RecordedMessages loadMessages;
-    bool loadEnded = false;
-    try {
-        doc.LoadSystemFiles(fuzzsupport::ClearedRecord(*record));
-    } catch (const testsupport::FatalExitCalled&) {
-        loadEnded = true;
+        checkOutcome = registrationfile::Check(bytes, checked);
+    } catch (const archive::ReadError&) {
+        checkFailed = true;
     }
 
-    FUZZ_CHECK(checkEnded == loadEnded);
-    FUZZ_CHECK(checkMessages.ids == loadMessages.ids);
+    registrationfile::Outcome outcome = registrationfile::Outcome::VersionRefused;
+    bool failed = false;
+    try {
+        outcome = registrationfile::Read(bytes, *record);
+    } catch (const archive::ReadError&) {
+        failed = true;
+    }
+
+    FUZZ_CHECK(checkFailed == failed);
     const CString& version = record->m_registration.m_strFileVersion;
-    if (loadEnded) {
-        FUZZ_CHECK(loadMessages.ids == std::vector<unsigned>{msg::kFileCannotBeOpened});
-        FUZZ_CHECK(!clean);
-        FUZZ_CHECK(Encode(*record, first) == untouched.Bytes());
-    } else {
-        FUZZ_CHECK(versions.registration == version);
-        FUZZ_CHECK(clean == (version == registrationfile::kCurrentVersion));
-        FUZZ_CHECK(loadMessages.ids ==
-                   (clean ? std::vector<unsigned>{} : std::vector<unsigned>{msg::kRegistrationVersionOld}));
+    if (failed) {
+        // The read fills the registration from its first word on, after
+        // the whole file has passed its checks: a read that failed part-way
+        // would have changed the first word (and the version text).
+        const CSystemData& fresh = fuzzsupport::Fresh();
+        const auto& fields = CUserRegistration::Fields();
+        FUZZ_CHECK(version == fresh.m_registration.m_strFileVersion);
+        FUZZ_CHECK(fields.At(record->m_registration, kFirstWordRead).Text() ==
+                   fields.At(fresh.m_registration, kFirstWordRead).Text());
+        return 0;
     }
-
-    if (clean) {
-        ClearPasswords(record->m_registration);
-        Encode(*record, first);
-        FUZZ_CHECK(registrationfile::Read(first.Bytes(), fuzzsupport::ClearedRecord(*again)) ==
-                   registrationfile::Outcome::Read);
-        FUZZ_CHECK(Encode(*again, second) == first.Bytes());
+    FUZZ_CHECK(checkOutcome == outcome);
+    FUZZ_CHECK(checked == version);
+    if (outcome == registrationfile::Outcome::VersionRefused) {
+        FUZZ_CHECK(!registrationfile::IsAcceptedVersion(version));
+        return 0;
     }
-
-    FUZZ_CHECK(testsupport::SnapshotFolder(folder.Root()) == before);
+    FUZZ_CHECK(version == registrationfile::kCurrentVersion);
+    readInto = true;
+    ClearPasswords(record->m_registration);
+    // A file of the current version fills every field it holds, so the
+    // record read back needs no clearing.
+    Encode(*record, first);
+    FUZZ_CHECK(registrationfile::Read(first.Bytes(), *again) == registrationfile::Outcome::Read);
+    FUZZ_CHECK(Encode(*again, second) == first.Bytes());
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "platform/gui/App.h"
 #include "platform/gui/FileDialog.h"
 #include "resources/gui/Menus.h"
+#include "platform/core/InstanceLock.h"
 #include "platform/core/Process.h"
 #include "platform/gui/StatusBar.h"
 #include "tests/gui/TestWindows.h"
@@ -475,6 +476,6 @@ TEST(SingleInstanceTest, ASecondStartEndsSilentlyWhileTheFirstHoldsTheLock)
     first.closeWriteChannel();
     ASSERT_TRUE(first.waitForFinished(5000));
     // The lock goes with its process.
-    pf::NamedMutex after("nuvolexa-test");
+    pf::InstanceLock after("nuvolexa-test");
     EXPECT_TRUE(after.IsHeld());
 }

@@ -9,13 +9,16 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QThread>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "data/DataFolder.h"
 #include "data/FactoryFiles.h"
 #include "app/MainFrame.h"
 #include "app/NuvolexApp.h"
 #include "app/NuvolexView.h"
+#include "platform/core/FileIo.h"
 #include "platform/gui/StatusBar.h"
 #include "tests/gui/UserFilesFixture.h"
 #include "resources/MessageIds.h"
@@ -372,6 +375,57 @@ TEST_F(StartupTest, AStartUpEndedWithoutAnErrorWritesNothingOnStandardError)
     EXPECT_FALSE(app.InitInstance());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(app.StartupExitCode(), 0);
+}
+
+// Without a folder of its own for the single-instance lock the program
+// does not run at all: it says so, before the splash, and touches no file.
+TEST_F(StartupTest, WithoutAPrivateFolderForItsLockTheProgramRefusesToStart)
+{
+    PutFactoryFiles();
+    const std::vector<uint8_t> placed = Sys();
+    const std::string home = folder.Root() + "/lock-home";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(home + "/nuvolex-lock")));
+    ::chmod(home.c_str(), 0700);
+    ::chmod((home + "/nuvolex-lock").c_str(), 0777); // others may write in it
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home));
+    ExpectMessageBox(0, IDOK,
+                     "The program cannot start: no private folder can hold the lock that keeps it to one running "
+                     "copy.");
+    const BOOL started = app.InitInstance();
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    if (hadDataHome)
+        qputenv("XDG_DATA_HOME", dataHome);
+    else
+        qunsetenv("XDG_DATA_HOME");
+    EXPECT_FALSE(started);
+    EXPECT_EQ(app.StartupExitCode(), 1);
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    EXPECT_EQ(Sys(), placed);
+    EXPECT_FALSE(folder.Has(datafolder::kRegistrationBackup));
+}
+
+// Start-up clears what saves killed in an earlier run left in the data
+// folder, and leaves a save that is younger than this program alone.
+TEST_F(StartupTest, StartUpRemovesTheLeftoversOfKilledSaves)
+{
+    PutFactoryFiles();
+    const std::string stale = folder.DataFile(".micropump.sys.tmpAb3dE9");
+    const std::string current = folder.DataFile(".protocol.nvf.tmpNew123");
+    folder.Put(".micropump.sys.tmpAb3dE9", Bytes("left by a killed save"));
+    folder.Put(".protocol.nvf.tmpNew123", Bytes("a save in progress"));
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = fileio::ProgramStartTime() / 1000000000 - 60;
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    ASSERT_EQ(::utimensat(AT_FDCWD, stale.c_str(), times, 0), 0);
+    ExpectSplash();
+    ExpectCautionAndStartHint();
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(stale)));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(current)));
 }
 
 #ifdef NUVOLEX_MAIN_PROGRAM

@@ -135,7 +135,12 @@ FolderSnapshot SnapshotFolder(const std::string& folder)
     if (!fs::is_directory(folder)) return snapshot;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
-        FileState state{fileio::ReadAll(entry.path().string()), entry.last_write_time()};
+        // Read directly: a file larger than any data file is part of a snapshot too.
+        std::vector<uint8_t> bytes(static_cast<size_t>(entry.file_size()));
+        std::ifstream in(entry.path(), std::ios::binary);
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<size_t>(in.gcount()));
+        FileState state{std::move(bytes), entry.last_write_time()};
         snapshot.emplace(fs::relative(entry.path(), folder).string(), std::move(state));
     }
     return snapshot;

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "platform/core/Process.h"
+#include "platform/core/InstanceLock.h"
 
 int main(int argc, char** argv)
 {
     if (argc != 2) return 2;
-    pf::NamedMutex lock(argv[1]);
+    pf::InstanceLock lock(argv[1]);
     if (lock.AlreadyExisted()) return 3;
     if (!lock.IsHeld()) return 4;
     std::printf("held\n");
