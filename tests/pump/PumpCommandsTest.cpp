@@ -15,7 +15,6 @@ using testsupport::SimProfile;
 
 namespace {
 
-
 // The frame of a row: by its builder, by the status probe's, or (for the
 // step frames, which only the step builders make) by hand with `slots`
 // slots of 1s.
