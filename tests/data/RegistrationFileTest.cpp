@@ -335,7 +335,8 @@ TEST_F(RegistrationFile, WrittenFileEqualsTheFixtureOfTheCurrentVersion)
 {
     SysFixture f("File Version 0.35A");
     f.fillPattern();
-    f.at(7) = ""; // passwords are written as hashes; none here
+    f.at(247) = 42; // a study count within the list's 100 entries (others are held to it)
+    f.at(7) = "";   // passwords are written as hashes; none here
     for (int i = 0; i < 10; ++i)
         f.slot(i).password = "";
     folder.Put("micropump.sys", f.bytes());
