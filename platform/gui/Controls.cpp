@@ -925,8 +925,10 @@ BOOL CListBox::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id)
     QObject::connect(list, &QListWidget::currentRowChanged, [this](int) {
         if (!m_bByCode && (m_dwStyle & LBS_NOTIFY)) NotifyParent(this, LBN_SELCHANGE);
     });
-    QObject::connect(list, &QListWidget::itemDoubleClicked, [this](QListWidgetItem*) {
-        if (m_dwStyle & LBS_NOTIFY) NotifyParent(this, LBN_DBLCLK);
+    // The double-click reaches the list through its viewport: a handler that
+    // ends the dialog leaves the list's widget until the click is over.
+    QObject::connect(list, &QListWidget::itemDoubleClicked, [this, list](QListWidgetItem*) {
+        if (m_dwStyle & LBS_NOTIFY) pf::NotifyDuringEvent(list, [this] { NotifyParent(this, LBN_DBLCLK); });
     });
     return TRUE;
 }

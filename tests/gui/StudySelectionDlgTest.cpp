@@ -17,7 +17,6 @@
 #include "platform/core/Clock.h"
 #include "platform/core/FileIo.h"
 #include "platform/gui/Controls.h"
-#include "platform/gui/GdiPrivate.h"
 #include "tests/gui/UserFilesFixture.h"
 #include "tests/support/DataFileFixtures.h"
 
@@ -487,9 +486,10 @@ TEST_F(StudySelectionDlgTest, BandsLabelsAndTitleFontAtEachOpening)
 
         CFont* title = ui.Find(1211)->GetFont();
         ASSERT_NE(title, nullptr);
-        const QFont& font = static_cast<FontData*>(title->GetSafeHandle())->font;
-        EXPECT_EQ(font.pixelSize(), 16); // 12 points at 96 dpi
-        EXPECT_EQ(font.family().toStdString(), "Arial");
+        LOGFONT lf;
+        ASSERT_TRUE(title->GetLogFont(&lf));
+        EXPECT_STREQ(lf.lfFaceName, "Arial");
+        EXPECT_EQ(lf.lfHeight, -16); // 12 points at 96 dpi
         ui.Click(IDCANCEL);
     }
 }
