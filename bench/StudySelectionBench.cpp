@@ -94,6 +94,7 @@ void BM_FillGroupModeOfAFullList(benchmark::State& state)
         auto record = std::make_unique<CSystemData>();
         record->ResetToDefaults();
         CUserRegistration& r = record->m_registration;
+        r.m_strFileVersion = "File Version 0.35A";
         r.m_nStudyCount = 100;
         for (int i = 0; i < 100; ++i) {
             r.m_strStudyFile[i] = "/studies/" + std::to_string(i) + ".nvf";

@@ -47,7 +47,12 @@ CString Cell(const CString& value)
 // written as stored.
 class CsvLines {
 public:
-    explicit CsvLines(int animalsPerGroup) : m_nAnimals(animalsPerGroup) {}
+    // Room for the lines of `groups` groups is taken at once: a full study
+    // is some megabytes, and growing the text step by step copies it over.
+    CsvLines(int groups, int animalsPerGroup) : m_nAnimals(animalsPerGroup)
+    {
+        m_text.reserve(2048 + static_cast<size_t>(groups) * (1024 + static_cast<size_t>(animalsPerGroup) * 1536));
+    }
 
     void Line(const CString& text = "")
     {
@@ -302,7 +307,7 @@ std::string StudyCsvText(const CSystemData& data)
     // Counts read from a file are held to the record's 50 groups and 50 animals.
     const int groups = std::clamp(h.m_nGroupCount, 0, CSystemData::kGroups);
     const int animals = std::clamp(h.m_nAnimalsPerGroup, 0, CSystemData::kAnimalsPerGroup);
-    CsvLines out(animals);
+    CsvLines out(groups, animals);
     out.Line("Nuvolex Infusion Protocol Setup,,,," + CSystemData::FormatPackedDateTimeLong(CSystemData::PackedNow()));
     out.Line("File Version 0.52A");
     out.Line();
