@@ -9,6 +9,7 @@
 #include "app/FactorySetupDlg.h"
 #include "platform/gui/FileDialog.h"
 #include "monitor/MonitorDialogStandIns.h"
+#include "monitor/StudySelectionDlg.h"
 #include "app/NuvolexView.h"
 #include "app/OperatorRegistrationDlg.h"
 #include "modes/PullDownListDlg.h"
@@ -91,7 +92,8 @@ void CNUVOLEXView::OnNewRegistration()
 
 void CNUVOLEXView::OnMonitor()
 {
-    if (!m_pStudySelectionDlg->GetSafeHwnd()) m_pStudySelectionDlg->Create(this);
+    // Study Selection has no parent window: the view stays usable beside it.
+    if (!m_pStudySelectionDlg->GetSafeHwnd()) m_pStudySelectionDlg->Create();
 }
 
 // Help offers nothing.

@@ -8,6 +8,7 @@
 #include "modes/InstantModeDlg.h"
 #include "modes/PostRecoveryDlg.h"
 #include "monitor/MonitorDialogStandIns.h"
+#include "monitor/StudySelectionDlg.h"
 #include "operations/PumpDialogStandIns.h"
 #include "data/SystemData.h"
 #include "modes/VariableConcentrationDlg.h"

@@ -1,5 +1,6 @@
 #include "data/RegistrationFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -147,6 +148,10 @@ Outcome Read(const std::vector<uint8_t>& bytes, CSystemData& record)
 
     const Sequences& s = AllSequences();
     s.registration[index].Visit(record.m_registration, [&](int, fieldtable::FieldRef f) { ReadField(in, f); });
+    // The study list has room for 100 entries: a count beyond that (or below
+    // 0) from a damaged file is held to it, so no list reads past its end.
+    CUserRegistration& r = record.m_registration;
+    r.m_nStudyCount = std::clamp(r.m_nStudyCount, 0, CUserRegistration::kMaxStudies);
     record.m_registration.m_strFileVersion = kCurrentVersion;
     if (kLayouts[index].part2) s.systemBlock.Visit(record, [&](int, fieldtable::FieldRef f) { ReadField(in, f); });
     return Outcome::Read;

@@ -1,8 +1,11 @@
 // The main view's monitoring dialogs as far as the view needs them so far:
 // each is built with its owning view and has no window until it is
 // created. These are STAND-INS; see MonitorStandIns.cpp (the CSV export of
-// a study is built: StudyCsvExport.cpp).
+// a study and Study Selection are built: StudyCsvExport.cpp and
+// StudySelectionDlg.cpp).
 #pragma once
+
+#include <vector>
 
 #include "platform/gui/Dialog.h"
 
@@ -22,24 +25,13 @@ public:
     void MoveNearCursor(int x, int y);
 };
 
-class CStudySelectionDlg : public CDialog {
-public:
-    explicit CStudySelectionDlg(CNUVOLEXView* view);
-    // The parameter file of the study that Load chose; "" after Cancel.
-    CString m_strSelectedPath;
-    // Writes the study loaded in `data` to `path` as CSV text (StudyCsvText),
-    // replacing a file of that name whole. A failed write leaves any old
-    // file as it was, shows "A File cannot be opened." and returns FALSE.
-    // Uses no window, so the object need not have one.
-    BOOL ExportStudyCsv(const CString& path, const CSystemData& data);
-    // The export cell `cell` ("," and a date text) with a two-digit year
-    // ",yy/..." made four digits ",20yy/..."; any other cell unchanged.
-    static CString WidenYear(const CString& cell);
-};
-
-// The study report (STAND-IN: prints nothing yet).
+// The study report (STAND-IN: prints nothing yet). Each call is noted with
+// the name of the study it was given, so the ways to the printer can be
+// checked until the report is built.
 class CReportPrinter {
 public:
     // Shows the print dialog and prints the loaded study.
     void PrintStudy(const CSystemData& data);
+    // The study names of the calls so far, oldest first.
+    static std::vector<CString>& PrintedStudies();
 };

@@ -10,37 +10,30 @@
 //  - drawing the protocol graph, storing the alarm setting, the refill log
 //    and every button and field handler of the pages do nothing, except
 //    "Other Study", which runs the Monitor command;
-//  - "Study Selection", the flow-pattern pop-up and the status legend are
-//    objects with their template number, caption and owning view; their
-//    templates carry no controls; the Monitor command creates the window of
-//    Study Selection and the mouse the legend's;
-//  - the report printer does nothing.
-// Preparing the graph panes' drawing surfaces (GraphPanes.cpp) and the CSV
-// export of a study (StudyCsvExport.cpp) are finished.
+//  - the flow-pattern pop-up and the status legend are objects with their
+//    template number, caption and owning view; their templates carry no
+//    controls; the mouse creates the legend's window;
+//  - the report printer prints nothing: it notes the name of each study it
+//    is given.
+// Preparing the graph panes' drawing surfaces (GraphPanes.cpp), the CSV
+// export of a study (StudyCsvExport.cpp) and Study Selection
+// (StudySelectionDlg.cpp) are finished.
 #include "monitor/MonitorDialogStandIns.h"
 
 #include "platform/gui/App.h"
 #include "app/NuvolexView.h"
+#include "data/SystemData.h"
 
 namespace {
 
 const DialogTemplate kDialog194 = {194, "", WS_POPUP | DS_MODALFRAME | WS_VISIBLE, "MS Sans Serif", 20, 187, 93, {}};
 const DialogTemplate kDialog185 = {185, "", WS_POPUP | WS_VISIBLE | WS_BORDER | DS_SETFONT, "MS Sans Serif", 8, 114,
                                    122, {}};
-const DialogTemplate kDialog138 = {138,
-                                   "Study Selection",
-                                   WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-                                   "MS Sans Serif",
-                                   8,
-                                   241,
-                                   254,
-                                   {}};
 
 } // namespace
 
 CFlowPatternDlg::CFlowPatternDlg(CNUVOLEXView* view) : CDialog(kDialog194, view) {}
 CStatusIndicatorDlg::CStatusIndicatorDlg(CNUVOLEXView* view) : CDialog(kDialog185, view) {}
-CStudySelectionDlg::CStudySelectionDlg(CNUVOLEXView* view) : CDialog(kDialog138, view) {}
 
 void CStatusIndicatorDlg::MoveNearCursor(int x, int y)
 {
@@ -51,7 +44,16 @@ void CStatusIndicatorDlg::MoveNearCursor(int x, int y)
     MoveWindow(right - rect.Width(), bottom - rect.Height(), rect.Width(), rect.Height());
 }
 
-void CReportPrinter::PrintStudy(const CSystemData&) {}
+void CReportPrinter::PrintStudy(const CSystemData& data)
+{
+    PrintedStudies().push_back(data.m_header.m_strStudyName);
+}
+
+std::vector<CString>& CReportPrinter::PrintedStudies()
+{
+    static std::vector<CString> studies;
+    return studies;
+}
 
 namespace {
 

@@ -3,13 +3,15 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/FileIo.h"
 #include "pump/InfusionCalc.h"
 #include "pump/InfusionFormulas.h"
 #include "platform/core/Messages.h"
-#include "monitor/MonitorDialogStandIns.h"
+#include "monitor/StudySelectionDlg.h"
 #include "data/SystemData.h"
 #include "resources/MessageIds.h"
 
@@ -25,18 +27,41 @@ CString Decimal(long long value)
     return CString::Formatted("%lld", value);
 }
 
-// The export's lines, each ended by a line feed until Bytes() turns every
-// line feed into CR LF as a text-mode write stores it.
+// A value cell: a comma and the value as stored. A value holding a comma, a
+// double quote, a carriage return or a line feed is put in double quotes
+// with each inner quote doubled, so it stays one cell in its column.
+CString Cell(const CString& value)
+{
+    const std::string& bytes = value.str();
+    if (bytes.find_first_of(",\"\r\n") == std::string::npos) return "," + value;
+    std::string quoted = ",\"";
+    quoted.reserve(bytes.size() + 4);
+    for (char c : bytes) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return CString(std::move(quoted));
+}
+
+// The export's lines, each ended by CR LF; the bytes of the values are
+// written as stored.
 class CsvLines {
 public:
-    explicit CsvLines(int animalsPerGroup) : m_nAnimals(animalsPerGroup) {}
+    // Room for the lines of `groups` groups is taken at once: a full study
+    // is some megabytes, and growing the text step by step copies it over.
+    CsvLines(int groups, int animalsPerGroup) : m_nAnimals(animalsPerGroup)
+    {
+        m_text.reserve(2048 + static_cast<size_t>(groups) * (1024 + static_cast<size_t>(animalsPerGroup) * 1536));
+    }
 
     void Line(const CString& text = "")
     {
         m_text += text.str();
-        m_text += '\n';
+        m_text += "\r\n";
     }
-    void Row(const CString& caption, const CString& value) { Line(caption + "," + value); }
+    // A caption and one value cell.
+    void Row(const CString& caption, const CString& value) { Line(caption + Cell(value)); }
     // A caption and one cell per animal a = 0 .. animals per group - 1;
     // `cell` gives each cell whole, its leading comma included.
     void AnimalRow(const CString& caption, const std::function<CString(int a)>& cell)
@@ -46,26 +71,12 @@ public:
             line += cell(a);
         Line(line);
     }
-    std::string Bytes() const
-    {
-        std::string bytes;
-        bytes.reserve(m_text.size() + m_text.size() / 16);
-        for (char c : m_text) {
-            if (c == '\n') bytes += '\r';
-            bytes += c;
-        }
-        return bytes;
-    }
+    std::string Bytes() && { return std::move(m_text); }
 
 private:
     int m_nAnimals;
     std::string m_text;
 };
-
-CString Cell(const CString& value)
-{
-    return "," + value;
-}
 
 const CString kEmptyCell = ",";
 
@@ -297,7 +308,7 @@ std::string StudyCsvText(const CSystemData& data)
     // Counts read from a file are held to the record's 50 groups and 50 animals.
     const int groups = std::clamp(h.m_nGroupCount, 0, CSystemData::kGroups);
     const int animals = std::clamp(h.m_nAnimalsPerGroup, 0, CSystemData::kAnimalsPerGroup);
-    CsvLines out(animals);
+    CsvLines out(groups, animals);
     out.Line("Nuvolex Infusion Protocol Setup,,,," + CSystemData::FormatPackedDateTimeLong(CSystemData::PackedNow()));
     out.Line("File Version 0.52A");
     out.Line();
@@ -326,7 +337,7 @@ std::string StudyCsvText(const CSystemData& data)
     out.Row("Remark", h.m_strRemark);
     for (int g = 0; g < groups; ++g)
         GroupBlock(data, out, g, animals).Write();
-    return out.Bytes();
+    return std::move(out).Bytes();
 }
 
 CString CStudySelectionDlg::WidenYear(const CString& cell)

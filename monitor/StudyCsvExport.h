@@ -5,7 +5,9 @@
 //
 // The text is single-byte, one line per row, every line ended by CR LF.
 // A row is a caption followed by its cells, each cell a comma and the value
-// as stored: nothing is quoted, so a text holding a comma adds a column.
+// as stored. A value that holds a comma, a double quote, a carriage return
+// or a line feed is written in double quotes with each inner quote doubled,
+// so every row keeps one cell per column; captions are never quoted.
 // Nothing in the system reads the file back.
 #pragma once
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/DialogSupport.h"
-#include "monitor/MonitorDialogStandIns.h"
+#include "monitor/StudySelectionDlg.h"
 #include "app/NuvolexView.h"
 #include "data/SystemData.h"
 

@@ -948,6 +948,11 @@ BOOL CListBox::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id)
     QObject::connect(list, &QListWidget::currentRowChanged, [this](int) {
         if (!m_bByCode && (m_dwStyle & LBS_NOTIFY)) NotifyParent(this, LBN_SELCHANGE);
     });
+    // The double-click reaches the list through its viewport: a handler that
+    // ends the dialog leaves the list's widget until the click is over.
+    QObject::connect(list, &QListWidget::itemDoubleClicked, [this, list](QListWidgetItem*) {
+        if (m_dwStyle & LBS_NOTIFY) pf::NotifyDuringEvent(list, [this] { NotifyParent(this, LBN_DBLCLK); });
+    });
     return TRUE;
 }
 
@@ -1047,6 +1052,19 @@ int CListBox::FindStringExact(int startAfter, const char* text) const
     for (int k = 1; k <= n; ++k) {
         const int i = (startAfter + k + n) % n;
         if (CompareNoCase(list->item(i)->text(), t) == 0) return i;
+    }
+    return LB_ERR;
+}
+
+int CListBox::FindString(int startAfter, const char* text) const
+{
+    auto* list = qobject_cast<QListWidget*>(m_pWidget);
+    if (!list) return LB_ERR;
+    const QString t = ToQt(text);
+    const int n = list->count();
+    for (int k = 1; k <= n; ++k) {
+        const int i = (startAfter + k + n) % n;
+        if (list->item(i)->text().startsWith(t, Qt::CaseInsensitive)) return i;
     }
     return LB_ERR;
 }

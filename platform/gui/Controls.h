@@ -3,7 +3,8 @@
 //
 // Rectangles are (left, top, right, bottom) in the parent's client pixels.
 // Notifications go to the parent as WM_COMMAND (BN_CLICKED, EN_KILLFOCUS,
-// CBN_SELCHANGE, STN_CLICKED, ...) or WM_VSCROLL/WM_HSCROLL.
+// CBN_SELCHANGE, STN_CLICKED, ...) or WM_VSCROLL/WM_HSCROLL. A list box with
+// LBS_NOTIFY reports LBN_SELCHANGE and LBN_DBLCLK (a double-click on a line).
 #pragma once
 
 #include "platform/gui/Gdi.h"
@@ -164,6 +165,9 @@ public:
     void GetText(int index, CString& text) const;
     int GetTextLen(int index) const;
     int FindStringExact(int startAfter, const char* text) const;
+    // The first line after `startAfter` (-1: from the top, wrapping round)
+    // that begins with `text`, case-insensitively; LB_ERR when none does.
+    int FindString(int startAfter, const char* text) const;
 
 protected:
     void HostPaint(QPaintEvent* event) override;

@@ -452,6 +452,20 @@ void DDX_Radio(CDataExchange* dx, int firstId, int& value)
     }
 }
 
+void DDX_LBString(CDataExchange* dx, int id, CString& value)
+{
+    auto* list = ExchangeControlOf<CListBox>(dx, id, "string exchange with a control that is no list box");
+    if (dx->m_bSaveAndValidate) {
+        value = CString();
+        const int line = list->GetCurSel();
+        if (line != LB_ERR) list->GetText(line, value);
+        return;
+    }
+    if (value.IsEmpty()) return;
+    const int line = list->FindString(-1, value);
+    if (line != LB_ERR) list->SetCurSel(line);
+}
+
 void DDX_CBIndex(CDataExchange* dx, int id, int& value)
 {
     auto* combo = ExchangeControlOf<CComboBox>(dx, id, "index exchange with a control that is no combo box");

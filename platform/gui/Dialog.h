@@ -89,6 +89,11 @@ void DDX_Check(CDataExchange* dx, int id, int& value);
 // Index of the checked radio button of the group that starts at firstId
 // (the radio buttons up to the next WS_GROUP); -1 when none is checked.
 void DDX_Radio(CDataExchange* dx, int firstId, int& value);
+// Text of a list box's selected line ("" for none). Setting it selects the
+// first line that begins with the text, case-insensitively (no
+// LBN_SELCHANGE); an empty text or one no line begins with leaves the
+// selection as it is.
+void DDX_LBString(CDataExchange* dx, int id, CString& value);
 // Selected index of a combo box; setting it sends no CBN_SELCHANGE.
 void DDX_CBIndex(CDataExchange* dx, int id, int& value);
 

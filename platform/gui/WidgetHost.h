@@ -2,6 +2,8 @@
 // include this header.
 #pragma once
 
+#include <functional>
+
 #include <QEvent>
 #include <QFont>
 #include <QKeyEvent>
@@ -29,6 +31,10 @@ void DispatchHostPaint(WidgetHostBase* host, QPaintEvent* event);
 void ReleaseOwner(WidgetHostBase* host);
 // Whether the widget (or one of its descendants) is handling an event now.
 bool IsInEvent(const QWidget* widget);
+// Runs `notify` as part of an event the widget is handling outside its own
+// event() (a scroll area's viewport): a window destroyed by `notify` keeps
+// the widget until the event is over.
+void NotifyDuringEvent(const QWidget* widget, const std::function<void()>& notify);
 
 template <class Base> class HostWidget : public Base, public WidgetHostBase {
 public:

@@ -123,6 +123,13 @@ void ReleaseOwner(WidgetHostBase* host)
     host->owner = nullptr;
 }
 
+void NotifyDuringEvent(const QWidget* widget, const std::function<void()>& notify)
+{
+    g_inEvent.push_back(widget);
+    notify();
+    g_inEvent.pop_back();
+}
+
 bool IsInEvent(const QWidget* widget)
 {
     return std::any_of(g_inEvent.begin(), g_inEvent.end(),

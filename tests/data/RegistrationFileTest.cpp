@@ -2,8 +2,10 @@
 // the current one, checked against fixture files built from the layout alone.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "data/Archive.h"
@@ -93,6 +95,7 @@ TEST_P(RegistrationFileVersions, ReadsEachFieldOfItsLayout)
     f.slot(4).name = "last slot of old files";
     f.study(1).file = "/lab/study-one.nvf";
     f.study(99).groupId(11) = "G12 of the last study";
+    f.at(247) = 42; // a study count within the list's 100 entries
     f.systemEntry(11) = 5;
     folder.Put("micropump.sys", f.bytes());
     data->ResetToDefaults();
@@ -136,6 +139,24 @@ INSTANTIATE_TEST_SUITE_P(AllAccepted, RegistrationFileVersions, ::testing::Value
                                  if (c == '.') c = '_';
                              return name;
                          });
+
+// A study count outside 0..100 from a damaged file is held to the list's
+// 100 entries, so no list is read past its end.
+TEST_F(RegistrationFile, StudyCountIsHeldToTheListsSize)
+{
+    const std::pair<int32_t, int32_t> cases[] = {{101, 100}, {-1, 0}, {100, 100}, {0, 0}, {INT32_MAX, 100}};
+    for (const char* version : {"File Version 0.35A", "File Version 0.22"}) {
+        for (const auto& [stored, read] : cases) {
+            SysFixture f(version);
+            f.at(247) = stored;
+            folder.Put("micropump.sys", f.bytes());
+            data->ResetToDefaults();
+            doc.LoadSystemFiles(*data);
+            EXPECT_EQ(data->m_registration.m_nStudyCount, read) << version << ": " << stored;
+        }
+    }
+    EXPECT_TRUE(messages.ids.empty());
+}
 
 TEST(SysFixtureTest, StringCountsOfEachVersion)
 {
@@ -315,7 +336,8 @@ TEST_F(RegistrationFile, WrittenFileEqualsTheFixtureOfTheCurrentVersion)
 {
     SysFixture f("File Version 0.35A");
     f.fillPattern();
-    f.at(7) = ""; // passwords are written as hashes; none here
+    f.at(247) = 42; // a study count within the list's 100 entries (others are held to it)
+    f.at(7) = "";   // passwords are written as hashes; none here
     for (int i = 0; i < 10; ++i)
         f.slot(i).password = "";
     folder.Put("micropump.sys", f.bytes());

@@ -13,6 +13,7 @@
 #include "tests/gui/driver/GuiDriver.h"
 #include "resources/gui/Menus.h"
 #include "monitor/MonitorDialogStandIns.h"
+#include "monitor/StudySelectionDlg.h"
 #include "data/NuvolexDoc.h"
 #include "app/NuvolexView.h"
 #include "monitor/StudyCsvExport.h"

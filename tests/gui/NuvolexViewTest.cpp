@@ -15,6 +15,7 @@
 #include "modes/InstantModeDlg.h"
 #include "modes/PostRecoveryDlg.h"
 #include "monitor/MonitorDialogStandIns.h"
+#include "monitor/StudySelectionDlg.h"
 #include "data/NuvolexDoc.h"
 #include "app/NuvolexView.h"
 #include "operations/PumpDialogStandIns.h"

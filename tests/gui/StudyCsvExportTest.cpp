@@ -2,6 +2,8 @@
 // the edges of its blocks, and the write of the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,8 +13,9 @@
 #include "platform/core/Clock.h"
 #include "platform/core/FileIo.h"
 #include "tests/gui/driver/GuiDriver.h"
-#include "monitor/MonitorDialogStandIns.h"
+#include "monitor/StudySelectionDlg.h"
 #include "monitor/StudyCsvExport.h"
+#include "data/NuvolexDoc.h"
 #include "data/SystemData.h"
 #include "tests/support/TestEnvironment.h"
 #include "resources/MessageIds.h"
@@ -185,13 +188,13 @@ TEST_F(StudyCsvExportTest, WritesTheWholeStudyLineByLine)
         "Number of Groups,2\r\n"
         "Number of Animals,2\r\n"
         "Total Number of Animals,4\r\n"
-        "Remark,Remark, with comma\r\n"
+        "Remark,\"Remark, with comma\"\r\n"
         "\r\n"
         "\r\n"
         "Group Number / ID,G1\r\n"
         "Flow Rate Mode,Variable\r\n"
         "Infusion Mode,RCV\r\n"
-        "Remark(G),say \"hi\"\r\n"
+        "Remark(G),\"say \"\"hi\"\"\"\r\n"
         "Animal ID,R1,\r\n"
         "Weight(g),250,300\r\n"
         "Sex,M,F\r\n"
@@ -236,7 +239,7 @@ TEST_F(StudyCsvExportTest, WritesTheWholeStudyLineByLine)
         "Flow Rate Mode,Constant\r\n"
         "Infusion Mode,Instant\r\n"
         "Remark(G),\r\n"
-        "Animal ID,M,1,M2\r\n"
+        "Animal ID,\"M,1\",M2\r\n"
         "Weight(g),300,300\r\n"
         "Sex,-,-\r\n"
         "Pump ID,#######,#######\r\n"
@@ -305,8 +308,8 @@ TEST_F(StudyCsvExportTest, EdgesOfTheBlocks)
              d.m_animals[CSystemData::AnimalIndex(1, 0)].m_strAnimalId = "";
          },
          "Group Number / ID,\r\nFlow Rate Mode,Constant\r\nInfusion Mode,Instant\r\nRemark(G),\r\nAnimal ID,,M2\r\n"},
-        {"a line break in a text is written as a line end",
-         [](CSystemData& d) { d.m_header.m_strRemark = "two\nlines"; }, "Remark,two\r\nlines\r\n\r\n\r\n"},
+        {"a line break in a text stays in its quoted cell as stored",
+         [](CSystemData& d) { d.m_header.m_strRemark = "two\nlines"; }, "Remark,\"two\nlines\"\r\n\r\n\r\n"},
         {"an overdrawn reservoir shows 0", [](CSystemData& d) { d.m_pumpSettings[0].m_nInitialVolume = 100; },
          "Scheduled Refill\r\nRemaining Volume(ul),0,200\r\n"},
         {"the latest exchange uses the column animal's own dead volume and flushing rate",
@@ -320,8 +323,8 @@ TEST_F(StudyCsvExportTest, EdgesOfTheBlocks)
              d.m_header.m_nGroupCount = 1;
              d.m_header.m_nAnimalsPerGroup = -3;
          },
-         "Number of Animals,-3\r\nTotal Number of Animals,4\r\nRemark,Remark, with comma\r\n\r\n\r\n"
-         "Group Number / ID,G1\r\nFlow Rate Mode,Variable\r\nInfusion Mode,RCV\r\nRemark(G),say \"hi\"\r\n"
+         "Number of Animals,-3\r\nTotal Number of Animals,4\r\nRemark,\"Remark, with comma\"\r\n\r\n\r\n"
+         "Group Number / ID,G1\r\nFlow Rate Mode,Variable\r\nInfusion Mode,RCV\r\nRemark(G),\"say \"\"hi\"\"\"\r\n"
          "Animal ID\r\nWeight(g)\r\n"},
     };
     for (const Case& c : cases) {
@@ -347,6 +350,148 @@ TEST_F(StudyCsvExportTest, CountsBeyondTheRecordAreHeldToIt)
     EXPECT_EQ(count("Group Number / ID,"), 50);
     EXPECT_EQ(count("Refill Remark,"), 30 + 2);
     EXPECT_NE(text.find("\r\nAnimal ID,R1" + std::string(49, ',') + "\r\n"), std::string::npos);
+}
+
+// The records of a CSV text read as RFC 4180: records end with CR LF; a
+// field that begins with a double quote runs to the closing quote and may
+// hold commas, CR, LF and doubled quotes.
+std::vector<std::vector<std::string>> ParseRfc4180(const std::string& text)
+{
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> record(1);
+    bool quoted = false, wasQuoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        std::string& field = record.back();
+        if (quoted) {
+            if (c != '"')
+                field += c;
+            else if (i + 1 < text.size() && text[i + 1] == '"')
+                field += text[++i];
+            else
+                quoted = false;
+        } else if (c == '"' && field.empty() && !wasQuoted) {
+            quoted = wasQuoted = true;
+        } else if (c == ',') {
+            record.emplace_back();
+            wasQuoted = false;
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+            records.push_back(std::move(record));
+            record.assign(1, std::string());
+            wasQuoted = false;
+        } else {
+            field += c;
+        }
+    }
+    EXPECT_FALSE(quoted) << "a quoted field runs to the end of the text";
+    return records;
+}
+
+// A value with a comma, a quote, a CR or a LF stays one cell of its row:
+// quoted, inner quotes doubled, the bytes as stored.
+TEST_F(StudyCsvExportTest, TextsWithCommasQuotesAndLineBreaksAreQuotedCells)
+{
+    struct Field {
+        const char* caption;
+        size_t cells; // the caption included
+        std::function<void(CSystemData&, const std::string&)> set;
+    };
+    const Field fields[] = {
+        {"Study Name", 2, [](CSystemData& d, const std::string& v) { d.m_header.m_strStudyName = v; }},
+        {"Remark(G)", 2, [](CSystemData& d, const std::string& v) { d.m_groups[0].m_strGroupRemark = v; }},
+        {"Remark", 3, [](CSystemData& d, const std::string& v) { d.m_animals[0].m_strUploadRemark = v; }},
+        {"Refill Remark", 3,
+         [](CSystemData& d, const std::string& v) {
+             d.m_animals[CSystemData::AnimalIndex(1, 0)].m_strRefillLogRemark[0] = v;
+         }},
+    };
+    const std::pair<const char*, const char*> values[] = {
+        {"a,b", "\"a,b\""}, {"say \"x\"", "\"say \"\"x\"\"\""}, {"a\rb", "\"a\rb\""}, {"a\nb", "\"a\nb\""}};
+    for (const Field& f : fields) {
+        for (const auto& [value, written] : values) {
+            SCOPED_TRACE(testing::Message() << f.caption << ": " << testing::PrintToString(std::string(value)));
+            Record study = SmallStudy();
+            f.set(*study, value);
+            const std::string text = StudyCsvText(*study);
+            EXPECT_NE(text.find("\r\n" + std::string(f.caption) + "," + written), std::string::npos);
+            const auto records = ParseRfc4180(text);
+            bool found = false;
+            for (const auto& record : records) {
+                if (record.front() != f.caption || std::find(record.begin(), record.end(), value) == record.end())
+                    continue;
+                found = true;
+                EXPECT_EQ(record.size(), f.cells);
+            }
+            EXPECT_TRUE(found);
+            // Every row of the parsed file has as many cells as the plain study's.
+            EXPECT_EQ(records.size(), ParseRfc4180(StudyCsvText(*SmallStudy())).size());
+        }
+    }
+
+    // Plain texts, the age's dash and texts with other marks stay as they are.
+    Record study = SmallStudy();
+    study->m_header.m_strRemark = "plain remark; no 'marks' = -1";
+    study->m_header.m_nAnimalAge = 65365;
+    const std::string text = StudyCsvText(*study);
+    EXPECT_NE(text.find("\r\nRemark,plain remark; no 'marks' = -1\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nAnimal Age(Week(s)),-\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nRemark,done,\r\n"), std::string::npos);
+}
+
+// Golden files: a study saved as a parameter file and read back through the
+// data layer, as Study Selection exports it, against the file kept in
+// tests/gui/golden. The first line's time stamp is left out of the
+// comparison. NUVOLEX_WRITE_GOLDEN=1 writes the files anew for review.
+class StudyCsvGoldenTest : public StudyCsvExportTest {
+protected:
+    void ExpectGolden(const CSystemData& study, const std::string& name)
+    {
+        const std::string path = folder.Root() + "/study.nvf";
+        ASSERT_TRUE(CNUVOLEXDoc().SaveRecordToFile(CString(path), study));
+        auto loaded = std::make_unique<CSystemData>();
+        loaded->ResetToDefaults();
+        loaded->m_registration = study.m_registration;
+        ASSERT_TRUE(CNUVOLEXDoc().LoadRecordFromFile(CString(path), *loaded));
+        const std::string text = StudyCsvText(*loaded);
+        const std::string golden = std::string(NUVOLEX_GOLDEN_DIR) + "/" + name;
+        if (std::getenv("NUVOLEX_WRITE_GOLDEN"))
+            fileio::WriteAllAtomic(golden, std::vector<uint8_t>(text.begin(), text.end()));
+        const std::vector<uint8_t> kept = fileio::ReadAll(golden);
+        const std::string expected(kept.begin(), kept.end());
+        auto afterStamp = [](const std::string& t) { return t.substr(std::min(t.size(), t.find("\r\n"))); };
+        ASSERT_EQ(expected.rfind("Nuvolex Infusion Protocol Setup,,,,", 0), 0u) << golden;
+        EXPECT_EQ(afterStamp(text), afterStamp(expected)) << name;
+    }
+};
+
+TEST_F(StudyCsvGoldenTest, AResetDataSet)
+{
+    Record study = std::make_unique<CSystemData>();
+    study->ResetToDefaults();
+    ExpectGolden(*study, "reset.csv");
+}
+
+TEST_F(StudyCsvGoldenTest, AConstantInstantStudy)
+{
+    Record study = SmallStudy();
+    study->m_header.m_nGroupCount = 1;
+    study->m_groups[0] = study->m_groups[1];
+    for (int a = 0; a < 2; ++a) {
+        study->m_animals[a] = study->m_animals[CSystemData::AnimalIndex(1, a)];
+        study->m_pumpSettings[a] = study->m_pumpSettings[CSystemData::AnimalIndex(1, a)];
+    }
+    study->m_header.m_strRemark = "plain";
+    ExpectGolden(*study, "constant-instant.csv");
+}
+
+TEST_F(StudyCsvGoldenTest, AVariableRcvStudyWithAnUpload)
+{
+    Record study = SmallStudy();
+    study->m_header.m_nGroupCount = 1;
+    study->m_header.m_strRemark = "plain";
+    study->m_groups[0].m_strGroupRemark = "first group";
+    ExpectGolden(*study, "variable-rcv.csv");
 }
 
 TEST(StudyCsvWidenYearTest, OnlyACommaAndATwoDigitYearGrow)

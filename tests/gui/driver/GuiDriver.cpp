@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QUrl>
@@ -381,6 +382,29 @@ void Ui::Select(UINT comboId, int index)
     }
     c->SetFocus();
     combo->setCurrentIndex(index);
+}
+
+void Ui::ClickLine(UINT listId, int line, bool doubleClick)
+{
+    CWnd* c = Find(listId);
+    auto* list = c ? qobject_cast<QListWidget*>(c->GetWidget()) : nullptr;
+    if (!list || line < 0 || line >= list->count()) {
+        ADD_FAILURE() << "control " << listId << " is no list box with a line " << line;
+        return;
+    }
+    list->scrollToItem(list->item(line));
+    QWidget* viewport = list->viewport();
+    QWidget* top = viewport->window();
+    QWindow* handle = top->windowHandle();
+    if (!handle) {
+        ADD_FAILURE() << "the window of the list is not on screen";
+        return;
+    }
+    const QPoint pos = viewport->mapTo(top, list->visualItemRect(list->item(line)).center());
+    if (doubleClick)
+        QTest::mouseDClick(handle, Qt::LeftButton, Qt::NoModifier, pos);
+    else
+        QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, pos);
 }
 
 void Ui::Close()

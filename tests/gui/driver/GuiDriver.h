@@ -95,6 +95,9 @@ public:
     void Escape() { Key(Qt::Key_Escape); }
     // Chooses a combo-box entry as a user does (CBN_SELCHANGE follows).
     void Select(UINT comboId, int index);
+    // A click, or a double-click, on line `line` of a list box as a user
+    // makes it (the line is scrolled into view first).
+    void ClickLine(UINT listId, int line, bool doubleClick = false);
     // A close request from the window manager.
     void Close();
 
