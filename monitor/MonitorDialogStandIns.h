@@ -36,10 +36,3 @@ public:
     // ",yy/..." made four digits ",20yy/..."; any other cell unchanged.
     static CString WidenYear(const CString& cell);
 };
-
-// The study report (STAND-IN: prints nothing yet).
-class CReportPrinter {
-public:
-    // Shows the print dialog and prints the loaded study.
-    void PrintStudy(const CSystemData& data);
-};

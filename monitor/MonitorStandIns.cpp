@@ -14,7 +14,6 @@
 //    objects with their template number, caption and owning view; their
 //    templates carry no controls; the Monitor command creates the window of
 //    Study Selection and the mouse the legend's;
-//  - the report printer does nothing.
 // Preparing the graph panes' drawing surfaces (GraphPanes.cpp) and the CSV
 // export of a study (StudyCsvExport.cpp) are finished.
 #include "monitor/MonitorDialogStandIns.h"
@@ -50,8 +49,6 @@ void CStatusIndicatorDlg::MoveNearCursor(int x, int y)
     const int bottom = y + (GetSystemMetrics(SM_CYSCREEN) - 707) / 2;
     MoveWindow(right - rect.Width(), bottom - rect.Height(), rect.Width(), rect.Height());
 }
-
-void CReportPrinter::PrintStudy(const CSystemData&) {}
 
 namespace {
 
