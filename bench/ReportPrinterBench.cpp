@@ -69,6 +69,8 @@ void BM_DrawFullStudy(benchmark::State& state)
 {
     const std::unique_ptr<CSystemData> study = FullStudy();
     pf::test::RecordingPrintTarget target(4760, 6814);
+    // One run beforehand, so that the runs measured reuse the recorder's storage.
+    CReportPrinter().PrintStudyOn(target, *study);
     for (auto _ : state) {
         target.Clear();
         CReportPrinter printer;
