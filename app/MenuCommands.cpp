@@ -9,6 +9,7 @@
 #include "app/FactorySetupDlg.h"
 #include "platform/gui/FileDialog.h"
 #include "monitor/MonitorDialogStandIns.h"
+#include "monitor/ReportPrinter.h"
 #include "monitor/StudySelectionDlg.h"
 #include "app/NuvolexView.h"
 #include "app/OperatorRegistrationDlg.h"

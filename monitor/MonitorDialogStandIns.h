@@ -24,14 +24,3 @@ public:
     // pointer at (x, y) in the view's client pixels.
     void MoveNearCursor(int x, int y);
 };
-
-// The study report (STAND-IN: prints nothing yet). Each call is noted with
-// the name of the study it was given, so the ways to the printer can be
-// checked until the report is built.
-class CReportPrinter {
-public:
-    // Shows the print dialog and prints the loaded study.
-    void PrintStudy(const CSystemData& data);
-    // The study names of the calls so far, oldest first.
-    static std::vector<CString>& PrintedStudies();
-};

@@ -12,12 +12,11 @@
 //    "Other Study", which runs the Monitor command;
 //  - the flow-pattern pop-up and the status legend are objects with their
 //    template number, caption and owning view; their templates carry no
-//    controls; the mouse creates the legend's window;
-//  - the report printer prints nothing: it notes the name of each study it
-//    is given.
+//    controls; the mouse creates the legend's window.
 // Preparing the graph panes' drawing surfaces (GraphPanes.cpp), the CSV
-// export of a study (StudyCsvExport.cpp) and Study Selection
-// (StudySelectionDlg.cpp) are finished.
+// export of a study (StudyCsvExport.cpp), Study Selection
+// (StudySelectionDlg.cpp) and the report printer (ReportPrinter.cpp) are
+// finished.
 #include "monitor/MonitorDialogStandIns.h"
 
 #include "platform/gui/App.h"
@@ -42,17 +41,6 @@ void CStatusIndicatorDlg::MoveNearCursor(int x, int y)
     const int right = x + (GetSystemMetrics(SM_CXSCREEN) - 960) / 2;
     const int bottom = y + (GetSystemMetrics(SM_CYSCREEN) - 707) / 2;
     MoveWindow(right - rect.Width(), bottom - rect.Height(), rect.Width(), rect.Height());
-}
-
-void CReportPrinter::PrintStudy(const CSystemData& data)
-{
-    PrintedStudies().push_back(data.m_header.m_strStudyName);
-}
-
-std::vector<CString>& CReportPrinter::PrintedStudies()
-{
-    static std::vector<CString> studies;
-    return studies;
 }
 
 namespace {

@@ -12,7 +12,7 @@
 #include "data/NuvolexDoc.h"
 #include "data/ProtocolFile.h"
 #include "data/SystemData.h"
-#include "monitor/MonitorDialogStandIns.h"
+#include "monitor/ReportPrinter.h"
 #include "platform/core/Messages.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/FileDialog.h"

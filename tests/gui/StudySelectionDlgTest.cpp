@@ -81,7 +81,6 @@ protected:
     {
         UserFilesTest::SetUp();
         clock_seam::SetNowForTest(1367884800 + 9 * 3600); // 2013/05/07 09:00
-        CReportPrinter::PrintedStudies().clear();
         host.Create("main", WS_VISIBLE, CRect(0, 0, 950, 640), nullptr, 0);
     }
     void TearDown() override
@@ -282,8 +281,7 @@ TEST_F(StudySelectionDlgTest, AnEmptyListAnswersEveryButtonButCancelWithAChoice)
         ui.Click(button);
         EXPECT_TRUE(IsOpen()) << button;
     }
-    EXPECT_TRUE(results.empty());
-    EXPECT_TRUE(CReportPrinter::PrintedStudies().empty());
+    EXPECT_TRUE(results.empty()); // and no print dialog came up
 }
 
 // A full list of 100 studies, each with 50 group IDs of its own.
@@ -410,7 +408,6 @@ TEST_F(StudySelectionDlgTest, PrintAndExportStopWhenTheStudyCannotBeRead)
             EXPECT_TRUE(IsOpen());
         }
     }
-    EXPECT_TRUE(CReportPrinter::PrintedStudies().empty());
     EXPECT_FALSE(fileio::FileExists(folder.Root() + "/Deleted.csv"));
 }
 
@@ -423,8 +420,10 @@ TEST_F(StudySelectionDlgTest, PrintHandsTheLoadedStudyToTheReportAndStaysOpen)
     ui.Click(kPrint); // an empty path: nothing
     ui.Select(kCombo, 3);
     ui.ClickLine(kList, 0);
+    const std::string pdf = folder.Root() + "/rats.pdf";
+    pf::test::ExpectPrintDialog(pdf);
     ui.Click(kPrint);
-    EXPECT_EQ(CReportPrinter::PrintedStudies(), std::vector<CString>{"Rats"});
+    EXPECT_GT(fileio::FileLength(pdf), 0);
     EXPECT_TRUE(IsOpen());
     EXPECT_TRUE(results.empty());
 }
