@@ -284,7 +284,10 @@ void CNUVOLEXView::OnStartUsbConfiguration()
 
 void CNUVOLEXView::OnIoUsbSetup()
 {
-    // The USB status probe leaves the port alone meanwhile.
+    // The USB status probe leaves the port alone meanwhile. A probe still
+    // waiting for its reply is ended first: it holds the port open, and the
+    // dialog's search would find the port taken.
+    EndWaitingProbe();
     m_bCommInProgress = 1;
     CUsbConfigDlg configuration(this);
     configuration.m_bAutoStart = 0;

@@ -289,6 +289,19 @@ public:
     void AdvanceAfterDownload();
     void ProcessUploadResult();
 
+    // ---- USB status probe (operations/ViewTimer.cpp) ----------------------------
+    // The branches of timers 10 (start a probe), 11 (poll its reply) and 12 (give it up).
+    void ProbeTick(CPumpComm& link);
+    void ProbePollTick(CPumpComm& link);
+    void ProbeEndTick(CPumpComm& link);
+    // Kills timers 11 and 12; the link is no longer quiet, no probe waits.
+    void StopProbeTimers();
+    // Ends a probe that still waits for its reply, as its give-up does,
+    // but leaves status pane 1 as it is; nothing when no probe waits.
+    void EndWaitingProbe();
+    // Status pane 1: "USB COM : OK" with the OK icon, or "USB COM : Problem" with the problem icon.
+    void ShowUsbState(bool ok);
+
     // ---- Status Manager pages and the protocol graph (monitor/) -------------
     void BuildStatusListPage();
     void BuildStatusGraphPage();

@@ -1,16 +1,17 @@
 // STAND-INS of the pump operations of the main view.
 //
 // Until the pump sequences are built:
-//  - the view's timer handler, the three pump buttons ("Program Pump",
-//    "Upload", "Activate") and the steps after a completed download or
-//    upload do nothing;
+//  - the three pump buttons ("Program Pump", "Upload", "Activate") and the
+//    steps after a completed download or upload do nothing;
 //  - the dialog-result handler (DialogResult.cpp) handles only the view's
 //    start-up file (3003) and "Study Selection" (138); the rows of the
 //    set-up and calibration chains (140 to 146, 194, 195) do nothing;
-//  - the transfer progress window and the three pump dialogs are objects
-//    with their template number, caption and owning view; their templates
-//    carry no controls, and nothing creates their windows so far.
-// Copying the link state in and out (LinkState.cpp) is finished.
+//  - the three pump dialogs are objects with their template number,
+//    caption and owning view; their templates carry no controls, and
+//    nothing creates their windows so far.
+// Copying the link state in and out (LinkState.cpp), the view's timer
+// handler with the USB status probe (ViewTimer.cpp) and the transfer
+// progress window (TransferProgressDlg.cpp) are finished.
 #include "app/NuvolexView.h"
 #include "operations/PumpDialogStandIns.h"
 
@@ -18,19 +19,16 @@ namespace {
 
 constexpr DWORD kFramed = DS_MODALFRAME | WS_CAPTION | WS_SYSMENU;
 
-const DialogTemplate kDialog139 = {139, "Downloading Infusion Protocol", kFramed, "MS Sans Serif", 8, 200, 100, {}};
 const DialogTemplate kDialog141 = {141, "Perform Pump Calibration", kFramed, "MS Sans Serif", 8, 200, 100, {}};
 const DialogTemplate kDialog142 = {142, "Pump Recognition", kFramed, "MS Sans Serif", 8, 200, 100, {}};
 const DialogTemplate kDialog140 = {140, "Calibration of Pump flux", kFramed, "MS Sans Serif", 8, 200, 100, {}};
 
 } // namespace
 
-CTransferProgressDlg::CTransferProgressDlg(CNUVOLEXView* view) : CDialog(kDialog139, view) {}
 CPumpCalibrationDlg::CPumpCalibrationDlg(CNUVOLEXView* view) : CDialog(kDialog141, view) {}
 CPumpRecognitionDlg::CPumpRecognitionDlg(CNUVOLEXView* view) : CDialog(kDialog142, view) {}
 CFluxCalibrationDlg::CFluxCalibrationDlg(CNUVOLEXView* view) : CDialog(kDialog140, view) {}
 
-void CNUVOLEXView::OnTimer(UINT_PTR) {}
 void CNUVOLEXView::OnDownload() {}
 void CNUVOLEXView::OnUpload() {}
 void CNUVOLEXView::OnActivatePump() {}

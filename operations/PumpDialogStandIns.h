@@ -1,17 +1,13 @@
-// The main view's pump dialogs and transfer progress window as far as the
-// view needs them so far: each is built with its owning view and has no
-// window until it is created. These are STAND-INS; see
-// OperationsStandIns.cpp.
+// The main view's pump dialogs as far as the view needs them so far: each
+// is built with its owning view and has no window until it is created.
+// These are STAND-INS; see OperationsStandIns.cpp. The transfer progress
+// window is finished (operations/TransferProgressDlg.h).
 #pragma once
 
 #include "platform/gui/Dialog.h"
+#include "operations/TransferProgressDlg.h"
 
 class CNUVOLEXView;
-
-class CTransferProgressDlg : public CDialog {
-public:
-    explicit CTransferProgressDlg(CNUVOLEXView* view);
-};
 
 class CPumpCalibrationDlg : public CDialog {
 public:

@@ -192,6 +192,57 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"PumpBehindATooSlowPortIsSkipped", {{2, Device::Pump}}, 0, -1, true}),
     [](const auto& info) { return info.param.name; });
 
+// The maximum rate is a property of each port: a device behind a port that
+// reports 19200 baud is not taken, and the search goes on to the next.
+TEST_F(UsbConfigDlgTest, APortReportingAtMost19200IsSkippedEvenWhenADeviceAnswersThere)
+{
+    Publish({{1, Device::Pump}, {2, Device::Pump}});
+    testsupport::FaultyPorts ports;
+    ports.SetPortFaults("COM2", {.maxBaud = serial::BAUD_19200});
+    CUsbConfigDlg dlg(nullptr, ports);
+    dlg.m_bAutoStart = 1;
+    ExpectMessageBox(msg::kAskSearchPort, IDOK);
+    ExpectDialog(134, [&](Ui&) {
+        EXPECT_EQ(dlg.m_nCandidate, 2); // COM2 refused at its opening, COM3 probed
+        ASSERT_TRUE(sims[1]->WaitForFrames(1, std::chrono::seconds(2)));
+        ASSERT_TRUE(sims[1]->WaitForQueuedInput(2, std::chrono::seconds(2)));
+        AdvanceTimers(100);
+    });
+
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(linkdata::StoredComPort(), 2);
+    EXPECT_EQ(FramesSeen(), (std::vector<size_t>{0, 1}));
+}
+
+// A silent device costs ten polls (one second), a wrong answer only the
+// poll that reads it; neither waits for the per-port time-out.
+TEST_F(UsbConfigDlgTest, ASilentDeviceIsLeftAfterTenPollsAndAWrongReplyAtOnce)
+{
+    Publish({{0, Device::Silent}, {1, Device::WrongReply}, {2, Device::Pump}});
+    CUsbConfigDlg dlg;
+    dlg.m_bAutoStart = 1;
+    ExpectMessageBox(msg::kAskSearchPort, IDOK);
+    ExpectDialog(134, [&](Ui&) {
+        ASSERT_EQ(dlg.m_nCandidate, 0);
+        ASSERT_TRUE(sims[0]->WaitForFrames(1, std::chrono::seconds(2)));
+        AdvanceTimers(900);
+        EXPECT_EQ(dlg.m_nCandidate, 0); // nine empty polls
+        AdvanceTimers(100);
+        ASSERT_EQ(dlg.m_nCandidate, 1); // the tenth gives the port up
+        ASSERT_TRUE(sims[1]->WaitForFrames(1, std::chrono::seconds(2)));
+        ASSERT_TRUE(sims[1]->WaitForQueuedInput(2, std::chrono::seconds(2)));
+        AdvanceTimers(100);
+        ASSERT_EQ(dlg.m_nCandidate, 2); // the wrong first byte, read at the first poll
+        ASSERT_TRUE(sims[2]->WaitForFrames(1, std::chrono::seconds(2)));
+        ASSERT_TRUE(sims[2]->WaitForQueuedInput(2, std::chrono::seconds(2)));
+        AdvanceTimers(100);
+    });
+
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(linkdata::StoredComPort(), 2);
+    EXPECT_EQ(FramesSeen(), (std::vector<size_t>{1, 1, 1}));
+}
+
 // Without a port folder the COM names are the system's serial devices by
 // their stable names: the search finds the pump link there with no set-up.
 TEST_F(UsbConfigDlgTest, DetectionFindsThePumpAmongTheByIdDevicesWithoutAPortFolder)

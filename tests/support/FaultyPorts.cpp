@@ -43,7 +43,8 @@ std::unique_ptr<serial::Port> FaultyPorts::Open(const std::string& name)
 {
     std::unique_ptr<serial::Port> port = m_ports.Open(name);
     if (!port) return nullptr;
-    return std::make_unique<FaultyPort>(std::move(port), m_faults);
+    const auto own = m_portFaults.find(name);
+    return std::make_unique<FaultyPort>(std::move(port), own != m_portFaults.end() ? own->second : m_faults);
 }
 
 serial::Handle FaultyPorts::NativeHandle(serial::Port* port)
