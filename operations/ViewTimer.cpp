@@ -42,7 +42,7 @@ void DropProbe(PumpLinkState& link)
 
 void CNUVOLEXView::OnTimer(UINT_PTR id)
 {
-    std::unique_ptr<CSystemData> data = dialogsupport::LoadSystemRecord();
+    SystemRecord data = dialogsupport::LoadSystemRecord();
     CPumpComm link(*this);
     ExportLinkState(link);
 
