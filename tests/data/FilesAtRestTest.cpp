@@ -155,14 +155,25 @@ TEST_P(SavePermissions, EverySaveKeepsTheModeAndItsTemporaryFileIsNeverWider)
     const std::string data = folder.DataFile("");
     const std::string study = folder.Root() + "/study.nvf";
     fs::create_directories(data);
+    int round = 0;
     struct Save {
         const char* what;
         std::string path;
         std::function<void()> save;
     };
     const Save saves[] = {
-        {"registration save", folder.DataFile("micropump.sys"), [&] { doc.SaveRegistrationFile(*record); }},
-        {"protocol save", folder.DataFile("protocol.nvf"), [&] { doc.SaveProtocolFile(*record); }},
+        // Each repeat saves other bytes: a save of the bytes a data file
+        // holds already writes nothing, so no temporary file would show.
+        {"registration save", folder.DataFile("micropump.sys"),
+         [&] {
+             record->m_registration.m_strDepartment = CString(std::to_string(++round).c_str());
+             doc.SaveRegistrationFile(*record);
+         }},
+        {"protocol save", folder.DataFile("protocol.nvf"),
+         [&] {
+             record->m_header.m_strStudyName = CString(std::to_string(++round).c_str());
+             doc.SaveProtocolFile(*record);
+         }},
         {"study save", study, [&] { ASSERT_TRUE(doc.SaveRecordToFile(CString(study), *record)); }},
     };
     for (const Save& s : saves) {

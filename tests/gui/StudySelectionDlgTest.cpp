@@ -442,7 +442,7 @@ TEST_F(StudySelectionDlgTest, ExportAsksWithASaveDialogAndWritesTheLoadedStudy)
     EXPECT_TRUE(seen.overwritePrompt);
     EXPECT_EQ(seen.defaultSuffix, "csv");
     EXPECT_EQ(seen.initialName, "Rats_2.csv");
-    EXPECT_EQ(seen.filters, std::vector<std::string>{"Nuvolex Infusion Protocol Setup File(*.csv) (*.csv)"});
+    EXPECT_EQ(seen.filters, std::vector<std::string>{"Nuvolex Infusion Protocol Setup File (*.csv)"});
     const std::string target = folder.Root() + "/out.csv";
     EXPECT_FALSE(fileio::FileExists(target));
 
