@@ -3,11 +3,12 @@
 //
 // With a protocol entered as doses, an animal's rates follow from its
 // weight; so every animal whose weight changed since it was last checked
-// has its protocol recalculated in trial. The trial works on the working
-// protocol file with a backup: an animal whose battery suffices keeps its
-// recalculated protocol, one whose battery is short gets the file back as it
-// was, and the check stops there with a message naming it. The group's
-// current animal is the trial's subject meanwhile and the same afterwards.
+// has its protocol recalculated in trial. The trials of a group run on one
+// data set loaded once: an animal whose battery suffices keeps its
+// recalculated protocol, one whose battery is short gets every record back
+// as it was, and the check stops there with a message naming it; what passed
+// is saved once. The protocol file never holds a half-done trial, and the
+// group's current animal is the trial's subject only in memory.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,6 @@
 #include "app/NuvolexView.h"
 #include "data/SystemData.h"
 #include "platform/core/Messages.h"
-#include "pump/InfusionCalc.h"
 #include "pump/InfusionFormulas.h"
 #include "setup/BatteryRules.h"
 
@@ -44,64 +44,32 @@ int AnimalCount(const CProtocolHeader& header)
     return std::clamp<int>(header.m_nAnimalsPerGroup, 0, CSystemData::kAnimalsPerGroup);
 }
 
-// A trial on one animal: it becomes the group's current animal and the
-// working protocol is backed up; Finish keeps or undoes what the trial did
-// and gives the group its current animal back.
-class Trial {
-public:
-    explicit Trial(int animal)
-    {
-        Record data = LoadProtocol();
-        CGroupRecord& group = data->m_groups[CurrentGroup(data->m_header)];
-        m_index = CSystemData::AnimalIndex(CurrentGroup(data->m_header), animal);
-        m_constDuration = data->m_pumpSettings[m_index].m_nConstDuration;
-        m_currentAnimal = group.m_nCurrentAnimal;
-        group.m_nCurrentAnimal = animal;
-        m_doc.SaveProtocolFile(*data);
-        m_doc.BackupProtocolFile();
-    }
-
-    int Index() const { return m_index; }
-    std::int32_t ConstDurationBefore() const { return m_constDuration; }
-
-    int Finish(bool keep)
-    {
-        if (keep) {
-            CInfusionCalc().StoreWorkingToAnimal();
-            m_doc.RemoveProtocolBackup();
-        } else {
-            m_doc.RestoreProtocolFile();
-        }
-        Record data = LoadProtocol();
-        data->m_groups[CurrentGroup(data->m_header)].m_nCurrentAnimal = m_currentAnimal;
-        m_doc.SaveProtocolFile(*data);
-        return keep ? 1 : 0;
-    }
-
-private:
-    CNUVOLEXDoc m_doc;
-    int m_index = 0;
-    std::int32_t m_constDuration = 0;
-    std::int32_t m_currentAnimal = 0;
-};
+// The calculation's own operations on the data set held here: the working
+// record takes the current animal's protocol, has its limits brought up to
+// date and its rates and durations cut to them, and goes back to the animal.
+void RecalcWorkingSteps(CSystemData& data, int k)
+{
+    infusion::CopyPumpSettings(data.m_working, data.m_pumpSettings[k]);
+    infusion::RecalculateWorking(data);
+    infusion::CopyPumpSettings(data.m_pumpSettings[k], data.m_working);
+}
 
 struct Estimate {
     int duration;       // what is left for the last step in use
     bool firstStepUsed; // step 0 is in use
 };
 
-// The steps of the current animal brought into the pump's range and
-// stored, then the duration the battery leaves for its last step in use.
-Estimate EstimateCurrentAnimal()
+// The steps of the current animal brought into the pump's range, then the
+// duration the battery leaves for its last step in use.
+Estimate EstimateCurrentAnimal(CSystemData& data)
 {
-    Record data = LoadProtocol();
-    const int k = infusion::CurrentAnimalIndex(*data);
+    const int k = infusion::CurrentAnimalIndex(data);
     if (k < 0) return {0, false};
-    const CProtocolHeader& header = data->m_header;
-    CAnimalRecord& animal = data->m_animals[k];
-    CPumpSettingRecord& pump = data->m_pumpSettings[k];
-    const std::uint32_t minRate = data->StepByIndex();
-    const battery::StepDoseRange range{minRate, U(infusion::MaxFlowRate(*data)) * 10, U(header.m_nConcentration),
+    const CProtocolHeader& header = data.m_header;
+    CAnimalRecord& animal = data.m_animals[k];
+    CPumpSettingRecord& pump = data.m_pumpSettings[k];
+    const std::uint32_t minRate = data.StepByIndex();
+    const battery::StepDoseRange range{minRate, U(infusion::MaxFlowRate(data)) * 10, U(header.m_nConcentration),
                                        U(header.m_nMaxAnimalWeight), U(header.m_nGroupDoseUnit)};
     int s = 0;
     std::uint32_t lastRate = 0;
@@ -113,13 +81,64 @@ Estimate EstimateCurrentAnimal()
         lastRate = step.rate;
     }
     if (s == 0) return {0, false};
-    // Only the last step's estimate counts, and each step's rule stands on
-    // its own: the steps are stored together and the estimate is made once.
+    infusion::CopyPumpSettings(data.m_working, pump);
+    return {infusion::MaxDurationForRate(data, lastRate != 0 ? lastRate : minRate), true};
+}
+
+// Whether the current animal's battery carries its constant infusion: the
+// recalculation does not have to shorten it.
+bool ConstantFits(CSystemData& data)
+{
+    const int k = infusion::CurrentAnimalIndex(data);
+    if (k < 0) return true;
+    const std::int32_t duration = data.m_pumpSettings[k].m_nConstDuration;
+    RecalcWorkingSteps(data, k);
+    return data.m_pumpSettings[k].m_nConstDuration == duration;
+}
+
+// Whether it carries the steps: some time is left for the last one, or no
+// step is in use.
+bool StepsFit(CSystemData& data)
+{
+    const int k = infusion::CurrentAnimalIndex(data);
+    if (k >= 0) RecalcWorkingSteps(data, k);
+    const Estimate estimate = EstimateCurrentAnimal(data);
+    return estimate.duration > 0 || !estimate.firstStepUsed;
+}
+
+// The trial of animal `animal` of the current group, on the data set held
+// here: the animal is the group's current one meanwhile. A pass keeps its
+// recalculated protocol (also in the working record); a failure puts back
+// every record the trial touched, so the data set is as it was.
+bool Trial(CSystemData& data, int animal, bool (*fits)(CSystemData&))
+{
+    CGroupRecord& group = data.m_groups[CurrentGroup(data.m_header)];
+    const int k = CSystemData::AnimalIndex(CurrentGroup(data.m_header), animal);
+    const CPumpSettingRecord working = data.m_working;
+    const CPumpSettingRecord pump = data.m_pumpSettings[k];
+    const CAnimalRecord record = data.m_animals[k];
+    const std::int32_t currentAnimal = group.m_nCurrentAnimal;
+    group.m_nCurrentAnimal = animal;
+    const bool passed = fits(data);
+    const int current = infusion::CurrentAnimalIndex(data);
+    if (passed && current >= 0) infusion::CopyPumpSettings(data.m_pumpSettings[current], data.m_working);
+    if (!passed) {
+        data.m_working = working;
+        data.m_pumpSettings[k] = pump;
+        data.m_animals[k] = record;
+    }
+    group.m_nCurrentAnimal = currentAnimal;
+    return passed;
+}
+
+// One trial on the working protocol as stored, saved when it passed.
+int StoredTrial(int animal, bool (*fits)(CSystemData&))
+{
+    const Record data = LoadProtocol();
+    if (animal < 0 || animal >= CSystemData::kAnimalsPerGroup) return 1;
+    if (!Trial(*data, animal, fits)) return 0;
     CNUVOLEXDoc().SaveProtocolFile(*data);
-    data.reset();
-    CInfusionCalc calc;
-    calc.LoadAnimalToWorking();
-    return {calc.MaxDurationForRate(lastRate != 0 ? lastRate : minRate), true};
+    return 1;
 }
 
 } // namespace
@@ -133,40 +152,41 @@ int CNUVOLEXView::CheckBatteryForGroup()
     // With flow rates entered, no rate depends on a weight.
     if (header.m_nGroupEntryMode != 0) return animals;
     const int group = CurrentGroup(header);
+    // Every trial runs on this one data set; what passed is saved once, and
+    // before the message when an animal fails.
+    bool passed = false;
     for (int i = 0; i < animals; ++i) {
         const int k = CSystemData::AnimalIndex(group, i);
-        if (data->m_animals[k].m_nWeight[0] == m_nBatteryBaseline[i]) continue;
-        const bool sufficient = data->m_pumpSettings[k].m_nVariableFlow == 0 ? CheckBatterySimpleMode(i) != 0
-                                                                             : CheckBatteryProgramMode(i) != 0;
-        if (!sufficient) {
+        const std::int32_t weight = data->m_animals[k].m_nWeight[0];
+        if (weight == m_nBatteryBaseline[i]) continue;
+        const bool constant = data->m_pumpSettings[k].m_nVariableFlow == 0;
+        if (!Trial(*data, i, constant ? ConstantFits : StepsFit)) {
+            if (passed) CNUVOLEXDoc().SaveProtocolFile(*data);
             AfxMessageBox(battery::InsufficientBatteryMessage(data->m_animals[k].m_strAnimalId));
             return i;
         }
-        SnapshotAnimalValue(i);
+        passed = true;
+        // The animal's baseline renewed (a trial leaves the weight as it is).
+        m_nBatteryBaseline[i] = weight;
     }
+    if (passed) CNUVOLEXDoc().SaveProtocolFile(*data);
     return animals;
 }
 
 int CNUVOLEXView::CheckBatterySimpleMode(int animal)
 {
-    Trial trial(animal);
-    CInfusionCalc().RecalcWorkingSteps();
-    // The battery suffices when the recalculation did not have to shorten
-    // the constant infusion.
-    const bool sufficient =
-        LoadProtocol()->m_pumpSettings[trial.Index()].m_nConstDuration == trial.ConstDurationBefore();
-    return trial.Finish(sufficient);
+    return StoredTrial(animal, ConstantFits);
 }
 
 int CNUVOLEXView::CheckBatteryProgramMode(int animal)
 {
-    Trial trial(animal);
-    CInfusionCalc().RecalcWorkingSteps();
-    const Estimate estimate = EstimateCurrentAnimal();
-    return trial.Finish(estimate.duration > 0 || !estimate.firstStepUsed);
+    return StoredTrial(animal, StepsFit);
 }
 
 int CNUVOLEXView::EstimateProgramBattery()
 {
-    return EstimateCurrentAnimal().duration;
+    const Record data = LoadProtocol();
+    const Estimate estimate = EstimateCurrentAnimal(*data);
+    if (estimate.firstStepUsed) CNUVOLEXDoc().SaveProtocolFile(*data);
+    return estimate.duration;
 }

@@ -229,6 +229,26 @@ TEST_F(BatteryCheckTest, AnimalsPassedBeforeAFailureKeepTheirNormalisedStepsAndB
     EXPECT_EQ(view->m_nBatteryBaseline[2], 240);
 }
 
+TEST_F(BatteryCheckTest, TheTrialOfOneAnimalSavesOnlyWhatPassed)
+{
+    Store(3, [](CSystemData& d) {
+        Variable(d, 0, 2, kFullDuration);
+        Variable(d, 1, 1, 10, 280); // worth 0.7 ul/hr: 0.5 ul/hr
+    });
+    const std::vector<uint8_t> before = ProtocolBytes();
+    EXPECT_EQ(view->CheckBatteryProgramMode(0), 0);
+    EXPECT_TRUE(ProtocolBytes() == before);
+    EXPECT_EQ(view->CheckBatteryProgramMode(1), 1);
+    const Record d = Stored();
+    EXPECT_EQ(d->m_animals[1].m_nStepDose[0], 200);
+    EXPECT_EQ(d->m_pumpSettings[1].m_nStepFlowRate[0], 5);
+    // The working record holds the protocol of the animal that passed.
+    EXPECT_EQ(d->m_working.m_nStepFlowRate[0], 5);
+    EXPECT_EQ(d->m_groups[0].m_nCurrentAnimal, 2);
+    EXPECT_EQ(view->CheckBatterySimpleMode(2), 1);
+    EXPECT_TRUE(pf::test::MessageBoxesShown().empty());
+}
+
 TEST_F(BatteryCheckTest, TheEstimateIsTheDurationLeftForTheLastStep)
 {
     // 100 hours at 1.0 ul/hr used of 4808.
