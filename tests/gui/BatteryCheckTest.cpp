@@ -3,6 +3,7 @@
 // failure undoes, the message, and the scroll to the failing animal when the
 // Animals page is left. With the default pump constants a new pump runs
 // 4808 hours at 1.0 ul/hr.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -299,6 +300,23 @@ INSTANTIATE_TEST_SUITE_P(Positions, BatteryScrollTest,
                                            ScrollCase{"Below", 0, 15, 15}, ScrollCase{"NearTheEnd", 0, 25, 18},
                                            ScrollCase{"LastRowShown", 18, 29, 18}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BatteryCheckTest, SavingFromTheAnimalsPageStopsAtAFailingAnimal)
+{
+    const std::string path = folder.Root() + "/study.nvf";
+    Store(30, [&path](CSystemData& d) {
+        d.m_registration.m_strCurrentFile = path.c_str();
+        Constant(d, 20, kFullDuration + 10);
+    });
+    view->HideStartPage();
+    view->BuildAnimalsPage();
+    Changed(20);
+    ExpectMessageBox(0, IDOK, ShortMessage("A21").GetString());
+    view->OnFileSave();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(Stored()->m_groups[0].m_nAnimalTopRow, 18);
+    EXPECT_EQ(ui.Focused(), 2179u + 2);
+}
 
 // ---- the rules on plain values ------------------------------------------------------------
 
