@@ -1,5 +1,5 @@
-// STAND-INS of the protocol setup pages 2 to 4 of the main view and of the
-// page flow (page 1 "Header" is built: setup/HeaderPage.cpp).
+// STAND-INS of the protocol setup pages 3 and 4 of the main view (the
+// "Header" and "Groups" pages and the page flow are built: setup/).
 //
 // Every function in this file does only the least that the view's other
 // parts rely on, until the setup pages are built:
@@ -8,8 +8,8 @@
 //    page's inputs and calls its filler; it creates no labels, no row
 //    buttons and no scroll bar, and places no input anywhere but where it
 //    was created;
-//  - a check returns its pass value (0 for the page checks, the group's
-//    number of animals for the battery check); the fillers, stores and row commands do nothing;
+//  - the Animals page's check passes (0); the fillers, stores and row
+//    commands do nothing;
 //  - the handlers do nothing, except "Cancel", which closes the protocol.
 // Nothing here is the finished behaviour of a setup page.
 #include <algorithm>
@@ -61,9 +61,9 @@ void CNUVOLEXView::FillAnimalsPage() {}
 void CNUVOLEXView::SaveAnimalsPage() {}
 void CNUVOLEXView::SavePumpPage() {}
 
-int CNUVOLEXView::CheckBatteryForGroup()
+int CNUVOLEXView::CheckAnimalsPage()
 {
-    return dialogsupport::LoadSystemRecord(true)->m_header.m_nAnimalsPerGroup;
+    return 0;
 }
 
 void CNUVOLEXView::EditGroupRow(int) {}
@@ -78,12 +78,6 @@ void CNUVOLEXView::OnPageCancel()
 
 void CNUVOLEXView::OnSelchangeGroupSelector() {}
 void CNUVOLEXView::OnSelchangeAnimalSelector() {}
-void CNUVOLEXView::OnHeaderNext() {}
-void CNUVOLEXView::OnGroupsNext() {}
-void CNUVOLEXView::OnAnimalsNext() {}
-void CNUVOLEXView::OnGroupsBack() {}
-void CNUVOLEXView::OnAnimalsBack() {}
-void CNUVOLEXView::OnPumpBack() {}
 void CNUVOLEXView::OnGroupRowEdit(UINT) {}
 void CNUVOLEXView::OnGroupRowCopy(UINT) {}
 void CNUVOLEXView::OnAnimalRowEdit(UINT) {}
