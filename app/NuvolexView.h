@@ -256,8 +256,8 @@ public:
     void OnFlowRateMode();
     void OnKillfocusGroupId(UINT id);
     void OnKillfocusGroupDose(UINT id);
-    void OnKillfocusAnimalId();
-    void OnKillfocusAnimalWeight();
+    void OnKillfocusAnimalId(UINT id);
+    void OnKillfocusAnimalWeight(UINT id);
     void OnKillfocusRefillVolume();
     void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
 
@@ -279,6 +279,17 @@ public:
     void RecalcDoseColumns();
     // 1 when the group of grid row `row` holds an animal whose reservoir is below its alarm setting.
     int IsGroupRowAlarmed(int row);
+    // 1 when the animal (index in the current group) has less in its reservoir than its alarm setting.
+    int IsAnimalRowAlarmed(int animal);
+
+    // ---- Animals page (setup/AnimalsPage.cpp) -----------------------------------
+    // The checks of grid row 0..11 when its Animal ID or weight is left.
+    void ValidateAnimalIdField(int row);
+    void CheckDuplicateAnimalId(int row);
+    void ValidateAnimalWeightField(int row);
+    // "Set" and "Detect" of grid row 0..11: the animal's infusion mode and its pump.
+    void SetAnimalMode(int row);
+    void DetectAnimalPump(int row);
     // The calculated dose range of the Groups page from what the page shows
     // (the controls read before), with the dose column's bounds.
     struct GroupDoseLimits PageDoseLimits(const CSystemData& data);

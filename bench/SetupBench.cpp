@@ -1,6 +1,6 @@
 // The setup pages' work that a user waits on after one click, with real
 // view objects offscreen: the battery check of a group before the Animals
-// page is left.
+// page is left, and the Animals page built for a group of 50 animals.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -66,6 +66,28 @@ void BM_CheckBatteryForFullGroup(benchmark::State& state)
     if (failing != CSystemData::kAnimalsPerGroup) state.SkipWithError("an animal failed the check");
 }
 BENCHMARK(BM_CheckBatteryForFullGroup)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The Animals page of a 50-animal group of the full study, left and built
+// again (as scrolling and the group selector do).
+void BM_BuildAnimalsPage(benchmark::State& state)
+{
+    testsupport::TempDataFolder folder;
+    PutFullVariableStudy();
+    CWnd host;
+    host.Create("main", WS_VISIBLE, CRect(0, 0, 950, 640), nullptr, 0);
+    auto* view = new CNUVOLEXView;
+    view->Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 950, 640), &host, AFX_IDW_PANE_FIRST);
+    view->CreateAnimalsInputs();
+    view->CreatePumpInputs();
+    for (auto _ : state) {
+        view->LeaveAnimalsPage();
+        view->BuildAnimalsPage();
+    }
+    if (!view->m_pScrollBar3181) state.SkipWithError("the page was not built");
+    view->DestroyWindow();
+    host.DestroyWindow();
+}
+BENCHMARK(BM_BuildAnimalsPage)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

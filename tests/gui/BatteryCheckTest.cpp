@@ -87,7 +87,7 @@ protected:
     }
 
     // One group of `animals` animals of 250 g ("A1"...), entered as doses,
-    // each a short constant protocol, group 0's current animal the last;
+    // each a short constant protocol and ready for its download, group 0's current animal the last;
     // changed by `edit`. The baseline is taken: no animal counts as changed.
     void Store(int animals, const Edit& edit = {})
     {
@@ -105,9 +105,13 @@ protected:
         h.m_nMinAnimalWeight = 200;
         d->m_groups[0].m_strGroupId = "G1";
         d->m_groups[0].m_nCurrentAnimal = animals - 1;
+        // The group's dose gives 1.0 ul/hr at 250 g; the animals are ready
+        // for their download, so that the Animals page may be left.
+        d->m_groups[0].m_nGroupDose = 400;
         for (int a = 0; a < animals; ++a) {
             d->m_animals[a].m_strAnimalId.Format("A%d", a + 1);
             d->m_animals[a].m_nWeight[0] = 250;
+            d->m_animals[a].m_nSetupState = 3;
             Constant(*d, a, 10);
         }
         if (edit) edit(*d);

@@ -253,15 +253,12 @@ INSTANTIATE_TEST_SUITE_P(
                                0,
                                nullptr,
                                2},
-                      FlowCase{"AnimalsNextSetupOpen",
-                               3,
-                               2161,
-                               {},
-                               [](CNUVOLEXView& v, Ui&) { v.m_bAnimalSetupActive = 1; },
-                               3,
-                               msg::kOtherAnimalUnderSetup,
-                               nullptr,
-                               0},
+                      FlowCase{"AnimalsNextSetupOpen", 3, 2161,
+                               [](CSystemData& d) {
+                                   SetAnimalStates(d, {3, 3, 3});
+                               },
+                               [](CNUVOLEXView& v, Ui&) { v.m_bAnimalSetupActive = 1; }, 3, msg::kOtherAnimalUnderSetup,
+                               nullptr, 0},
                       FlowCase{"AnimalsBack", 3, 2160, {}, {}, 2, 0, nullptr, 0},
                       FlowCase{"AnimalsBackSetupOpen",
                                3,
@@ -377,7 +374,7 @@ TEST_F(PageFlowTest, GroupsBackOfAWhollyDownloadedStudyOpensStudySelectionOnce)
 
 TEST_F(PageFlowTest, TheFourPagesCanBeWalkedForwardAndBack)
 {
-    StoreFiles();
+    StoreFiles([](CSystemData& d) { SetAnimalStates(d, {3, 3, 3}); });
     Build(1);
     for (const auto& [button, page] :
          {std::pair{1035u, 2}, {2071u, 3}, {2161u, 4}, {2320u, 3}, {2160u, 2}, {2070u, 1}, {1035u, 2}}) {
