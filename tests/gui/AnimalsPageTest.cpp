@@ -359,10 +359,10 @@ TEST_P(AnimalsCheckTest, FindsAMissingFieldOrNoAnimalReady)
 {
     const CheckCase& c = GetParam();
     Build(1, 20, c.edit);
-    ui.Focus(2263 + 5);
+    ui.Focus(2163);
     if (c.message) ExpectMessageBox(0, IDOK, c.message);
     EXPECT_EQ(view->CheckAnimalsPage(), c.result);
-    EXPECT_EQ(ui.Focused(), c.focus ? c.focus : 2263 + 5);
+    EXPECT_EQ(ui.Focused(), c.focus ? c.focus : 2163);
 }
 
 const char kTooFew[] = "There are too few characters. The number of the minimum characters is 1 characters.";
