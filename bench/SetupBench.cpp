@@ -77,8 +77,14 @@ void BM_BuildAnimalsPage(benchmark::State& state)
     host.Create("main", WS_VISIBLE, CRect(0, 0, 950, 640), nullptr, 0);
     auto* view = new CNUVOLEXView;
     view->Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 950, 640), &host, AFX_IDW_PANE_FIRST);
+    view->CreateHeaderInputs();
+    view->CreateGroupsInputs();
     view->CreateAnimalsInputs();
     view->CreatePumpInputs();
+    view->CreateStatusListInputs();
+    view->CreateStatusGraphInputs();
+    view->ShowStartPage();
+    view->HideStartPage();
     for (auto _ : state) {
         view->LeaveAnimalsPage();
         view->BuildAnimalsPage();

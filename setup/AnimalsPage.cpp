@@ -18,7 +18,7 @@
 #include "modes/InstantModeDlg.h"
 #include "modes/PostRecoveryDlg.h"
 #include "operations/PumpDialogStandIns.h"
-#include "pump/InfusionCalc.h"
+#include "pump/InfusionFormulas.h"
 #include "resources/MessageIds.h"
 #include "setup/AnimalRules.h"
 #include "setup/GridScroll.h"
@@ -180,6 +180,9 @@ const Label kRefillCaptions[] = {
     {2801, "ALM", CRect(872, 270, 902, 284)},
 };
 
+// The protocol the page's builder loaded, while it fills the page.
+const CSystemData* g_builtProtocol = nullptr;
+
 // The top of grid row r in the set-up and the refill layout.
 int RowTop(bool refill, int r)
 {
@@ -237,7 +240,7 @@ void CNUVOLEXView::BuildAnimalsPage()
 
     // The study's dose range as the Groups page shows it.
     const GroupDoseLimits limits = CalculateGroupDoseLimits(
-        10u * static_cast<std::uint32_t>(CInfusionCalc().MaxFlowRate()),
+        10u * static_cast<std::uint32_t>(infusion::MaxFlowRate(*data)),
         CSystemData::LookupStep2To50(data->m_fundamentals.m_nMinFlowRateIndex), header.m_nConcentration,
         header.m_nGroupDoseUnit, header.m_nGroupDoseUnit, header.m_nMaxAnimalWeight, header.m_nMinAnimalWeight);
     const struct {
@@ -312,16 +315,23 @@ void CNUVOLEXView::BuildAnimalsPage()
         for (UINT id = 2612; id <= 2616; ++id)
             SetEnabled({LabelSlot(*this, id)}, false);
     }
-    data.reset();
 
+    // The filler reads the protocol just loaded instead of loading it again.
+    g_builtProtocol = data.get();
     FillAnimalsPage();
+    g_builtProtocol = nullptr;
     m_bBuildingPage = 0;
 }
 
 void CNUVOLEXView::FillAnimalsPage()
 {
     CWaitCursor wait;
-    Record data = LoadProtocol();
+    Record loaded;
+    const CSystemData* data = g_builtProtocol;
+    if (!data) {
+        loaded = LoadProtocol();
+        data = loaded.get();
+    }
     const CProtocolHeader& header = data->m_header;
     const int group = CurrentGroup(header);
     const CGroupRecord& groupRecord = data->m_groups[group];
