@@ -486,6 +486,21 @@ TEST_F(AnimalsPageTest, SetOpensPostRecoveryForAnRcvGroupAndNeverASecondWindow)
     EXPECT_EQ(view->m_pPostRecoveryDlg->GetSafeHwnd(), window);
 }
 
+TEST_F(AnimalsPageTest, InAScrolledGridARowsButtonsAndFieldsBelongToItsAnimal)
+{
+    Build(1, 30, [](CSystemData& d) { d.m_groups[0].m_nAnimalTopRow = 10; });
+    EXPECT_EQ(ui.Text(2167 + 3), "A1-14");
+    ui.SetText(2179 + 3, "280");
+    ui.Click(2203 + 3);
+    const Record s = Stored();
+    EXPECT_EQ(s->m_groups[0].m_nCurrentAnimal, 13);
+    EXPECT_EQ(s->m_animals[13].m_nWeight[0], 280);
+    EXPECT_EQ(s->m_animals[3].m_nWeight[0], 250);
+    EXPECT_EQ(s->m_animals[9].m_nWeight[9], 0); // above the grid: not saved
+    // "C" is on for every open row but the group's first animal.
+    EXPECT_TRUE(ui.Enabled(3160));
+}
+
 TEST_F(AnimalsPageTest, DetectHoldsThePageButtonsWhileTheRecognitionIsOpen)
 {
     Build(2, 3);
