@@ -426,30 +426,9 @@ void CNUVOLEXView::OnFileClose()
 bool CNUVOLEXView::BatteryAllowsSave()
 {
     const int failing = CheckBatteryForGroup();
-    Record data = LoadSystem(true);
-    const int animals = data->m_header.m_nAnimalsPerGroup;
-    if (failing >= animals) return true;
-
-    CGroupRecord& group = data->m_groups[std::clamp(data->m_header.m_nCurrentGroup, 0, CSystemData::kGroups - 1)];
-    const int top = group.m_nAnimalTopRow;
-    int newTop;
-    if (failing < top)
-        newTop = failing;
-    else if (failing < top + 12)
-        newTop = top;
-    else if (failing + 12 <= animals)
-        newTop = failing;
-    else
-        newTop = std::max(animals - 12, 0);
-    group.m_nAnimalTopRow = newTop;
-    CNUVOLEXDoc().SaveProtocolFile(*data);
-    data.reset();
-    const bool visible = top <= failing && failing < top + 12;
-    if (!visible) {
-        LeaveAnimalsPage();
-        BuildAnimalsPage();
-    }
-    if (CWnd* weight = GetDlgItem(2179 + (failing - newTop))) weight->SetFocus();
+    if (failing >= std::clamp(LoadSystem(true)->m_header.m_nAnimalsPerGroup, 0, CSystemData::kAnimalsPerGroup))
+        return true;
+    ShowAnimalWeight(failing);
     return false;
 }
 

@@ -177,8 +177,8 @@ const MessageMapBase* CNUVOLEXView::GetMessageMap() const
         using Handler = void (V::*)();
         notifyEach(EN_KILLFOCUS, 2073, 2084, &V::OnKillfocusGroupId);
         notifyEach(EN_KILLFOCUS, 2109, 2120, &V::OnKillfocusGroupDose);
-        notifyEach(EN_KILLFOCUS, 2167, 2178, Handler(&V::OnKillfocusAnimalId));
-        notifyEach(EN_KILLFOCUS, 2179, 2190, Handler(&V::OnKillfocusAnimalWeight));
+        notifyEach(EN_KILLFOCUS, 2167, 2178, &V::OnKillfocusAnimalId);
+        notifyEach(EN_KILLFOCUS, 2179, 2190, &V::OnKillfocusAnimalWeight);
         m.Notify(EN_KILLFOCUS, 2384, &V::OnKillfocusRefillVolume);
         notifyEach(EN_KILLFOCUS, 2395, 2404, Handler(&V::OnKillfocusRefillVolume));
         m.Notify(EN_KILLFOCUS, 2353, &V::OnKillfocusRefillLogTime);

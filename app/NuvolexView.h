@@ -205,6 +205,23 @@ public:
     // The index of the first animal of the current group whose battery is
     // insufficient, or the group's number of animals when all pass.
     int CheckBatteryForGroup();
+    // The trial of one animal (index in the current group): 1 when its
+    // battery suffices (the normalised protocol kept), else 0 (undone).
+    int CheckBatterySimpleMode(int animal);
+    int CheckBatteryProgramMode(int animal);
+    // The longest duration left for the last step in use of the current
+    // animal once its steps are brought into the pump's range; 0 when step 0
+    // is not in use, 0 or less when the battery does not suffice.
+    int EstimateProgramBattery();
+    // The weight baseline of the battery check: of every animal of the
+    // current group, or of one.
+    void SnapshotGroupValues();
+    void SnapshotAnimalValue(int animal);
+    // Scrolls the Animals grid to the animal (index in the current group)
+    // and focuses its weight.
+    void ShowAnimalWeight(int animal);
+    // 0 valid, 1 a bad field was focused, 2 a message was shown.
+    int CheckAnimalsPage();
     void FillPullDownCombos();
     void EditGroupRow(int row);
     void EditAnimalRow(int row);
@@ -239,8 +256,8 @@ public:
     void OnFlowRateMode();
     void OnKillfocusGroupId(UINT id);
     void OnKillfocusGroupDose(UINT id);
-    void OnKillfocusAnimalId();
-    void OnKillfocusAnimalWeight();
+    void OnKillfocusAnimalId(UINT id);
+    void OnKillfocusAnimalWeight(UINT id);
     void OnKillfocusRefillVolume();
     void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
 
@@ -262,6 +279,17 @@ public:
     void RecalcDoseColumns();
     // 1 when the group of grid row `row` holds an animal whose reservoir is below its alarm setting.
     int IsGroupRowAlarmed(int row);
+    // 1 when the animal (index in the current group) has less in its reservoir than its alarm setting.
+    int IsAnimalRowAlarmed(int animal);
+
+    // ---- Animals page (setup/AnimalsPage.cpp) -----------------------------------
+    // The checks of grid row 0..11 when its Animal ID or weight is left.
+    void ValidateAnimalIdField(int row);
+    void CheckDuplicateAnimalId(int row);
+    void ValidateAnimalWeightField(int row);
+    // "Set" and "Detect" of grid row 0..11: the animal's infusion mode and its pump.
+    void SetAnimalMode(int row);
+    void DetectAnimalPump(int row);
     // The calculated dose range of the Groups page from what the page shows
     // (the controls read before), with the dose column's bounds.
     struct GroupDoseLimits PageDoseLimits(const CSystemData& data);
@@ -312,6 +340,8 @@ public:
     void SaveStatusListValue();
     void SaveStatusGraphValue();
     void AddRefillLogEntry(PackedDateTime when, int volume, const CString& remark);
+    // Brings the remaining volumes of the study's animals up to date.
+    void RefreshRemainingVolumes();
     void OnPrintGraph();
     void OnRefillNow();
     void OnDeleteLastRefill();

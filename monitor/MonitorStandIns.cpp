@@ -7,8 +7,8 @@
 //    creates no labels and fills nothing;
 //  - page 4's graph view and step table only move, show and hide the graph
 //    panes, the program buttons and the step rows;
-//  - drawing the protocol graph, storing the alarm setting, the refill log
-//    and every button and field handler of the pages do nothing, except
+//  - drawing the protocol graph, storing the alarm setting, the refill log,
+//    refreshing the remaining volumes and every button and field handler of the pages do nothing, except
 //    "Other Study", which runs the Monitor command;
 //  - the flow-pattern pop-up and the status legend are objects with their
 //    template number, caption and owning view; their templates carry no
@@ -117,6 +117,7 @@ void CNUVOLEXView::DrawProtocolGraph() {}
 void CNUVOLEXView::SaveStatusListValue() {}
 void CNUVOLEXView::SaveStatusGraphValue() {}
 void CNUVOLEXView::AddRefillLogEntry(PackedDateTime, int, const CString&) {}
+void CNUVOLEXView::RefreshRemainingVolumes() {}
 void CNUVOLEXView::OnPrintGraph() {}
 void CNUVOLEXView::OnRefillNow() {}
 void CNUVOLEXView::OnDeleteLastRefill() {}

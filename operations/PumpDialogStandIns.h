@@ -17,6 +17,11 @@ public:
 class CPumpRecognitionDlg : public CDialog {
 public:
     explicit CPumpRecognitionDlg(CNUVOLEXView* view);
+
+    // 1: the calibration factor is read from the pump.
+    BOOL m_bFactorInPump = 0;
+    // The view whose pump link the dialog's sequences report to.
+    CNUVOLEXView* m_pLinkOwner = nullptr;
 };
 
 class CFluxCalibrationDlg : public CDialog {

@@ -1,5 +1,6 @@
-// STAND-INS of the protocol setup pages 2 to 4 of the main view and of the
-// page flow (page 1 "Header" is built: setup/HeaderPage.cpp).
+// STAND-INS of the protocol setup page 4 of the main view and of the row
+// Edit and Copy commands (the "Header", "Groups" and "Animals" pages and the
+// page flow are built: setup/).
 //
 // Every function in this file does only the least that the view's other
 // parts rely on, until the setup pages are built:
@@ -8,39 +9,10 @@
 //    page's inputs and calls its filler; it creates no labels, no row
 //    buttons and no scroll bar, and places no input anywhere but where it
 //    was created;
-//  - a check returns its pass value (0 for the page checks, the group's
-//    number of animals for the battery check); the fillers, stores and row commands do nothing;
+//  - the store and the row commands do nothing;
 //  - the handlers do nothing, except "Cancel", which closes the protocol.
 // Nothing here is the finished behaviour of a setup page.
-#include <algorithm>
-#include <memory>
-
-#include "app/DialogSupport.h"
 #include "app/NuvolexView.h"
-#include "data/SystemData.h"
-
-namespace {
-
-// The grid rows a page shows: its count of groups or animals, at most 12.
-int VisibleRows(int count)
-{
-    return std::clamp(count, 0, 12);
-}
-
-} // namespace
-
-void CNUVOLEXView::BuildAnimalsPage()
-{
-    m_nCurrentPage = 3;
-    CreatePageButton(m_pBackButton, "<< Back", 2160, CRect(350, 580, 420, 602));
-    CreatePageButton(m_pNextButton, "Next >>", 2161, CRect(450, 580, 520, 602));
-    CreatePageButton(m_pCancelButton, "Cancel", 2162, CRect(550, 580, 620, 602));
-    ShowControls({m_pStatic3000, m_pCombo2163});
-    const int rows = VisibleRows(dialogsupport::LoadSystemRecord(true)->m_header.m_nAnimalsPerGroup);
-    ShowRows(rows, m_pEdit2167, m_pEdit2179, m_pCombo2191, m_pEdit2215, m_pEdit2227, m_pEdit2251, m_pEdit2263,
-             m_pStatic2287);
-    FillAnimalsPage();
-}
 
 void CNUVOLEXView::BuildPumpPage()
 {
@@ -56,15 +28,7 @@ void CNUVOLEXView::BuildPumpPage()
              m_pEdit2395);
 }
 
-void CNUVOLEXView::FillAnimalsPage() {}
-
-void CNUVOLEXView::SaveAnimalsPage() {}
 void CNUVOLEXView::SavePumpPage() {}
-
-int CNUVOLEXView::CheckBatteryForGroup()
-{
-    return dialogsupport::LoadSystemRecord(true)->m_header.m_nAnimalsPerGroup;
-}
 
 void CNUVOLEXView::EditGroupRow(int) {}
 void CNUVOLEXView::EditAnimalRow(int) {}
@@ -76,20 +40,9 @@ void CNUVOLEXView::OnPageCancel()
     OnFileClose();
 }
 
-void CNUVOLEXView::OnSelchangeGroupSelector() {}
 void CNUVOLEXView::OnSelchangeAnimalSelector() {}
-void CNUVOLEXView::OnHeaderNext() {}
-void CNUVOLEXView::OnGroupsNext() {}
-void CNUVOLEXView::OnAnimalsNext() {}
-void CNUVOLEXView::OnGroupsBack() {}
-void CNUVOLEXView::OnAnimalsBack() {}
-void CNUVOLEXView::OnPumpBack() {}
 void CNUVOLEXView::OnGroupRowEdit(UINT) {}
 void CNUVOLEXView::OnGroupRowCopy(UINT) {}
 void CNUVOLEXView::OnAnimalRowEdit(UINT) {}
 void CNUVOLEXView::OnAnimalRowCopy(UINT) {}
-void CNUVOLEXView::OnAnimalRowSet(UINT) {}
-void CNUVOLEXView::OnAnimalRowDetect(UINT) {}
-void CNUVOLEXView::OnKillfocusAnimalId() {}
-void CNUVOLEXView::OnKillfocusAnimalWeight() {}
 void CNUVOLEXView::OnKillfocusRefillVolume() {}

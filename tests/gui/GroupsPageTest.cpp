@@ -543,13 +543,7 @@ TEST_F(GroupsPageTest, ScrollingTheAnimalsGridStoresTheCurrentGroupsFirstRow)
 {
     Store(3, 20, [](CSystemData& d) { d.m_header.m_nCurrentGroup = 1; });
     view->BuildAnimalsPage();
-    view->m_pScrollBar3181 = new CScrollBar;
-    view->m_pScrollBar3181->Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(910, 270, 930, 556), view, 3181);
-    SCROLLINFO info;
-    info.fMask = SIF_ALL;
-    info.nMax = 19;
-    info.nPage = 12;
-    view->m_pScrollBar3181->SetScrollInfo(&info);
+    ASSERT_NE(view->m_pScrollBar3181, nullptr);
     // A click on the bar below its thumb: the page is left and built anew (the
     // bar disposed of) while the bar still reports the click.
     ui.ClickAt(920, 530);

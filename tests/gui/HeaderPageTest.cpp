@@ -651,7 +651,10 @@ TEST_F(HeaderPageTest, UnsetDatesOfTheStudyTakeTheStudyDateOrNow)
         PackedDateTime expected;
     } cases[] = {{"10/05/12", CSystemData::ParseDateTime("10/05/12 00:00")},
                  {"2010/05/12", CSystemData::PackedNow()},
-                 {"", CSystemData::PackedNow()}};
+                 {"", CSystemData::PackedNow()},
+                 // Two-digit years after 20 name the years up to 2048.
+                 {"35/01/02", CSystemData::ParseDateTime("35/01/02 00:00")},
+                 {"48/12/31", CSystemData::ParseDateTime("48/12/31 00:00")}};
     for (const auto& c : cases) {
         StoreFiles([&c](CSystemData& d) {
             d.m_header.m_strStudyDate = c.studyDate;
@@ -675,6 +678,8 @@ TEST_F(HeaderPageTest, UnsetDatesOfTheStudyTakeTheStudyDateOrNow)
         EXPECT_EQ(d->m_animals[CSystemData::AnimalIndex(4, 0)].m_nEndDateTime, kUnset);
     }
     EXPECT_EQ(cases[0].expected, 400000000u + 4000000u + 110000u); // 2010/05/12 00:00
+    EXPECT_EQ(CSystemData::FormatPackedDateTimeLong(cases[3].expected), "2035/01/02 00:00");
+    EXPECT_EQ(CSystemData::FormatPackedDateTimeLong(cases[4].expected), "2048/12/31 00:00");
 }
 
 } // namespace

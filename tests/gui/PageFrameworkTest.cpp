@@ -39,10 +39,14 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        // The groups have IDs: leaving an empty Group ID field is refused with a message.
+        // The groups and animals have IDs: leaving an empty Group ID or Animal
+        // ID field is refused with a message.
         StoreFiles(4, 3, [](CSystemData& d) {
-            for (int g = 0; g < 4; ++g)
+            for (int g = 0; g < 4; ++g) {
                 d.m_groups[g].m_strGroupId.Format("G%d", g + 1);
+                for (int a = 0; a < 3; ++a)
+                    d.m_animals[CSystemData::AnimalIndex(g, a)].m_strAnimalId.Format("A%d-%d", g + 1, a + 1);
+            }
         });
         host.Create("main", WS_VISIBLE, CRect(0, 0, 950, 640), nullptr, 0);
         view = new RebuildingView;
@@ -332,13 +336,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PageFrameworkTest, AnimalsFocusFollowsOnlyTheIdsWhenEveryAnimalIsDownloaded)
 {
     StoreFiles(4, 3, [](CSystemData& d) {
-        for (int a = 0; a < 3; ++a)
+        for (int a = 0; a < 3; ++a) {
             d.m_animals[CSystemData::AnimalIndex(0, a)].m_nSetupState = 7;
+            d.m_animals[CSystemData::AnimalIndex(0, a)].m_strAnimalId.Format("A%d", a + 1);
+        }
     });
     view->BuildAnimalsPage();
     Ui ui(&host);
-    for (UINT id : {2179u, 2167u + 1})
+    // The page locks the rows of downloaded animals: the fields the focus
+    // moves through are opened for the test.
+    for (UINT id : {2179u, 2167u, 2167u + 1, 2167u + 2}) {
         view->GetDlgItem(id)->ShowWindow(SW_SHOW);
+        view->GetDlgItem(id)->EnableWindow(TRUE);
+    }
     ui.Focus(2179);
     view->MoveFocusNext();
     EXPECT_EQ(ui.Focused(), 2179u);
