@@ -26,7 +26,7 @@
 
 namespace {
 
-using Record = std::unique_ptr<CSystemData>;
+using Record = SystemRecord;
 
 constexpr COLORREF kAlarmRed = 0x0000FF;
 constexpr COLORREF kWhite = 0xFFFFFF;

@@ -22,7 +22,7 @@
 
 namespace {
 
-using Record = std::unique_ptr<CSystemData>;
+using Record = SystemRecord;
 
 std::uint32_t U(std::int32_t value)
 {

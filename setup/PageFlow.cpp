@@ -18,7 +18,7 @@
 
 namespace {
 
-using Record = std::unique_ptr<CSystemData>;
+using Record = SystemRecord;
 
 Record LoadProtocol()
 {

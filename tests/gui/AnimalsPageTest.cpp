@@ -26,7 +26,7 @@ using pf::test::Ui;
 
 namespace {
 
-using Record = std::unique_ptr<CSystemData>;
+using Record = SystemRecord;
 using Edit = std::function<void(CSystemData&)>;
 
 // A pixel as "r,g,b", so that a mismatch reads well.

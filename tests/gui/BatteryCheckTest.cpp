@@ -23,7 +23,7 @@ using pf::test::Ui;
 
 namespace {
 
-using Record = std::unique_ptr<CSystemData>;
+using Record = SystemRecord;
 using Edit = std::function<void(CSystemData&)>;
 
 // The longest constant infusion at 1.0 ul/hr a new pump carries, in tenths of hours.

@@ -11,6 +11,7 @@
 #include "data/NuvolexDoc.h"
 #include "data/SystemData.h"
 #include "monitor/MonitorDialogStandIns.h"
+#include "monitor/StudySelectionDlg.h"
 #include "platform/core/Clock.h"
 #include "tests/gui/driver/GuiDriver.h"
 #include "tests/support/TestEnvironment.h"
@@ -20,7 +21,7 @@ using pf::test::Ui;
 
 namespace {
 
-using Record = std::unique_ptr<CSystemData>;
+using Record = SystemRecord;
 using Edit = std::function<void(CSystemData&)>;
 
 const char kTooFew[] = "There are too few characters. The number of the minimum characters is 1 characters.";
