@@ -1,5 +1,7 @@
 #include "data/DataFolder.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/core/FileIo.h"
@@ -38,8 +40,12 @@ std::string LocateDataFolder()
     return folder;
 }
 
-void FileErrorExit()
+void FileErrorExit(const std::string& path)
 {
+    const std::string folder = FormDataFolder() + "Data/";
+    std::fprintf(stderr, "%s: ended: %s cannot be opened (data folder %s)\n", program_invocation_short_name,
+                 path.empty() ? "a data file" : path.c_str(), folder.c_str());
+    std::fflush(stderr);
     AfxMessageBox(msg::kFileCannotBeOpened);
     FatalExit(1);
 }

@@ -27,8 +27,10 @@ constexpr size_t kMaxFolderPathLength = 511;
 std::string LocateDataFolder();
 
 // Shows "A File cannot be opened." and ends the program: the end of every
-// file error in the data folder.
-[[noreturn]] void FileErrorExit();
+// file error in the data folder. One line on standard error names the file
+// (`path`, when known) and the data folder, for whoever started the program
+// from a terminal or reads a desktop session's log.
+[[noreturn]] void FileErrorExit(const std::string& path = {});
 
 // LocateDataFolder() + "Data/" + name.
 std::string DataFilePath(const char* name);

@@ -91,7 +91,7 @@ const std::vector<uint8_t>* ReadDataFolderFile(const std::string& path)
     try {
         ReadFileBytes(path, CNUVOLEXDoc::FormatOf(CString(path)), bytes);
     } catch (const CFileException&) {
-        datafolder::FileErrorExit();
+        datafolder::FileErrorExit(path);
     }
     return &bytes;
 }
@@ -221,7 +221,7 @@ void CNUVOLEXDoc::LoadDataFile(const char* name, CSystemData& record)
     try {
         SerializeRecord(CString(path), *bytes, record);
     } catch (const archive::ReadError&) {
-        datafolder::FileErrorExit();
+        datafolder::FileErrorExit(path);
     }
 }
 
@@ -237,7 +237,7 @@ void CNUVOLEXDoc::CheckDataFile(const char* name, CString& version)
                         : fundamentalsfile::Check(*bytes, version) == fundamentalsfile::Outcome::Read;
         if (!read) ShowVersionRefused(format);
     } catch (const archive::ReadError&) {
-        datafolder::FileErrorExit();
+        datafolder::FileErrorExit(path);
     }
 }
 
@@ -254,14 +254,14 @@ void CNUVOLEXDoc::SaveDataFile(const char* name, const CSystemData& record)
     std::string path = PathOf(name);
     archive::Writer& out = EmptyWriter();
     if (!datafolder::EnsureDataFolderExists() || !SerializeRecord(CString(path), out, record))
-        datafolder::FileErrorExit();
+        datafolder::FileErrorExit(path);
     // A save that would write the bytes the file holds already writes nothing.
     if (FileHolds(path, out.Bytes())) return;
     RemoveStaleDataFolderCopies();
     try {
         fileio::WriteAllAtomic(path, out.Bytes());
     } catch (const CFileException&) {
-        datafolder::FileErrorExit();
+        datafolder::FileErrorExit(path);
     }
     // A record read with a password kept the old way was just saved hashed:
     // its backup, copied from the old file, gets the same hashed bytes, so

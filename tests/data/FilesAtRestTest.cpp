@@ -391,6 +391,21 @@ TEST(UnreadableFiles, APresentFileThatCannotBeReadIsRefusedNotMissing)
     }
 }
 
+// The end of the program on a file error also says on standard error which
+// file of which data folder stopped it.
+TEST(UnreadableFiles, TheEndOnAFileErrorNamesTheFileAndTheDataFolderOnStandardError)
+{
+    testsupport::TempDataFolder folder;
+    testsupport::RecordedMessages messages;
+    fs::create_directories(folder.DataFile("protocol.nvf")); // a folder where the file belongs
+    auto record = SavableRecord();
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(CNUVOLEXDoc().LoadProtocolFile(*record), testsupport::FatalExitCalled);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, std::string(program_invocation_short_name) + ": ended: " + folder.DataFile("protocol.nvf") +
+                       " cannot be opened (data folder " + folder.DataFile("") + ")\n");
+}
+
 TEST(UnreadableFiles, ARefusedVersionInALargeFileGetsItsUsualMessage)
 {
     testsupport::TempDataFolder folder;
