@@ -56,7 +56,7 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
     cs.cy = kHeight;
     // No sizing border and no maximise box; the caption keeps the fixed title.
     cs.style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    cs.lpszName = LoadStringResource(57344);
+    cs.lpszName = LoadStringResource(AFX_IDS_APP_TITLE);
     return TRUE;
 }
 

@@ -574,7 +574,8 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* path)
 
 // ---- application ------------------------------------------------------------------------------
 
-CWinApp::CWinApp() : m_pszExeName(ExecutableBaseName()), m_pszAppName(LoadStringResource(57344)), m_pPreviousApp(g_app)
+CWinApp::CWinApp()
+    : m_pszExeName(ExecutableBaseName()), m_pszAppName(LoadStringResource(AFX_IDS_APP_TITLE)), m_pPreviousApp(g_app)
 {
     // A program without a title string goes by the name of its file.
     if (m_pszAppName.IsEmpty()) m_pszAppName = m_pszExeName;

@@ -251,7 +251,7 @@ public:
 
     CWnd* m_pMainWnd = nullptr;
     CString m_pszExeName; // the program's file name without folder and extension
-    CString m_pszAppName; // string 57344, or the file name when the program has none
+    CString m_pszAppName; // string AFX_IDS_APP_TITLE, or the file name when the program has none
 
 private:
     CWinApp* m_pPreviousApp;

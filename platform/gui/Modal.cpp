@@ -18,12 +18,12 @@ namespace {
 ModalHook g_hook;
 int g_depth = 0;
 
-// The caption of every message box: the program's title (string 57344 when
+// The caption of every message box: the program's title (string AFX_IDS_APP_TITLE when
 // no application object tells its name).
 CString MessageBoxCaption()
 {
     if (const CWinApp* app = AfxGetApp()) return app->m_pszAppName;
-    return LoadStringResource(57344);
+    return LoadStringResource(AFX_IDS_APP_TITLE);
 }
 
 QMessageBox::StandardButton ButtonFor(int answer)

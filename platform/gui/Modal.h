@@ -40,7 +40,7 @@ int RunModal(QDialog* window, ModalEvent event);
 // Whether a modal loop runs now.
 bool InModalLoop();
 
-// Shows message boxes as real modal boxes with caption string 57344.
+// Shows message boxes as real modal boxes with caption string AFX_IDS_APP_TITLE.
 MessageSink* GuiMessageSink();
 
 } // namespace pf

@@ -380,3 +380,6 @@ enum : UINT { AFX_IDW_STATUS_BAR = 59393, AFX_IDW_PANE_FIRST = 59648 };
 
 // Private message with which the modeless dialogs report their end.
 enum : UINT { WM_DIALOG_RESULT = WM_APP + 16 };
+
+// The program's title in its string table: main window caption, message box caption.
+enum : UINT { AFX_IDS_APP_TITLE = 57344 };
