@@ -82,7 +82,7 @@ BOOL CNUVOLEXApp::InitInstance()
         AfxMessageBox(CString("The program cannot start: no private folder can hold the lock that keeps it to one "
                               "running copy."),
                       MB_ICONHAND);
-        return StartupFailed();
+        return StartupFailed(CString("The lock that keeps the program to one running copy"), "could not be made");
     }
     m_instanceLock = std::move(lock);
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/core/CString.h"
-#include "pump/gui/ColouredDialog.h"
+#include "dialogs/ColouredDialog.h"
 
 class CNUVOLEXView;
 class CSystemData;
