@@ -21,6 +21,7 @@
 #include "pump/gui/GuiPumpLinkOwner.h"
 #include "data/NuvolexDoc.h"
 #include "data/PackedDateTime.h"
+#include "data/ScratchRecord.h"
 #include "pump/PumpComm.h"
 
 class CSystemData;
@@ -188,6 +189,8 @@ public:
     void BuildPumpPage();
     void FillHeaderPage();
     void FillGroupsPage();
+    // The same from a record the caller loaded just before.
+    void FillGroupsPage(SystemRecord data);
     void FillGroupsPageOnOpen();
     void FillAnimalsPage();
     // 0 when every required page-1 field is valid, else 1 (the bad field focused).

@@ -154,16 +154,25 @@ const uint8_t* Reader::StringBytes(uint32_t& units, bool& wide)
 
 std::string Reader::String()
 {
+    std::string out;
+    String(out);
+    return out;
+}
+
+void Reader::String(std::string& out)
+{
     uint32_t n = 0;
     bool wide = false;
     const uint8_t* p = StringBytes(n, wide);
-    if (!wide) return std::string(reinterpret_cast<const char*>(p), n);
-    std::string out(n, '?');
+    if (!wide) {
+        out.assign(reinterpret_cast<const char*>(p), n);
+        return;
+    }
+    out.assign(n, '?');
     for (uint32_t i = 0; i < n; ++i) {
         uint16_t unit = static_cast<uint16_t>(p[2 * i] | (p[2 * i + 1] << 8));
         if (unit <= 0xFF) out[i] = static_cast<char>(unit);
     }
-    return out;
 }
 
 void Reader::SkipString()

@@ -46,9 +46,10 @@ public:
     void String(const CString& text) { String(text.str()); }
     void Int32(int32_t value)
     {
-        uint32_t v = static_cast<uint32_t>(value);
-        for (int shift = 0; shift < 32; shift += 8)
-            m_bytes.push_back(static_cast<uint8_t>(v >> shift));
+        const uint32_t v = static_cast<uint32_t>(value);
+        const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                                  static_cast<uint8_t>(v >> 24)};
+        m_bytes.insert(m_bytes.end(), bytes, bytes + 4);
     }
     void ScrambledString(const std::string& text);
     void ScrambledString(const CString& text) { ScrambledString(text.str()); }
@@ -72,6 +73,8 @@ public:
     // is allocated; a short file throws ReadError. The 16-bit character form
     // is read with each unit up to 0xFF becoming that byte, any other '?'.
     std::string String();
+    // The same into `out`, whose storage is reused.
+    void String(std::string& out);
     int32_t Int32()
     {
         const uint8_t* d = Take(4);

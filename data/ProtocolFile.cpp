@@ -1,6 +1,7 @@
 #include "data/ProtocolFile.h"
 
 #include <string>
+#include <vector>
 
 #include "data/FieldSequence.h"
 #include "data/SystemData.h"
@@ -133,6 +134,13 @@ template <class Record, class Fields> void ForEachPart(const Layout& l, Record* 
             fields(l.pump, record ? &record->m_pumpSettings[CSystemData::AnimalIndex(g, a)] : nullptr);
 }
 
+// What the fields of a record held before a read, in read order; kept from
+// read to read so that it allocates only once.
+struct Journal {
+    std::vector<std::string> texts;
+    std::vector<int32_t> ints;
+};
+
 uint32_t ClampUnsigned(int32_t value, uint32_t limit)
 {
     uint32_t v = static_cast<uint32_t>(value);
@@ -177,25 +185,41 @@ Outcome Read(const std::vector<uint8_t>& bytes, CSystemData& record)
     }
     const Layout& l = LayoutOf(index);
 
-    archive::Reader check = in;
-    ForEachPart(l, static_cast<CSystemData*>(nullptr), [&](const auto& seq, const auto*) {
-        seq.VisitKindRuns([&](fieldtable::Kind k, int count) {
-            if (k == fieldtable::Kind::Integer)
-                check.SkipInt32(static_cast<size_t>(count));
-            else
-                for (int i = 0; i < count; ++i)
-                    check.SkipString();
+    // One pass: each field is read straight into the record, and what it
+    // held is kept aside, so a file that ends early or holds an impossible
+    // length puts every field back and leaves the record as it was.
+    thread_local Journal journal;
+    size_t texts = 0;
+    size_t ints = 0;
+    try {
+        ForEachPart(l, &record, [&](const auto& seq, auto* part) {
+            seq.Visit(*part, [&](int, fieldtable::FieldRef f) {
+                if (f.IsText()) {
+                    if (texts == journal.texts.size()) journal.texts.emplace_back();
+                    std::string& field = f.Text().str();
+                    field.swap(journal.texts[texts++]);
+                    in.String(field);
+                } else {
+                    if (ints == journal.ints.size()) journal.ints.push_back(0);
+                    journal.ints[ints++] = f.Int();
+                    f.Int() = in.Int32();
+                }
+            });
         });
-    });
-
-    ForEachPart(l, &record, [&](const auto& seq, auto* part) {
-        seq.Visit(*part, [&](int, fieldtable::FieldRef f) {
-            if (f.IsText())
-                f.Text().str() = in.String();
-            else
-                f.Int() = in.Int32();
+    } catch (const archive::ReadError&) {
+        size_t t = 0;
+        size_t i = 0;
+        ForEachPart(l, &record, [&](const auto& seq, auto* part) {
+            seq.Visit(*part, [&](int, fieldtable::FieldRef f) {
+                if (f.IsText()) {
+                    if (t < texts) f.Text().str().swap(journal.texts[t++]);
+                } else if (i < ints) {
+                    f.Int() = journal.ints[i++];
+                }
+            });
         });
-    });
+        throw;
+    }
 
     ClampCounts(record.m_header);
     const int G = l.version.groups;

@@ -24,7 +24,7 @@ enum class Outcome {
     VersionRefused, // only the header's version text was taken
 };
 
-// Checks the whole file against the layout of its version first, so a
+// Reads the file in one pass against the layout of its version; a
 // truncated file or an impossible length throws archive::ReadError with the
 // record unchanged. Groups, animals and fields that an older version does not
 // hold keep the record's values. Counts are clamped, older volume and rate

@@ -10,6 +10,7 @@
 // starting protocol. A group with a downloaded animal is locked on the page.
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "app/DialogSupport.h"
 #include "setup/GridScroll.h"
@@ -272,9 +273,7 @@ void CNUVOLEXView::BuildGroupsPage()
         info.nPos = first;
         m_pScrollBar3180->SetScrollInfo(&info);
     }
-    data.reset();
-
-    FillGroupsPage();
+    FillGroupsPage(std::move(data));
     if (!m_nBlinkTimer) m_nBlinkTimer = static_cast<UINT>(SetTimer(kBlinkTimer, 1000));
     if (!m_nRefreshTimer) m_nRefreshTimer = static_cast<UINT>(SetTimer(kRefreshTimer, 60000));
     m_bBuildingPage = 0;
@@ -282,8 +281,12 @@ void CNUVOLEXView::BuildGroupsPage()
 
 void CNUVOLEXView::FillGroupsPage()
 {
+    FillGroupsPage(LoadProtocol());
+}
+
+void CNUVOLEXView::FillGroupsPage(Record data)
+{
     CWaitCursor wait;
-    Record data = LoadProtocol();
     const CProtocolHeader& header = data->m_header;
     const int rows = VisibleGroupRows(header);
     const int first = FirstGroupRow(header);

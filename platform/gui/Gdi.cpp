@@ -264,10 +264,18 @@ BOOL DeleteObject(HGDIOBJ object)
 
 HBITMAP LoadBitmapImage(UINT id)
 {
-    QImage image(QStringLiteral(":/bitmaps/%1.png").arg(id));
-    if (image.isNull()) return nullptr;
+    // Each picture is decoded once: a page paints its background picture on
+    // every build. A bitmap shares the decoded pixels until it is drawn on.
+    static std::unordered_map<UINT, QImage> decoded;
+    auto found = decoded.find(id);
+    if (found == decoded.end()) {
+        QImage image(QStringLiteral(":/bitmaps/%1.png").arg(id));
+        if (!image.isNull()) image = image.convertToFormat(QImage::Format_RGB32);
+        found = decoded.emplace(id, std::move(image)).first;
+    }
+    if (found->second.isNull()) return nullptr;
     auto* b = NewHandle<BitmapData>();
-    b->image = image.convertToFormat(QImage::Format_RGB32);
+    b->image = found->second;
     return b;
 }
 

@@ -71,6 +71,14 @@ BOOL CCmdTarget::HasCommandHandler(UINT id) const
 
 namespace pf {
 
+// Starts above the count a new window has seen (0).
+unsigned long g_windowTreeChanges = 1;
+
+void NoteWindowTreeChanged()
+{
+    ++g_windowTreeChanges;
+}
+
 namespace {
 
 std::vector<const QWidget*> g_inEvent;
@@ -102,6 +110,16 @@ void CollectTree(QWidget* widget, std::vector<CWnd*>& out)
 
 bool DispatchHostEvent(WidgetHostBase* host, QWidget* widget, QEvent* event)
 {
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+    case QEvent::ChildRemoved:
+    case QEvent::ParentChange:
+    case QEvent::ZOrderChange:
+        NoteWindowTreeChanged();
+        break;
+    default:
+        break;
+    }
     g_inEvent.push_back(widget);
     bool done = host->owner && WndAccess::HostEvent(host->owner, event);
     if (!done) done = host->NativeEvent(event);
@@ -119,6 +137,7 @@ void DispatchHostPaint(WidgetHostBase* host, QPaintEvent* event)
 
 void ReleaseOwner(WidgetHostBase* host)
 {
+    NoteWindowTreeChanged();
     if (host->owner) WndAccess::Release(host->owner);
     host->owner = nullptr;
 }
@@ -178,6 +197,7 @@ CWnd::~CWnd()
 {
     *m_alive = false;
     pf::ForgetMainWnd(this);
+    pf::NoteWindowTreeChanged();
     if (m_pWidget) {
         // The object goes before its window: the window goes with it, silently.
         pf::TimerService::Instance().KillAll(this);
@@ -202,6 +222,7 @@ BOOL CWnd::Attach(pf::WidgetHostBase* host, QWidget* widget, DWORD style, const 
     m_nID = id;
     m_dwStyle = style;
     if (parent && parent->m_pWidget) widget->setParent(parent->m_pWidget);
+    pf::NoteWindowTreeChanged();
     widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
     if (style & WS_DISABLED) widget->setEnabled(false);
 
@@ -251,12 +272,26 @@ CWnd* CWnd::GetTopLevelParent() const
 CWnd* CWnd::GetDlgItem(UINT id) const
 {
     if (!m_pWidget) return nullptr;
-    for (QObject* child : m_pWidget->children()) {
-        auto* host = dynamic_cast<pf::WidgetHostBase*>(child);
-        if (host && host->owner && host->owner->m_nID == id && !static_cast<QWidget*>(child)->isWindow())
-            return host->owner;
+    // A page exchanges hundreds of controls by number with a window of
+    // hundreds of children: the children are looked over once per change
+    // of the window tree, not once per number.
+    if (m_nChildrenSeen != pf::g_windowTreeChanges) {
+        m_childById.clear();
+        for (QObject* child : m_pWidget->children()) {
+            auto* host = dynamic_cast<pf::WidgetHostBase*>(child);
+            if (host && host->owner && !static_cast<QWidget*>(child)->isWindow())
+                m_childById.emplace(host->owner->m_nID, host->owner); // the first one with the number
+        }
+        m_nChildrenSeen = pf::g_windowTreeChanges;
     }
-    return nullptr;
+    const auto found = m_childById.find(id);
+    return found == m_childById.end() ? nullptr : found->second;
+}
+
+void CWnd::SetDlgCtrlID(UINT id)
+{
+    m_nID = id;
+    pf::NoteWindowTreeChanged();
 }
 
 CWnd* CWnd::GetDescendantWindow(UINT id) const
@@ -330,7 +365,10 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags)
     if (!m_pWidget) return FALSE;
     if (!(flags & SWP_NOMOVE)) m_pWidget->move(x, y);
     if (!(flags & SWP_NOSIZE)) ResizeWidget(m_pWidget, cx, m_pWidget->isWindow() ? cy : PlacedHeight(cy));
-    if (!(flags & SWP_NOZORDER)) m_pWidget->raise();
+    if (!(flags & SWP_NOZORDER)) {
+        m_pWidget->raise();
+        pf::NoteWindowTreeChanged();
+    }
     if (flags & SWP_SHOWWINDOW) ShowWindow(SW_SHOW);
     if (flags & SWP_HIDEWINDOW) ShowWindow(SW_HIDE);
     return TRUE;
@@ -412,6 +450,7 @@ BOOL CWnd::DestroyWindow()
 
 void CWnd::DetachWidget()
 {
+    pf::NoteWindowTreeChanged();
     if (m_pHost) m_pHost->owner = nullptr;
     m_pHost = nullptr;
     m_pWidget = nullptr;

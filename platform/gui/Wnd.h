@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/CString.h"
@@ -66,7 +67,7 @@ public:
     // Non-null while the window exists.
     void* GetSafeHwnd() const { return m_pWidget; }
     UINT GetDlgCtrlID() const { return m_nID; }
-    void SetDlgCtrlID(UINT id) { m_nID = id; }
+    void SetDlgCtrlID(UINT id);
     // The parent of a child window, the owner of a top-level one.
     CWnd* GetParent() const;
     CWnd* GetTopLevelParent() const;
@@ -259,6 +260,10 @@ private:
     HICON m_hIconSmall = nullptr;
     bool m_bAcceptFiles = false;
     std::vector<std::unique_ptr<CDC>> m_dcs;
+    // GetDlgItem's answers: each number's first direct child, as of the
+    // window tree's change count in m_nChildrenSeen.
+    mutable std::unordered_map<UINT, CWnd*> m_childById;
+    mutable unsigned long m_nChildrenSeen = 0;
 };
 
 // The main window of the running application (nullptr before it exists).
@@ -281,6 +286,10 @@ BOOL DragQueryPoint(HDROP drop, CPoint* point);
 void DragFinish(HDROP drop);
 
 namespace pf {
+// Counts the changes that can alter which window is a window's first child
+// with a number (a child made, destroyed, renumbered, moved to another
+// parent or in the stacking order); GetDlgItem's answers hold until it moves.
+void NoteWindowTreeChanged();
 // The application forgets a main window that goes away.
 void ForgetMainWnd(CWnd* wnd);
 // Reports a programming error (a control the code relies on is missing) and ends the program.

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QScrollBar>
+#include <memory>
 
 #include "tests/gui/TestWindows.h"
 
@@ -291,4 +292,34 @@ TEST_F(ControlsTest, DestroyingRunsDestroyParentsFirstAndTheFinalCallChildrenFir
     EXPECT_EQ(log, (std::vector<std::string>{"destroy1", "destroy2", "destroy3", "final3+", "final2+", "final1+"}));
     EXPECT_EQ(child.GetSafeHwnd(), nullptr);
     EXPECT_TRUE(top.widget.isNull());
+}
+
+// A window answers for its children by number from what it saw last; every
+// change of its children shows in the next answer.
+TEST_F(ControlsTest, ChildByNumberFollowsEveryChangeOfTheChildren)
+{
+    CWnd top;
+    top.Create("top", 0, CRect(0, 0, 100, 100), nullptr, 1);
+    auto first = std::make_unique<CWnd>();
+    auto second = std::make_unique<CWnd>();
+    first->Create("first", WS_VISIBLE, CRect(0, 0, 10, 10), &top, 7);
+    EXPECT_EQ(top.GetDlgItem(8), nullptr);
+    second->Create("second", WS_VISIBLE, CRect(0, 0, 10, 10), &top, 8);
+    EXPECT_EQ(top.GetDlgItem(7), first.get());
+    EXPECT_EQ(top.GetDlgItem(8), second.get()); // made after a miss
+
+    second->SetDlgCtrlID(7); // two with one number: the first in order answers
+    EXPECT_EQ(top.GetDlgItem(8), nullptr);
+    EXPECT_EQ(top.GetDlgItem(7), first.get());
+    first->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); // to the top of the order
+    EXPECT_EQ(top.GetDlgItem(7), second.get());
+    first->GetWidget()->lower(); // moved by the toolkit itself
+    EXPECT_EQ(top.GetDlgItem(7), first.get());
+
+    first->DestroyWindow();
+    EXPECT_EQ(top.GetDlgItem(7), second.get());
+    second.reset();
+    EXPECT_EQ(top.GetDlgItem(7), nullptr);
+    top.DestroyWindow();
+    EXPECT_EQ(top.GetDlgItem(7), nullptr);
 }
