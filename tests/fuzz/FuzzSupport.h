@@ -46,7 +46,7 @@ const CSystemData& Fresh();
 template <class Record> bool SameFields(const fieldtable::FieldTable<Record>& table, const Record& a, const Record& b)
 {
     static const std::unique_ptr<Record> prototype = std::make_unique<Record>();
-    static const FieldSequence<Record> all = FieldSequence<Record>(table, prototype.get()).Range(0, table.Count());
+    static const FieldSequence<Record> all = FieldSequence<Record>(table, prototype.get()).All();
     static std::vector<fieldtable::FieldRef> fields;
     fields.clear();
     all.Visit(a, [&](int, fieldtable::FieldRef f) { fields.push_back(f); });
