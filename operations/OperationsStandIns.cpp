@@ -3,9 +3,8 @@
 // Until the pump sequences are built:
 //  - the three pump buttons ("Program Pump", "Upload", "Activate") and the
 //    steps after a completed download or upload do nothing;
-//  - the dialog-result handler (DialogResult.cpp) handles only the view's
-//    start-up file (3003) and "Study Selection" (138); the rows of the
-//    set-up and calibration chains (140 to 146, 194, 195) do nothing;
+//  - the dialog-result handler (DialogResult.cpp) does nothing yet for the
+//    rows of the pump recognition and calibration chain (140 to 142);
 //  - the three pump dialogs are objects with their template number,
 //    caption and owning view; their templates carry no controls, and
 //    nothing creates their windows so far.
