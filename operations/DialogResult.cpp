@@ -13,6 +13,7 @@
 #include "modes/InstantModeDlg.h"
 #include "modes/PostRecoveryDlg.h"
 #include "modes/VariableFlowModeDlg.h"
+#include "operations/PumpDialogStandIns.h"
 
 namespace {
 
@@ -32,6 +33,17 @@ void Destroy(CDialog* dialog)
 void CreateUnlessOpen(CDialog* dialog, CWnd* owner)
 {
     if (dialog && !dialog->GetSafeHwnd()) dialog->Create(owner);
+}
+
+const char kMarkerOpen[] = "ValidNVF";
+const char kMarkerCalibration[] = "Validation";
+
+// The recovery marker read at start-up: which calibration dialog to resume.
+void SaveRecoveryMarker(const char* marker)
+{
+    SystemRecord data = dialogsupport::LoadSystemRecord();
+    data->m_registration.m_strRecoveryMarker = marker;
+    dialogsupport::SaveRegistration(*data);
 }
 
 } // namespace
@@ -94,6 +106,77 @@ LRESULT CNUVOLEXView::OnDialogResult(WPARAM wParam, LPARAM lParam)
         BuildAnimalsPage();
         break;
     }
+    case 142: {
+        m_strRecoveryPumpId = m_pPumpRecognitionDlg->m_strPumpIdText;
+        m_strRecoveryCalFactor = m_pPumpRecognitionDlg->m_strCalFactorText;
+        Destroy(m_pPumpRecognitionDlg);
+        if (lParam == 4) {
+            m_bAnimalSetupActive = 1;
+            if (!m_pPumpCalibrationDlg->GetSafeHwnd()) {
+                m_pPumpCalibrationDlg->m_nActualVolume = 0;
+                m_pPumpCalibrationDlg->m_strPresetPumpId = m_strRecoveryPumpId;
+                m_pPumpCalibrationDlg->m_pOwner = this;
+                m_pPumpCalibrationDlg->Create(this);
+            }
+            break;
+        }
+        m_bAnimalSetupActive = 0;
+        for (CButton* button : {m_pBackButton, m_pNextButton, m_pCancelButton})
+            if (button) button->EnableWindow(TRUE);
+        if (CWnd* main = AfxGetMainWnd()) {
+            if (CMenu* system = main->GetSystemMenu(FALSE)) system->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
+            main->DrawMenuBar();
+        }
+        if (lParam == 1) {
+            data.reset();
+            LeaveAnimalsPage();
+            BuildAnimalsPage();
+        }
+        break;
+    }
+    case 141: {
+        m_nRecognitionResult = m_pPumpCalibrationDlg->m_nNewCalFactor;
+        Destroy(m_pPumpCalibrationDlg);
+        if (lParam == 1 || lParam == 2) {
+            m_bAnimalSetupActive = 1;
+            CPumpRecognitionDlg* recognition = m_pPumpRecognitionDlg;
+            if (recognition->GetSafeHwnd()) break;
+            recognition->m_pOwner = this;
+            recognition->Create(this);
+            recognition->m_strPresetPumpId = m_strRecoveryPumpId;
+            if (lParam == 1) {
+                recognition->m_strPresetCalFactor.Format("%d", m_nRecognitionResult);
+                recognition->m_bFactorInPump = 0;
+            } else {
+                recognition->m_strPresetCalFactor = m_strRecoveryCalFactor;
+                recognition->m_bFactorInPump = 1;
+            }
+            recognition->RefreshFields();
+        } else if (lParam == 3) {
+            m_bAnimalSetupActive = 1;
+            if (!m_pFluxCalibrationDlg->GetSafeHwnd()) {
+                m_pFluxCalibrationDlg->m_pOwner = this;
+                m_pFluxCalibrationDlg->Create(this);
+                m_pFluxCalibrationDlg->m_strPresetPumpId = m_strRecoveryPumpId;
+            }
+            SaveRecoveryMarker(kMarkerCalibration);
+        } else {
+            m_bAnimalSetupActive = 0;
+        }
+        break;
+    }
+    case 140: {
+        m_nRecognitionResult = m_pFluxCalibrationDlg->m_nMeasuredVolume;
+        Destroy(m_pFluxCalibrationDlg);
+        if (!m_pPumpCalibrationDlg->GetSafeHwnd()) {
+            m_pPumpCalibrationDlg->m_nActualVolume = lParam == 1 ? m_nRecognitionResult : 0;
+            m_pPumpCalibrationDlg->m_strPresetPumpId = m_strRecoveryPumpId;
+            m_pPumpCalibrationDlg->m_pOwner = this;
+            m_pPumpCalibrationDlg->Create(this);
+        }
+        SaveRecoveryMarker(kMarkerOpen);
+        break;
+    }
     case 194:
         Destroy(m_pFlowPatternDlg);
         break;
@@ -108,9 +191,7 @@ LRESULT CNUVOLEXView::OnDialogResult(WPARAM wParam, LPARAM lParam)
         break;
     }
     default:
-        // 139 (transfer progress) and any other number: nothing. The rows of
-        // the pump recognition and calibration chains (140 to 142) come with
-        // their dialogs.
+        // 139 (transfer progress) and any other number: nothing.
         break;
     }
     return 0;

@@ -14,6 +14,7 @@
 #include "modes/InstantModeDlg.h"
 #include "modes/PostRecoveryDlg.h"
 #include "modes/VariableFlowModeDlg.h"
+#include "operations/PumpDialogStandIns.h"
 #include "resources/MessageIds.h"
 #include "tests/gui/driver/GuiDriver.h"
 #include "tests/support/TestEnvironment.h"
@@ -252,6 +253,122 @@ TEST_F(DialogResultTest, ConstantCancelRestoresAndShowsThePage)
     EXPECT_EQ(view->m_nCurrentPage, 3);
     EXPECT_EQ(view->m_nBatteryBaseline[kRow], -1);
 }
+
+// ---- the pump recognition and calibration chain -----------------------------------------
+
+// Which of the three pump dialogs has a window.
+enum PumpOpen : unsigned { kNoPump = 0, kRecognition = 1, kCalibration = 2, kFlux = 4 };
+
+struct PumpRowCase {
+    const char* name;
+    unsigned sender;
+    UINT templateId;
+    LPARAM result;
+    unsigned alsoOpen;
+    unsigned openAfter;
+    int setupActive;
+    bool rebuilt;
+    int actualVolume;         // of Perform Pump Calibration, when it opened
+    const char* presetFactor; // of Pump Recognition, when it opened
+    int factorInPump;         // of Pump Recognition, when it opened
+    const char* marker;       // the recovery marker afterwards
+};
+
+class PumpDialogResultTest : public DialogResultTest, public ::testing::WithParamInterface<PumpRowCase> {
+protected:
+    std::array<CDialog*, 3> Pumps() const
+    {
+        return {view->m_pPumpRecognitionDlg, view->m_pPumpCalibrationDlg, view->m_pFluxCalibrationDlg};
+    }
+    unsigned PumpsOpen() const
+    {
+        unsigned open = kNoPump;
+        const auto pumps = Pumps();
+        for (unsigned i = 0; i < pumps.size(); ++i)
+            if (pumps[i]->GetSafeHwnd()) open |= 1u << i;
+        return open;
+    }
+    CDialog* Pump(unsigned which) const
+    {
+        const auto pumps = Pumps();
+        for (unsigned i = 0; i < pumps.size(); ++i)
+            if (which == 1u << i) return pumps[i];
+        return nullptr;
+    }
+    void TearDown() override
+    {
+        for (CDialog* d : Pumps())
+            if (d->GetSafeHwnd()) d->DestroyWindow();
+        DialogResultTest::TearDown();
+    }
+};
+
+TEST_P(PumpDialogResultTest, CarriesThePumpAndLeadsOn)
+{
+    const PumpRowCase& c = GetParam();
+    Build(0, 0);
+    RenameFirstAnimalInTheFile();
+    // The flux calibration's row leaves the flag as it is; the others set it either way.
+    view->m_bAnimalSetupActive = c.templateId == 140 ? c.setupActive : !c.setupActive;
+    view->m_strRecoveryPumpId = "611000001";
+    view->m_strRecoveryCalFactor = "1012";
+    view->m_pPumpRecognitionDlg->m_strPumpIdText = "611000001";
+    view->m_pPumpRecognitionDlg->m_strCalFactorText = "1012";
+    view->m_pPumpRecognitionDlg->m_strPresetCalFactor = "untouched";
+    view->m_pPumpCalibrationDlg->m_nNewCalFactor = c.result == 1 ? 1100 : 0;
+    view->m_pPumpCalibrationDlg->m_nActualVolume = -1;
+    view->m_pFluxCalibrationDlg->m_nMeasuredVolume = 2500;
+    for (CButton* b : {view->m_pBackButton, view->m_pNextButton, view->m_pCancelButton})
+        if (b) b->EnableWindow(FALSE);
+    ASSERT_TRUE(Pump(c.sender)->Create(view));
+    if (c.alsoOpen) ASSERT_TRUE(Pump(c.alsoOpen)->Create(view));
+
+    EXPECT_EQ(view->SendMessage(WM_DIALOG_RESULT, c.templateId, c.result), 0);
+
+    EXPECT_EQ(PumpsOpen(), c.openAfter);
+    EXPECT_EQ(view->m_bAnimalSetupActive, c.setupActive);
+    EXPECT_EQ(ui.Text(2167), c.rebuilt ? "Renamed" : "A1");
+    EXPECT_EQ(view->m_strRecoveryPumpId, CString("611000001"));
+    if (c.templateId == 142) EXPECT_EQ(ui.Enabled(2160), c.result != 4);
+    if ((c.openAfter & kCalibration) && !(c.alsoOpen & kCalibration)) {
+        EXPECT_EQ(view->m_pPumpCalibrationDlg->m_nActualVolume, c.actualVolume);
+        EXPECT_EQ(view->m_pPumpCalibrationDlg->m_strPresetPumpId, CString("611000001"));
+        EXPECT_EQ(view->m_pPumpCalibrationDlg->m_pOwner, view);
+    }
+    if (c.presetFactor) {
+        EXPECT_EQ(view->m_pPumpRecognitionDlg->m_strPresetCalFactor, CString(c.presetFactor));
+        if (!(c.alsoOpen & kRecognition)) {
+            EXPECT_EQ(view->m_pPumpRecognitionDlg->m_bFactorInPump, c.factorInPump);
+            EXPECT_EQ(view->m_pPumpRecognitionDlg->m_strPresetPumpId, CString("611000001"));
+        }
+    }
+    if (c.openAfter & kFlux && !(c.alsoOpen & kFlux))
+        EXPECT_EQ(view->m_pFluxCalibrationDlg->m_strPresetPumpId, CString("611000001"));
+    EXPECT_EQ(dialogsupport::LoadSystemRecord()->m_registration.m_strRecoveryMarker, CString(c.marker));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PumpDialogResultTest,
+    ::testing::Values(
+        PumpRowCase{"RecognitionCalibration", kRecognition, 142, 4, kNoPump, kCalibration, 1, false, 0, nullptr, 0, ""},
+        PumpRowCase{"RecognitionCalibrationKeepsAnOpenOne", kRecognition, 142, 4, kCalibration, kCalibration, 1, false,
+                    0, nullptr, 0, ""},
+        PumpRowCase{"RecognitionEnterRebuilds", kRecognition, 142, 1, kNoPump, kNoPump, 0, true, 0, nullptr, 0, ""},
+        PumpRowCase{"RecognitionCancel", kRecognition, 142, 2, kNoPump, kNoPump, 0, false, 0, nullptr, 0, ""},
+        PumpRowCase{"CalibrationAcceptShowsTheNewFactor", kCalibration, 141, 1, kNoPump, kRecognition, 1, false, 0,
+                    "1100", 0, ""},
+        PumpRowCase{"CalibrationCancelShowsTheEarlierFactor", kCalibration, 141, 2, kNoPump, kRecognition, 1, false, 0,
+                    "1012", 1, ""},
+        PumpRowCase{"CalibrationKeepsAnOpenRecognition", kCalibration, 141, 1, kRecognition, kRecognition, 1, false, 0,
+                    "untouched", 0, ""},
+        PumpRowCase{"CalibrationStartOpensTheFlux", kCalibration, 141, 3, kNoPump, kFlux, 1, false, 0, nullptr, 0,
+                    "Validation"},
+        PumpRowCase{"CalibrationOther", kCalibration, 141, 5, kNoPump, kNoPump, 0, false, 0, nullptr, 0, ""},
+        PumpRowCase{"FluxOkCarriesTheVolume", kFlux, 140, 1, kNoPump, kCalibration, 1, false, 2500, nullptr, 0,
+                    "ValidNVF"},
+        PumpRowCase{"FluxCancelGivesNoVolume", kFlux, 140, 2, kNoPump, kCalibration, 1, false, 0, nullptr, 0,
+                    "ValidNVF"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the concentration calculator ----------------------------------------------------------
 
