@@ -83,6 +83,7 @@ protected:
         for (int a = 0; a < 3; ++a) {
             d->m_animals[a].m_strAnimalId.Format("A%d", a + 1);
             d->m_animals[a].m_nWeight[0] = 250;
+            d->m_pumpSettings[a].m_nStartDateTime = 0; // no start yet: "Next >>" takes it
         }
         CNUVOLEXDoc doc;
         doc.SaveRegistrationFile(*d);
@@ -164,7 +165,9 @@ TEST_P(DialogResultRowTest, LeadsOnThroughTheChainOrEndsIt)
     EXPECT_EQ(view->SendMessage(WM_DIALOG_RESULT, c.templateId, c.result), 0);
 
     EXPECT_EQ(OpenNow(), c.openAfter);
-    if (alreadyOpen) EXPECT_EQ(Dialog(c.alsoOpen)->GetSafeHwnd(), alreadyOpen); // left untouched
+    if (alreadyOpen) {
+        EXPECT_EQ(Dialog(c.alsoOpen)->GetSafeHwnd(), alreadyOpen); // left untouched
+    }
     EXPECT_EQ(view->m_bAnimalSetupActive, c.setupActive);
     EXPECT_EQ(ui.Text(2167), c.rebuilt ? "Renamed" : "A1");
     EXPECT_EQ(view->m_nBatteryBaseline[kRow], c.baselineRenewed ? 250 : -1);
@@ -321,7 +324,9 @@ TEST_P(PumpDialogResultTest, CarriesThePumpAndLeadsOn)
     for (CButton* b : {view->m_pBackButton, view->m_pNextButton, view->m_pCancelButton})
         if (b) b->EnableWindow(FALSE);
     ASSERT_TRUE(Pump(c.sender)->Create(view));
-    if (c.alsoOpen) ASSERT_TRUE(Pump(c.alsoOpen)->Create(view));
+    if (c.alsoOpen) {
+        ASSERT_TRUE(Pump(c.alsoOpen)->Create(view));
+    }
 
     EXPECT_EQ(view->SendMessage(WM_DIALOG_RESULT, c.templateId, c.result), 0);
 
@@ -329,7 +334,9 @@ TEST_P(PumpDialogResultTest, CarriesThePumpAndLeadsOn)
     EXPECT_EQ(view->m_bAnimalSetupActive, c.setupActive);
     EXPECT_EQ(ui.Text(2167), c.rebuilt ? "Renamed" : "A1");
     EXPECT_EQ(view->m_strRecoveryPumpId, CString("611000001"));
-    if (c.templateId == 142) EXPECT_EQ(ui.Enabled(2160), c.result != 4);
+    if (c.templateId == 142) {
+        EXPECT_EQ(ui.Enabled(2160), c.result != 4);
+    }
     if ((c.openAfter & kCalibration) && !(c.alsoOpen & kCalibration)) {
         EXPECT_EQ(view->m_pPumpCalibrationDlg->m_nActualVolume, c.actualVolume);
         EXPECT_EQ(view->m_pPumpCalibrationDlg->m_strPresetPumpId, CString("611000001"));
@@ -342,8 +349,9 @@ TEST_P(PumpDialogResultTest, CarriesThePumpAndLeadsOn)
             EXPECT_EQ(view->m_pPumpRecognitionDlg->m_strPresetPumpId, CString("611000001"));
         }
     }
-    if (c.openAfter & kFlux && !(c.alsoOpen & kFlux))
+    if ((c.openAfter & kFlux) && !(c.alsoOpen & kFlux)) {
         EXPECT_EQ(view->m_pFluxCalibrationDlg->m_strPresetPumpId, CString("611000001"));
+    }
     EXPECT_EQ(dialogsupport::LoadSystemRecord()->m_registration.m_strRecoveryMarker, CString(c.marker));
 }
 
