@@ -338,6 +338,8 @@ public:
     // ---- Status Manager pages and the protocol graph (monitor/) -------------
     void BuildStatusListPage();
     void BuildStatusGraphPage();
+    // The calculator's weight text as the Status Manager shows it.
+    void FormatCalcWeightText();
     void ShowPumpGraph();
     void ShowPumpStepTable();
     void DrawProtocolGraph();
