@@ -221,12 +221,18 @@ void CNUVOLEXView::ResumeCalibration()
     if (CWnd* main = AfxGetMainWnd()) {
         if (CMenu* system = main->GetSystemMenu(FALSE)) system->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     }
-    // The recognition dialog's Pump ID (1073) and calibration factor (1074).
-    if (CWnd* pumpId = m_pPumpRecognitionDlg->GetDlgItem(1073)) m_strRecoveryPumpId = pumpId->GetWindowText();
-    if (CWnd* factor = m_pPumpRecognitionDlg->GetDlgItem(1074)) m_strRecoveryCalFactor = factor->GetWindowText();
+    // The stored factor is shown: it is the one in the pump.
+    m_pPumpRecognitionDlg->m_bFactorInPump = 1;
+    m_strRecoveryPumpId = m_pPumpRecognitionDlg->m_strPumpIdText;
+    m_strRecoveryCalFactor = m_pPumpRecognitionDlg->m_strCalFactorText;
     m_pPumpRecognitionDlg->DestroyWindow();
     m_bAnimalSetupActive = 1;
-    if (!m_pPumpCalibrationDlg->GetSafeHwnd()) m_pPumpCalibrationDlg->Create(this);
+    if (!m_pPumpCalibrationDlg->GetSafeHwnd()) {
+        m_pPumpCalibrationDlg->m_nActualVolume = 0;
+        m_pPumpCalibrationDlg->m_strPresetPumpId = m_strRecoveryPumpId;
+        m_pPumpCalibrationDlg->m_pOwner = this;
+        m_pPumpCalibrationDlg->Create(this);
+    }
 }
 
 void CNUVOLEXView::ShowStartPage()

@@ -230,6 +230,8 @@ public:
     void EditAnimalRow(int row);
     void CopyGroupRow(int row);
     void CopyAnimalRow(int row);
+    // The ID a row copy gives its target (setup/CopyId.h); *ok is 0 when it is too long.
+    CString MakeCopyId(CString id, int offset, int copyNumber, int* ok);
     void OnSelchangeGroupSelector();
     void OnSelchangeAnimalSelector();
     void OnKillfocusConcentration();
@@ -336,6 +338,8 @@ public:
     // ---- Status Manager pages and the protocol graph (monitor/) -------------
     void BuildStatusListPage();
     void BuildStatusGraphPage();
+    // The calculator's weight text as the Status Manager shows it.
+    void FormatCalcWeightText();
     void ShowPumpGraph();
     void ShowPumpStepTable();
     void DrawProtocolGraph();

@@ -10,6 +10,7 @@
 #include "app/NuvolexView.h"
 #include "data/SystemData.h"
 #include "resources/MessageIds.h"
+#include "setup/GroupDoseLimits.h"
 
 namespace {
 
@@ -217,8 +218,9 @@ void CConcentrationCalcDlg::OnRemark()
     const auto data = dialogsupport::LoadSystemRecord(true);
     UpdateData(TRUE);
     m_nWeight = static_cast<int>(CSystemData::ParseScaledDecimal(m_strWeight, 0));
-    m_nConcentration =
-        static_cast<int>(CSystemData::ParseConcentration(m_strNewConcentration, ConcentrationUnit(*data)));
+    // Read in 64 bits and held at the highest concentration, so that a large
+    // number in g/ml cannot wrap round.
+    m_nConcentration = static_cast<int>(ConcentrationOfText(m_strNewConcentration, ConcentrationUnit(*data)));
     CColouredDialog::OnOK();
     ReportResult(1);
 }

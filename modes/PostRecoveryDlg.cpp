@@ -351,6 +351,8 @@ void CPostRecoveryDlg::OnKillfocusAdminStart()
 {
     if (m_bInCheck || !FocusStaysInDialog({IDCANCEL})) return;
     UpdateData(TRUE);
+    // No start of administration yet is allowed: it is stored as 0.
+    if (m_strAdminStart.IsEmpty()) return;
     if (!CheckFutureDate(kAdminStartEdit, m_strAdminStart)) return;
     UpdateExchangeWindow();
     UpdateRefillTime();
@@ -440,7 +442,8 @@ void CPostRecoveryDlg::OnOK()
     // straight to another control) is checked here, so that nothing
     // mistyped is stored.
     UpdateData(TRUE);
-    if (!CheckFutureDate(kRcvStartEdit, m_strRcvStart) || !CheckFutureDate(kAdminStartEdit, m_strAdminStart)) return;
+    if (!CheckFutureDate(kRcvStartEdit, m_strRcvStart)) return;
+    if (!m_strAdminStart.IsEmpty() && !CheckFutureDate(kAdminStartEdit, m_strAdminStart)) return;
     for (const Bounded& field : kBoundedFields)
         if (!CheckBounded(field)) return;
     UpdateDeadVolumes();
@@ -465,7 +468,7 @@ void CPostRecoveryDlg::OnOK()
         animal.m_nMeasuredDeadVolume = static_cast<std::int32_t>(Parsed(m_strActualDeadVolume, 3));
         pump.m_nDeadVolume = static_cast<std::int32_t>(total > fundamental ? total - fundamental : 0);
         pump.m_nDeadVolumeFlowRate = static_cast<std::int32_t>(PumpRate(m_strFlushRate, *data));
-        pump.m_nStartDateTime = CSystemData::ParseDateTime(m_strAdminStart);
+        pump.m_nStartDateTime = m_strAdminStart.IsEmpty() ? 0 : CSystemData::ParseDateTime(m_strAdminStart);
         CNUVOLEXDoc().SaveProtocolFile(*data);
     }
     EndDialog(IDOK);

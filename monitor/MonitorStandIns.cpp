@@ -138,3 +138,4 @@ void CNUVOLEXView::OnKillfocusRefillLogTime() {}
 void CNUVOLEXView::OnKillfocusAlarmSetting() {}
 void CNUVOLEXView::OnKillfocusCalcWeight() {}
 void CNUVOLEXView::OnKillfocusCalcConcentration() {}
+void CNUVOLEXView::FormatCalcWeightText() {}

@@ -3,9 +3,8 @@
 // Until the pump sequences are built:
 //  - the three pump buttons ("Program Pump", "Upload", "Activate") and the
 //    steps after a completed download or upload do nothing;
-//  - the dialog-result handler (DialogResult.cpp) handles only the view's
-//    start-up file (3003) and "Study Selection" (138); the rows of the
-//    set-up and calibration chains (140 to 146, 194, 195) do nothing;
+//  - Pump Recognition's RefreshFields only copies the preset texts into its
+//    field texts;
 //  - the three pump dialogs are objects with their template number,
 //    caption and owning view; their templates carry no controls, and
 //    nothing creates their windows so far.
@@ -28,6 +27,12 @@ const DialogTemplate kDialog140 = {140, "Calibration of Pump flux", kFramed, "MS
 CPumpCalibrationDlg::CPumpCalibrationDlg(CNUVOLEXView* view) : CDialog(kDialog141, view) {}
 CPumpRecognitionDlg::CPumpRecognitionDlg(CNUVOLEXView* view) : CDialog(kDialog142, view) {}
 CFluxCalibrationDlg::CFluxCalibrationDlg(CNUVOLEXView* view) : CDialog(kDialog140, view) {}
+
+void CPumpRecognitionDlg::RefreshFields()
+{
+    m_strPumpIdText = m_strPresetPumpId;
+    m_strCalFactorText = m_strPresetCalFactor;
+}
 
 void CNUVOLEXView::OnDownload() {}
 void CNUVOLEXView::OnUpload() {}

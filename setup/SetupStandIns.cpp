@@ -1,6 +1,6 @@
-// STAND-INS of the protocol setup page 4 of the main view and of the row
-// Edit and Copy commands (the "Header", "Groups" and "Animals" pages and the
-// page flow are built: setup/).
+// STAND-INS of the protocol setup page 4 of the main view (the "Header",
+// "Groups" and "Animals" pages, their row Edit and Copy and the page flow
+// are built: setup/).
 //
 // Every function in this file does only the least that the view's other
 // parts rely on, until the setup pages are built:
@@ -9,7 +9,7 @@
 //    page's inputs and calls its filler; it creates no labels, no row
 //    buttons and no scroll bar, and places no input anywhere but where it
 //    was created;
-//  - the store and the row commands do nothing;
+//  - the store does nothing;
 //  - the handlers do nothing, except "Cancel", which closes the protocol.
 // Nothing here is the finished behaviour of a setup page.
 #include "app/NuvolexView.h"
@@ -30,19 +30,10 @@ void CNUVOLEXView::BuildPumpPage()
 
 void CNUVOLEXView::SavePumpPage() {}
 
-void CNUVOLEXView::EditGroupRow(int) {}
-void CNUVOLEXView::EditAnimalRow(int) {}
-void CNUVOLEXView::CopyGroupRow(int) {}
-void CNUVOLEXView::CopyAnimalRow(int) {}
-
 void CNUVOLEXView::OnPageCancel()
 {
     OnFileClose();
 }
 
 void CNUVOLEXView::OnSelchangeAnimalSelector() {}
-void CNUVOLEXView::OnGroupRowEdit(UINT) {}
-void CNUVOLEXView::OnGroupRowCopy(UINT) {}
-void CNUVOLEXView::OnAnimalRowEdit(UINT) {}
-void CNUVOLEXView::OnAnimalRowCopy(UINT) {}
 void CNUVOLEXView::OnKillfocusRefillVolume() {}

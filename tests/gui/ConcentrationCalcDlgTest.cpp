@@ -217,3 +217,18 @@ TEST_F(ConcentrationCalcDlgTest, ShowsTheRunningStepAndRecommendsInTheStudysUnit
         view = nullptr;
     }
 }
+
+TEST_F(ConcentrationCalcDlgTest, RemarkHoldsALargeNumberInGramsPerMlAtTheHighestConcentration)
+{
+    StoreStudy(0);
+    SystemRecord d = dialogsupport::LoadSystemRecord(true);
+    d->m_header.m_nConcentrationUnit = 2; // g/ml
+    CNUVOLEXDoc().SaveProtocolFile(*d);
+    d.reset();
+    Calc& calc = OpenCalculator(260, 11000);
+    Ui ui(&calc);
+    ui.Type(1287, "5000");
+    ui.Click(1285);
+    EXPECT_EQ(calc.m_nConcentration, 300000000); // 30 g/ml, not a wrapped number
+    EXPECT_EQ(results, (Results{{195, 1}}));
+}

@@ -148,7 +148,7 @@ TEST_F(PostRecoveryTest, DatesMustLieAhead)
     };
     const Case cases[] = {
         {kAdminStart, "26/03/10 11:00", kRemainTube, msg::kDateTimeRefused},
-        {kAdminStart, "", kRemainTube, msg::kDateTimeRefused},
+        {kAdminStart, "", kRemainTube, 0}, // no start yet
         {kAdminStart, "26/03/10 11:00", IDCANCEL, 0},
         {kRcvStart, "26/03/10 11:00", kRcvRate, msg::kDateTimeRefused},
         {kRcvStart, "26/03/10 11:00", kAdminStart, 0},                  // checked later
@@ -235,6 +235,33 @@ TEST_F(PostRecoveryTest, NextRefusesWhatSlippedPastTheFieldChecks)
     }
     EXPECT_EQ(folder.Get("protocol.nvf"), before);
     EXPECT_TRUE(results.empty());
+}
+
+TEST_F(PostRecoveryTest, NextTakesAnEmptyOrFutureStartOfAdministrationOnly)
+{
+    struct Case {
+        const char* text;
+        bool refused;
+        PackedDateTime stored;
+    };
+    const Case cases[] = {
+        {"", false, 0}, // no start yet
+        {"26/03/10 11:00", true, 0},
+        {"26/03/21 08:00", false, 2002200800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        results.clear();
+        Ui ui = OpenDialog();
+        ui.Focus(IDCANCEL);
+        ui.SetText(kAdminStart, c.text);
+        if (c.refused) ExpectMessageBox(msg::kDateTimeRefused, IDOK);
+        ui.Click(IDOK);
+        EXPECT_EQ(ui.IsOpen(), c.refused);
+        EXPECT_EQ(results.size(), c.refused ? 0u : 1u);
+        if (!c.refused) EXPECT_EQ(Pump(*Stored()).m_nStartDateTime, c.stored);
+        dialog->DestroyWindow();
+    }
 }
 
 TEST_F(PostRecoveryTest, CancelStoresNothing)
