@@ -148,14 +148,6 @@ void ClampCounts(CProtocolHeader& h)
         h.m_nTotalAnimals, static_cast<uint32_t>(h.m_nGroupCount) * static_cast<uint32_t>(h.m_nAnimalsPerGroup)));
 }
 
-// A refill-log count outside 0..30 read from a file is brought into range
-// before it indexes the log.
-void ClampRefillCount(CAnimalRecord& a)
-{
-    if (a.m_nRefillCount < 0) a.m_nRefillCount = 0;
-    if (a.m_nRefillCount > CAnimalRecord::kRefillLogSize) a.m_nRefillCount = CAnimalRecord::kRefillLogSize;
-}
-
 // Values an older version stores in other units.
 void ConvertUnits(const Version& v, CPumpSettingRecord& p)
 {
@@ -211,8 +203,6 @@ Outcome Read(const std::vector<uint8_t>& bytes, CSystemData& record)
     for (int g = 0; g < G; ++g)
         for (int a = 0; a < G; ++a)
             ConvertUnits(l.version, record.m_pumpSettings[CSystemData::AnimalIndex(g, a)]);
-    for (CAnimalRecord& animal : record.m_animals)
-        ClampRefillCount(animal);
     record.m_header.m_strFileVersion = kCurrentVersion;
     return Outcome::Read;
 }

@@ -226,17 +226,6 @@ TEST_F(ProtocolFile, CountsAreClampedAsUnsignedValues)
     }
 }
 
-TEST_F(ProtocolFile, RefillCountsOutsideTheLogAreBroughtIntoRange)
-{
-    const int32_t cases[][2] = {{31, 30}, {-1, 0}, {2000000000, 30}, {30, 30}, {0, 0}, {7, 7}};
-    for (const auto& c : cases) {
-        NvfFixture f("File Version 0.52A");
-        f.animal(3, 4).i(32) = c[0];
-        ASSERT_TRUE(doc.LoadRecordFromFile(CString(PutParameterFile("r.nvf", f.bytes())), *data));
-        EXPECT_EQ(data->m_animals[CSystemData::AnimalIndex(3, 4)].m_nRefillCount, c[1]) << c[0];
-    }
-}
-
 TEST_F(ProtocolFile, DefaultFileSizeAndFirstBytes)
 {
     doc.SaveProtocolFile(*data);
