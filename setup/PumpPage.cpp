@@ -182,8 +182,8 @@ void CNUVOLEXView::BuildPumpPage()
     CreateLabel(*this, 2600, "Infusion Protocol Setup", CRect(5, 5, 305, 37), &m_fontArial20);
     for (const Label& label : kLabels)
         CreateLabel(*this, label.id, label.text, label.rect, &m_fontSmall);
-    CreateLabel(*this, 2610, "Post Recovery", CRect(20, 230, 140, 250), &m_fontArial14);
-    CreateLabel(*this, 2621, "Administration", CRect(20, 300, 120, 320), &m_fontArial14);
+    CreateLabel(*this, 2610, "Post Recovery", CRect(20, 230, 140, 250), &m_fontSmall);
+    CreateLabel(*this, 2621, "Administration", CRect(20, 300, 120, 320), &m_fontSmall);
     CString calFactor;
     calFactor.Format("%d", pump.m_nCalibrationFactor);
     const struct {
