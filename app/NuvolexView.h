@@ -201,6 +201,9 @@ public:
     void SaveGroupsPage();
     void SaveAnimalsPage();
     void SavePumpPage();
+    void FillPumpPage();
+    void CheckRefillVolumes();
+    CString FormatRefillTimeForVolume(int animal, int volume);
     void ApplyDefaultStartDates();
     // 1 when an operator is registered and the four pick lists have entries;
     // otherwise its message and 0.

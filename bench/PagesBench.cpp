@@ -58,8 +58,16 @@ void StoreFullStudy()
             const int k = CSystemData::AnimalIndex(g, a);
             d->m_animals[k].m_strAnimalId = CString::Formatted("A%02d-%02d", g, a);
             d->m_animals[k].m_nWeight[0] = 250;
+            d->m_animals[k].m_nSetupState = 3;
+            // A small initial volume and nine refills, each used up before
+            // the protocol ends: every refill date walks the protocol.
+            d->m_animals[k].m_nInitialVolumeSetting = 100;
+            for (int i = 0; i < 9; ++i)
+                d->m_animals[k].m_nPlannedRefill[i] = 300;
             CPumpSettingRecord& p = d->m_pumpSettings[k];
             p.m_nVariableFlow = 1;
+            p.m_nStartDateTime = CSystemData::ParseDateTime("13/05/08 09:00");
+            p.m_nTotalDuration = 2850;
             for (int i = 0; i < CPumpSettingRecord::kSteps; ++i) {
                 p.m_nStepActive[i] = 1;
                 p.m_nStepFlowRate[i] = 10 + 20 * i;
@@ -121,6 +129,10 @@ void BM_AnimalsPageBuild(benchmark::State& state)
 {
     Measure(state, nullptr, [](CNUVOLEXView& v) { v.BuildAnimalsPage(); });
 }
+void BM_PumpPageBuild(benchmark::State& state)
+{
+    Measure(state, nullptr, [](CNUVOLEXView& v) { v.BuildPumpPage(); });
+}
 void BM_ConcentrationExit(benchmark::State& state)
 {
     Measure(state, &CNUVOLEXView::BuildHeaderPage, [](CNUVOLEXView& v) { v.OnKillfocusConcentration(); });
@@ -149,6 +161,7 @@ void BM_GroupsMouseMoveOffCell(benchmark::State& state)
 BENCHMARK(BM_HeaderPageBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupsPageBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnimalsPageBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PumpPageBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConcentrationExit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupCountExit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnimalCountExit)->Unit(benchmark::kMillisecond);

@@ -252,3 +252,9 @@ void CNUVOLEXView::ShowAnimalWeight(int animal)
     }
     if (CWnd* weight = GetDlgItem(2179 + (animal - newTop))) weight->SetFocus();
 }
+
+// "Cancel" of every set-up page closes the protocol, asking to save it first.
+void CNUVOLEXView::OnPageCancel()
+{
+    OnFileClose();
+}
