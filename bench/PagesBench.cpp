@@ -68,10 +68,12 @@ void StoreFullStudy()
             p.m_nVariableFlow = 1;
             p.m_nStartDateTime = CSystemData::ParseDateTime("13/05/08 09:00");
             p.m_nTotalDuration = 2850;
+            p.m_nTotalVolume = 0;
             for (int i = 0; i < CPumpSettingRecord::kSteps; ++i) {
                 p.m_nStepActive[i] = 1;
                 p.m_nStepFlowRate[i] = 10 + 20 * i;
                 p.m_nStepDuration[i] = 240 + 10 * i;
+                p.m_nTotalVolume += p.m_nStepFlowRate[i] * p.m_nStepDuration[i]; // 0.01 ul
             }
         }
     }
