@@ -101,6 +101,6 @@ inline constexpr unsigned kProtocolShortened = 61706;   // "Insufficient battery
 inline constexpr unsigned kCopyRefused = 61709;         // "New Animal ID (or Group Number & ID) is invalid. ..."
 inline constexpr unsigned kVolumeInvalid = 61710;       // "This volume is invalid."
 // Our own, beyond the numbers of the original table.
-inline constexpr unsigned kNoInstanceLock = 61800;      // "The program cannot start: no private folder ..."
+inline constexpr unsigned kNoInstanceLock = 61800; // "The program cannot start: no private folder ..."
 
 } // namespace msg
