@@ -21,6 +21,16 @@ void SaveRegistration(const CSystemData& record)
     doc.SaveRegistrationFile(record);
 }
 
+SystemRecord LoadProtocol()
+{
+    return LoadSystemRecord(true);
+}
+
+void StoreProtocol(const CSystemData& record)
+{
+    CNUVOLEXDoc().SaveProtocolFile(record);
+}
+
 CString TooShortMessage(int minimum)
 {
     return CString::Formatted("%s%d%s", "There are too few characters. The number of the minimum characters is ",

@@ -20,6 +20,9 @@ namespace dialogsupport {
 SystemRecord LoadSystemRecord(bool withProtocol = false);
 // Writes the User Registration File from the record.
 void SaveRegistration(const CSystemData& record);
+// LoadSystemRecord with the working protocol; StoreProtocol writes it back.
+SystemRecord LoadProtocol();
+void StoreProtocol(const CSystemData& record);
 
 // "There are too few characters. The number of the minimum characters is <n> characters."
 CString TooShortMessage(int minimum);

@@ -40,7 +40,16 @@ public:
     std::int32_t m_nCurrentGroup{};
     std::int32_t m_nGroupTopRow{};
 
+    // The counts and the current group held in range (0..50 groups and
+    // animals, group 0..49), whatever a damaged file holds: use these
+    // wherever they count or index records.
+    int HeldGroupCount() const { return Held(m_nGroupCount, 0, 50); }
+    int HeldAnimalCount() const { return Held(m_nAnimalsPerGroup, 0, 50); }
+    int HeldCurrentGroup() const { return Held(m_nCurrentGroup, 0, 49); }
+
     static const fieldtable::FieldTable<CProtocolHeader>& Fields();
+
+    static int Held(std::int32_t value, int low, int high) { return value < low ? low : value > high ? high : value; }
 };
 
 // One group of the study. 9 words.
@@ -55,6 +64,9 @@ public:
     std::int32_t m_nGroupState{};
     std::int32_t m_nCurrentAnimal{};
     std::int32_t m_nAnimalTopRow{};
+
+    // The current animal held in 0..49.
+    int HeldCurrentAnimal() const { return CProtocolHeader::Held(m_nCurrentAnimal, 0, 49); }
 
     static const fieldtable::FieldTable<CGroupRecord>& Fields();
 };

@@ -31,43 +31,19 @@ using Record = SystemRecord;
 constexpr COLORREF kAlarmRed = 0x0000FF;
 constexpr COLORREF kWhite = 0xFFFFFF;
 
-Record LoadProtocol()
-{
-    return dialogsupport::LoadSystemRecord(true);
-}
-
-void StoreProtocol(const CSystemData& data)
-{
-    CNUVOLEXDoc().SaveProtocolFile(data);
-}
-
 // The counts, the current group and the first grid row as read from a
 // protocol file, held in the ranges the records allow, so that a damaged
 // file cannot lead outside them.
-int GroupCount(const CProtocolHeader& header)
-{
-    return std::clamp<int>(header.m_nGroupCount, 0, CSystemData::kGroups);
-}
-
-int AnimalCount(const CProtocolHeader& header)
-{
-    return std::clamp<int>(header.m_nAnimalsPerGroup, 0, CSystemData::kAnimalsPerGroup);
-}
-
-int CurrentGroup(const CProtocolHeader& header)
-{
-    return std::clamp<int>(header.m_nCurrentGroup, 0, CSystemData::kGroups - 1);
-}
 
 int FirstAnimalRow(const CSystemData& data)
 {
     const CProtocolHeader& header = data.m_header;
-    return FirstGridRow(data.m_groups[CurrentGroup(header)].m_nAnimalTopRow, AnimalCount(header));
+    return FirstGridRow(data.m_groups[header.HeldCurrentGroup()].m_nAnimalTopRow, header.HeldAnimalCount());
 }
 
 int VisibleAnimalRows(const CProtocolHeader& header)
 {
-    return std::min(AnimalCount(header), kGridRows);
+    return std::min(header.HeldAnimalCount(), kGridRows);
 }
 
 bool InSelectorRange(int index)
@@ -78,7 +54,7 @@ bool InSelectorRange(int index)
 // Every animal of the group in use has the state.
 bool AllAnimalsInState(const CSystemData& data, int group, std::int32_t state)
 {
-    for (int a = 0; a < AnimalCount(data.m_header); ++a) {
+    for (int a = 0; a < data.m_header.HeldAnimalCount(); ++a) {
         if (data.m_animals[CSystemData::AnimalIndex(group, a)].m_nSetupState != state) return false;
     }
     return true;
@@ -86,7 +62,7 @@ bool AllAnimalsInState(const CSystemData& data, int group, std::int32_t state)
 
 int FirstAnimalInState(const CSystemData& data, int group, std::int32_t state)
 {
-    for (int a = 0; a < AnimalCount(data.m_header); ++a) {
+    for (int a = 0; a < data.m_header.HeldAnimalCount(); ++a) {
         if (data.m_animals[CSystemData::AnimalIndex(group, a)].m_nSetupState == state) return a;
     }
     return 0;
@@ -201,11 +177,11 @@ void CNUVOLEXView::BuildAnimalsPage()
         ReleaseDC(dc);
     }
     m_bBuildingPage = 1;
-    Record data = LoadProtocol();
+    Record data = dialogsupport::LoadProtocol();
     const CProtocolHeader& header = data->m_header;
-    const int group = CurrentGroup(header);
+    const int group = header.HeldCurrentGroup();
     const CGroupRecord& groupRecord = data->m_groups[group];
-    const int animals = AnimalCount(header);
+    const int animals = header.HeldAnimalCount();
     const int rows = VisibleAnimalRows(header);
     const int top = FirstAnimalRow(*data);
     const bool rcv = groupRecord.m_nInfusionMode == 1;
@@ -329,13 +305,13 @@ void CNUVOLEXView::FillAnimalsPage()
     Record loaded;
     const CSystemData* data = g_builtProtocol;
     if (!data) {
-        loaded = LoadProtocol();
+        loaded = dialogsupport::LoadProtocol();
         data = loaded.get();
     }
     const CProtocolHeader& header = data->m_header;
-    const int group = CurrentGroup(header);
+    const int group = header.HeldCurrentGroup();
     const CGroupRecord& groupRecord = data->m_groups[group];
-    const int animals = AnimalCount(header);
+    const int animals = header.HeldAnimalCount();
     const int rows = VisibleAnimalRows(header);
     const int top = FirstAnimalRow(*data);
     const bool rcv = groupRecord.m_nInfusionMode == 1;
@@ -384,7 +360,7 @@ void CNUVOLEXView::FillAnimalsPage()
     // The lists, then the members with their selections.
     if (m_pCombo2163) {
         m_pCombo2163->ResetContent();
-        for (int g = 0; g < GroupCount(header); ++g)
+        for (int g = 0; g < header.HeldGroupCount(); ++g)
             m_pCombo2163->AddString(data->m_groups[g].m_strGroupId);
     }
     for (CComboBox* sex : m_pCombo2191)
@@ -404,9 +380,9 @@ void CNUVOLEXView::FillAnimalsPage()
 
 void CNUVOLEXView::SaveAnimalsPage()
 {
-    Record data = LoadProtocol();
+    Record data = dialogsupport::LoadProtocol();
     const CProtocolHeader& header = data->m_header;
-    const int group = CurrentGroup(header);
+    const int group = header.HeldCurrentGroup();
     const CGroupRecord& groupRecord = data->m_groups[group];
     const int top = FirstAnimalRow(*data);
     const std::uint32_t concentration = header.m_nConcentration;
@@ -441,7 +417,7 @@ void CNUVOLEXView::SaveAnimalsPage()
             }
         }
     }
-    StoreProtocol(*data);
+    dialogsupport::StoreProtocol(*data);
 }
 
 // ---- checks ---------------------------------------------------------------------------------
@@ -449,12 +425,12 @@ void CNUVOLEXView::SaveAnimalsPage()
 int CNUVOLEXView::CheckAnimalsPage()
 {
     UpdateData(TRUE);
-    Record data = LoadProtocol();
-    const int group = CurrentGroup(data->m_header);
+    Record data = dialogsupport::LoadProtocol();
+    const int group = data->m_header.HeldCurrentGroup();
     const int top = FirstAnimalRow(*data);
     bool someReady = false;
     bool allDownloaded = true;
-    for (int i = 0; i < AnimalCount(data->m_header); ++i) {
+    for (int i = 0; i < data->m_header.HeldAnimalCount(); ++i) {
         const CAnimalRecord& animal = data->m_animals[CSystemData::AnimalIndex(group, i)];
         const bool onScreen = i - top >= 0 && i - top < kGridRows;
         CString id = animal.m_strAnimalId;
@@ -513,10 +489,10 @@ void CNUVOLEXView::CheckDuplicateAnimalId(int row)
     CWnd* receiving = GetFocus();
     if (receiving && (receiving == m_pCancelButton || receiving == m_pButton3160[row])) return;
     if (m_bInDuplicateCheck) return;
-    Record data = LoadProtocol();
+    Record data = dialogsupport::LoadProtocol();
     const CProtocolHeader& header = data->m_header;
-    const int group = CurrentGroup(header);
-    const int animals = AnimalCount(header);
+    const int group = header.HeldCurrentGroup();
+    const int animals = header.HeldAnimalCount();
     const int rows = VisibleAnimalRows(header);
     const int top = FirstAnimalRow(*data);
     UpdateData(TRUE);
@@ -527,7 +503,7 @@ void CNUVOLEXView::CheckDuplicateAnimalId(int row)
     // study, of this group too, as stored.
     bool same = false;
     for (int g = 0; g < CSystemData::kGroups && !same; ++g) {
-        if (g >= GroupCount(header) && g != group) continue;
+        if (g >= header.HeldGroupCount() && g != group) continue;
         for (int a = 0; a < animals && !same; ++a) {
             if (g == group && a == top + row) continue;
             const bool onScreen = g == group && a >= top && a < top + rows;
@@ -550,7 +526,7 @@ void CNUVOLEXView::CheckDuplicateAnimalId(int row)
 void CNUVOLEXView::ValidateAnimalWeightField(int row)
 {
     UpdateData(TRUE);
-    const Record data = LoadProtocol();
+    const Record data = dialogsupport::LoadProtocol();
     const CProtocolHeader& header = data->m_header;
     m_strText2179[row] = Number(static_cast<int>(animals::ClampedWeight(
         CSystemData::ParseScaledDecimal(m_strText2179[row], 0), header.m_nMaxAnimalWeight, header.m_nMinAnimalWeight)));
@@ -560,8 +536,8 @@ void CNUVOLEXView::ValidateAnimalWeightField(int row)
 int CNUVOLEXView::IsAnimalRowAlarmed(int animal)
 {
     if (animal < 0 || animal >= CSystemData::kAnimalsPerGroup) return 0;
-    const Record data = LoadProtocol();
-    return AnimalAlarmed(*data, CSystemData::AnimalIndex(CurrentGroup(data->m_header), animal)) ? 1 : 0;
+    const Record data = dialogsupport::LoadProtocol();
+    return AnimalAlarmed(*data, CSystemData::AnimalIndex(data->m_header.HeldCurrentGroup(), animal)) ? 1 : 0;
 }
 
 // ---- "Set" and "Detect" ---------------------------------------------------------------------
@@ -588,7 +564,7 @@ bool BeginAnimalSetup(CNUVOLEXView& view, int row, bool& rcv)
     view.SaveAnimalsPage();
     view.m_bModified = 1;
     view.UpdateData(TRUE);
-    Record data = LoadProtocol();
+    Record data = dialogsupport::LoadProtocol();
     if (view.m_bAnimalSetupActive) {
         AfxMessageBox(msg::kOtherAnimalUnderSetup);
         return false;
@@ -604,10 +580,10 @@ bool BeginAnimalSetup(CNUVOLEXView& view, int row, bool& rcv)
     CProtocolHeader& header = data->m_header;
     const int top = FirstAnimalRow(*data);
     if (view.m_nSel2163 >= 0 && view.m_nSel2163 < CSystemData::kGroups) header.m_nCurrentGroup = view.m_nSel2163;
-    CGroupRecord& group = data->m_groups[CurrentGroup(header)];
+    CGroupRecord& group = data->m_groups[header.HeldCurrentGroup()];
     if (top + row < CSystemData::kAnimalsPerGroup) group.m_nCurrentAnimal = top + row;
     rcv = group.m_nInfusionMode == 1;
-    StoreProtocol(*data);
+    dialogsupport::StoreProtocol(*data);
     view.m_bAnimalSetupActive = 1;
     return true;
 }
@@ -654,9 +630,9 @@ void CNUVOLEXView::OnSelchangeGroupSelector()
     // The group being left must still have battery for every changed animal.
     const int failing = CheckBatteryForGroup();
     {
-        Record data = LoadProtocol();
-        const int current = CurrentGroup(data->m_header);
-        if (failing < AnimalCount(data->m_header)) {
+        Record data = dialogsupport::LoadProtocol();
+        const int current = data->m_header.HeldCurrentGroup();
+        if (failing < data->m_header.HeldAnimalCount()) {
             data.reset();
             m_nSel2163 = current;
             if (m_pCombo2163) m_pCombo2163->SetCurSel(current);
@@ -665,19 +641,19 @@ void CNUVOLEXView::OnSelchangeGroupSelector()
         }
     }
 
-    Record data = LoadProtocol();
+    Record data = dialogsupport::LoadProtocol();
     CProtocolHeader& header = data->m_header;
     if (chosen >= 0 && chosen < CSystemData::kGroups) header.m_nCurrentGroup = chosen;
-    const int group = CurrentGroup(header);
+    const int group = header.HeldCurrentGroup();
     CGroupRecord& groupRecord = data->m_groups[group];
     if (InSelectorRange(m_nSel2324)) groupRecord.m_nCurrentAnimal = m_nSel2324;
     m_bGraphRedraw = 1;
-    StoreProtocol(*data);
+    dialogsupport::StoreProtocol(*data);
 
-    const int animals = AnimalCount(header);
+    const int animals = header.HeldAnimalCount();
     auto chooseAnimal = [&](int a) {
         groupRecord.m_nCurrentAnimal = a;
-        StoreProtocol(*data);
+        dialogsupport::StoreProtocol(*data);
     };
     if (m_pCombo2324) {
         m_pCombo2324->ResetContent();

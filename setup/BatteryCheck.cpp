@@ -29,21 +29,6 @@ std::uint32_t U(std::int32_t value)
     return static_cast<std::uint32_t>(value);
 }
 
-Record LoadProtocol()
-{
-    return dialogsupport::LoadSystemRecord(true);
-}
-
-int CurrentGroup(const CProtocolHeader& header)
-{
-    return std::clamp<int>(header.m_nCurrentGroup, 0, CSystemData::kGroups - 1);
-}
-
-int AnimalCount(const CProtocolHeader& header)
-{
-    return std::clamp<int>(header.m_nAnimalsPerGroup, 0, CSystemData::kAnimalsPerGroup);
-}
-
 // The calculation's own operations on the data set held here: the working
 // record takes the current animal's protocol, has its limits brought up to
 // date and its rates and durations cut to them, and goes back to the animal.
@@ -112,8 +97,8 @@ bool StepsFit(CSystemData& data)
 // every record the trial touched, so the data set is as it was.
 bool Trial(CSystemData& data, int animal, bool (*fits)(CSystemData&))
 {
-    CGroupRecord& group = data.m_groups[CurrentGroup(data.m_header)];
-    const int k = CSystemData::AnimalIndex(CurrentGroup(data.m_header), animal);
+    CGroupRecord& group = data.m_groups[data.m_header.HeldCurrentGroup()];
+    const int k = CSystemData::AnimalIndex(data.m_header.HeldCurrentGroup(), animal);
     const CPumpSettingRecord working = data.m_working;
     const CPumpSettingRecord pump = data.m_pumpSettings[k];
     const CAnimalRecord record = data.m_animals[k];
@@ -134,7 +119,7 @@ bool Trial(CSystemData& data, int animal, bool (*fits)(CSystemData&))
 // One trial on the working protocol as stored, saved when it passed.
 int StoredTrial(int animal, bool (*fits)(CSystemData&))
 {
-    const Record data = LoadProtocol();
+    const Record data = dialogsupport::LoadProtocol();
     if (animal < 0 || animal >= CSystemData::kAnimalsPerGroup) return 1;
     if (!Trial(*data, animal, fits)) return 0;
     CNUVOLEXDoc().SaveProtocolFile(*data);
@@ -146,12 +131,12 @@ int StoredTrial(int animal, bool (*fits)(CSystemData&))
 int CNUVOLEXView::CheckBatteryForGroup()
 {
     CWaitCursor wait;
-    const Record data = LoadProtocol();
+    const Record data = dialogsupport::LoadProtocol();
     const CProtocolHeader& header = data->m_header;
-    const int animals = AnimalCount(header);
+    const int animals = header.HeldAnimalCount();
     // With flow rates entered, no rate depends on a weight.
     if (header.m_nGroupEntryMode != 0) return animals;
-    const int group = CurrentGroup(header);
+    const int group = header.HeldCurrentGroup();
     // Every trial runs on this one data set; what passed is saved once, and
     // before the message when an animal fails.
     bool passed = false;
@@ -185,7 +170,7 @@ int CNUVOLEXView::CheckBatteryProgramMode(int animal)
 
 int CNUVOLEXView::EstimateProgramBattery()
 {
-    const Record data = LoadProtocol();
+    const Record data = dialogsupport::LoadProtocol();
     const Estimate estimate = EstimateCurrentAnimal(*data);
     if (estimate.firstStepUsed) CNUVOLEXDoc().SaveProtocolFile(*data);
     return estimate.duration;

@@ -30,41 +30,22 @@ constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr UINT kBlinkTimer = 6;
 constexpr UINT kRefreshTimer = 9;
 
-Record LoadProtocol()
-{
-    return dialogsupport::LoadSystemRecord(true);
-}
-
-void StoreProtocol(const CSystemData& data)
-{
-    CNUVOLEXDoc().SaveProtocolFile(data);
-}
-
 // The counts and the first grid row as read from a protocol file, held in
 // the ranges the records allow, so that a damaged file cannot lead outside them.
-int GroupCount(const CProtocolHeader& header)
-{
-    return std::clamp<int>(header.m_nGroupCount, 0, CSystemData::kGroups);
-}
-
-int AnimalCount(const CProtocolHeader& header)
-{
-    return std::clamp<int>(header.m_nAnimalsPerGroup, 0, CSystemData::kAnimalsPerGroup);
-}
 
 int FirstGroupRow(const CProtocolHeader& header)
 {
-    return FirstGridRow(header.m_nGroupTopRow, GroupCount(header));
+    return FirstGridRow(header.m_nGroupTopRow, header.HeldGroupCount());
 }
 
 int VisibleGroupRows(const CProtocolHeader& header)
 {
-    return std::min(GroupCount(header), kGridRows);
+    return std::min(header.HeldGroupCount(), kGridRows);
 }
 
 bool AllGroupsDownloaded(const CSystemData& data)
 {
-    for (int g = 0; g < GroupCount(data.m_header); ++g) {
+    for (int g = 0; g < data.m_header.HeldGroupCount(); ++g) {
         if (data.m_groups[g].m_nGroupState != 7) return false;
     }
     return true;
@@ -73,7 +54,7 @@ bool AllGroupsDownloaded(const CSystemData& data)
 // Some animal of the group is downloaded (its setup state above 3).
 bool GroupLocked(const CSystemData& data, int group)
 {
-    for (int a = 0; a < AnimalCount(data.m_header); ++a) {
+    for (int a = 0; a < data.m_header.HeldAnimalCount(); ++a) {
         if (static_cast<std::uint32_t>(data.m_animals[CSystemData::AnimalIndex(group, a)].m_nSetupState) > 3)
             return true;
     }
@@ -83,7 +64,7 @@ bool GroupLocked(const CSystemData& data, int group)
 // Some animal of the group has less in its reservoir than its alarm setting.
 bool GroupAlarmed(const CSystemData& data, int group)
 {
-    for (int a = 0; a < AnimalCount(data.m_header); ++a) {
+    for (int a = 0; a < data.m_header.HeldAnimalCount(); ++a) {
         const int k = CSystemData::AnimalIndex(group, a);
         const std::uint32_t alarm = static_cast<std::uint32_t>(data.m_animals[k].m_nAlarmSetting) * 100u;
         if (alarm > static_cast<std::uint32_t>(data.m_pumpSettings[k].m_nCurrentVolume)) return true;
@@ -171,7 +152,7 @@ void CNUVOLEXView::BuildGroupsPage()
         ReleaseDC(dc);
     }
     m_bBuildingPage = 1;
-    Record data = LoadProtocol();
+    Record data = dialogsupport::LoadProtocol();
     const CProtocolHeader& header = data->m_header;
     m_bAllDownloaded = AllGroupsDownloaded(*data);
     const int rows = VisibleGroupRows(header);
@@ -262,13 +243,13 @@ void CNUVOLEXView::BuildGroupsPage()
     CreatePageButton(m_pNextButton, "Next >>", 2071, CRect(450, 580, 520, 602));
     CreatePageButton(m_pCancelButton, "Cancel", 2072, CRect(550, 580, 620, 602));
 
-    if (GroupCount(header) > kGridRows && !m_pScrollBar3180) {
+    if (header.HeldGroupCount() > kGridRows && !m_pScrollBar3180) {
         m_pScrollBar3180 = new CScrollBar;
         m_pScrollBar3180->Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(910, 270, 930, 556), this, 3180);
         SCROLLINFO info;
         info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
         info.nMin = 0;
-        info.nMax = GroupCount(header) - 1;
+        info.nMax = header.HeldGroupCount() - 1;
         info.nPage = kGridRows;
         info.nPos = first;
         m_pScrollBar3180->SetScrollInfo(&info);
@@ -281,7 +262,7 @@ void CNUVOLEXView::BuildGroupsPage()
 
 void CNUVOLEXView::FillGroupsPage()
 {
-    FillGroupsPage(LoadProtocol());
+    FillGroupsPage(dialogsupport::LoadProtocol());
 }
 
 void CNUVOLEXView::FillGroupsPage(Record data)
@@ -336,7 +317,7 @@ void CNUVOLEXView::FillGroupsPage(Record data)
                !anyLocked);
 
     m_bAllDownloaded = AllGroupsDownloaded(*data);
-    if (GroupCount(header) > kGridRows && m_pScrollBar3180) m_pScrollBar3180->SetScrollPos(first);
+    if (header.HeldGroupCount() > kGridRows && m_pScrollBar3180) m_pScrollBar3180->SetScrollPos(first);
 }
 
 void CNUVOLEXView::FillGroupsPageOnOpen()
@@ -346,7 +327,7 @@ void CNUVOLEXView::FillGroupsPageOnOpen()
 
 void CNUVOLEXView::SaveGroupsPage()
 {
-    Record data = LoadProtocol();
+    Record data = dialogsupport::LoadProtocol();
     CProtocolHeader& header = data->m_header;
     const int rows = VisibleGroupRows(header);
     const int first = FirstGroupRow(header);
@@ -377,7 +358,7 @@ void CNUVOLEXView::SaveGroupsPage()
         group.m_nInfusionMode = m_nSel2097[r];
 
         // The group's value becomes every animal's starting protocol.
-        for (int a = 0; a < AnimalCount(header); ++a) {
+        for (int a = 0; a < header.HeldAnimalCount(); ++a) {
             const int k = CSystemData::AnimalIndex(first + r, a);
             CAnimalRecord& animal = data->m_animals[k];
             CPumpSettingRecord& pump = data->m_pumpSettings[k];
@@ -404,18 +385,18 @@ void CNUVOLEXView::SaveGroupsPage()
             animal.m_nFlowUnit = header.m_nGroupFlowUnit;
         }
     }
-    for (int g = GroupCount(header); g < CSystemData::kGroups; ++g) {
+    for (int g = header.HeldGroupCount(); g < CSystemData::kGroups; ++g) {
         data->m_groups[g].m_nGroupDose = 0;
         data->m_groups[g].m_nGroupFlowRate = 0;
     }
-    StoreProtocol(*data);
+    dialogsupport::StoreProtocol(*data);
 }
 
 // ---- checks ---------------------------------------------------------------------------------
 
 int CNUVOLEXView::CheckGroupsPage()
 {
-    Record data = LoadProtocol();
+    Record data = dialogsupport::LoadProtocol();
     const CProtocolHeader& header = data->m_header;
     const int rows = VisibleGroupRows(header);
     const int first = FirstGroupRow(header);
@@ -432,7 +413,7 @@ int CNUVOLEXView::CheckGroupsPage()
     if (CSystemData::ParseScaledDecimal(m_strText2146, 0) == 0) return missing(m_pEdit2146);
     if (CSystemData::ParseScaledDecimal(m_strText3004, 0) == 0) return missing(m_pEdit3004);
 
-    for (int g = 0; g < GroupCount(header); ++g) {
+    for (int g = 0; g < header.HeldGroupCount(); ++g) {
         const CGroupRecord& group = data->m_groups[g];
         const bool onScreen = g >= first && g < first + rows;
         CString id = group.m_strGroupId;
@@ -489,7 +470,7 @@ void CNUVOLEXView::CheckDuplicateGroupNumber(int row)
     if (m_bInFieldCheck) return;
     CWnd* receiving = GetFocus();
     if (receiving && (receiving == m_pCancelButton || receiving == m_pButton3120[row])) return;
-    Record data = LoadProtocol();
+    Record data = dialogsupport::LoadProtocol();
     const CProtocolHeader& header = data->m_header;
     const int rows = VisibleGroupRows(header);
     const int first = FirstGroupRow(header);
@@ -497,7 +478,7 @@ void CNUVOLEXView::CheckDuplicateGroupNumber(int row)
     const CString& id = m_strText2073[row];
     if (id.IsEmpty()) return;
     // Rows on the screen compare as typed, the other groups as stored.
-    for (int g = 0; g < GroupCount(header); ++g) {
+    for (int g = 0; g < header.HeldGroupCount(); ++g) {
         if (g == first + row) continue;
         const bool onScreen = g >= first && g < first + rows;
         const CString& other = onScreen ? m_strText2073[g - first] : data->m_groups[g].m_strGroupId;
@@ -512,7 +493,7 @@ void CNUVOLEXView::CheckDuplicateGroupNumber(int row)
 
 void CNUVOLEXView::ValidateGroupDoseField(int row)
 {
-    Record data = LoadProtocol();
+    Record data = dialogsupport::LoadProtocol();
     const int first = FirstGroupRow(data->m_header);
     UpdateData(TRUE);
     CGroupRecord& group = data->m_groups[first + row];
@@ -531,7 +512,7 @@ void CNUVOLEXView::ValidateGroupDoseField(int row)
         group.m_nGroupDose = CSystemData::FlowToDose(group.m_nGroupFlowRate, 0, concentration, maxWeight);
     }
     UpdateData(FALSE);
-    StoreProtocol(*data);
+    dialogsupport::StoreProtocol(*data);
 }
 
 // ---- the dose range -------------------------------------------------------------------------
@@ -602,10 +583,10 @@ void CNUVOLEXView::OnSelchangeDoseUnit()
     RecalcDoseColumns();
     OnKillfocusConcentration();
     UpdateData(TRUE);
-    Record data = LoadProtocol();
+    Record data = dialogsupport::LoadProtocol();
     CProtocolHeader& header = data->m_header;
     StoreSelection(header.m_nGroupEntryMode == 1 ? header.m_nGroupFlowUnit : header.m_nGroupDoseUnit, m_nSel2145);
-    StoreProtocol(*data);
+    dialogsupport::StoreProtocol(*data);
 }
 
 void CNUVOLEXView::OnDoseMode()
@@ -625,12 +606,12 @@ void CNUVOLEXView::ChooseEntryMode(int mode)
     m_nDoseMode = mode;
     RecalcDoseColumns();
     UpdateData(TRUE);
-    Record data = LoadProtocol();
+    Record data = dialogsupport::LoadProtocol();
     CProtocolHeader& header = data->m_header;
     header.m_nGroupEntryMode = mode;
     // The unit chosen for the mode being left is kept for it.
     if (m_nRadio2149 != mode) StoreSelection(mode == 0 ? header.m_nGroupFlowUnit : header.m_nGroupDoseUnit, m_nSel2145);
-    StoreProtocol(*data);
+    dialogsupport::StoreProtocol(*data);
     m_nRadio2149 = mode;
     FillUnits(m_pCombo2145, mode);
     m_nSel2145 = mode == 0 ? header.m_nGroupDoseUnit : header.m_nGroupFlowUnit;
@@ -641,7 +622,7 @@ void CNUVOLEXView::ChooseEntryMode(int mode)
 
 void CNUVOLEXView::RecalcDoseColumns()
 {
-    Record data = LoadProtocol();
+    Record data = dialogsupport::LoadProtocol();
     const CProtocolHeader& header = data->m_header;
     const int first = FirstGroupRow(header);
     UpdateData(TRUE);
@@ -686,7 +667,7 @@ void CNUVOLEXView::RecalcDoseColumns()
 
 int CNUVOLEXView::IsGroupRowAlarmed(int row)
 {
-    Record data = LoadProtocol();
+    Record data = dialogsupport::LoadProtocol();
     return GroupAlarmed(*data, FirstGroupRow(data->m_header) + row) ? 1 : 0;
 }
 
@@ -711,10 +692,10 @@ void CNUVOLEXView::OnVScroll(UINT code, UINT pos, CScrollBar*)
         return;
     m_bModified = 1;
 
-    Record data = LoadProtocol();
+    Record data = dialogsupport::LoadProtocol();
     if (data->m_header.m_strFileVersion != "File Version 0.52A") return;
     CProtocolHeader& header = data->m_header;
-    const int count = page == 2 ? GroupCount(header) : AnimalCount(header);
+    const int count = page == 2 ? header.HeldGroupCount() : header.HeldAnimalCount();
     CScrollBar* bar = page == 2 ? m_pScrollBar3180 : m_pScrollBar3181;
     if (!bar) return;
     const std::optional<int> position = ScrolledGridPosition(code, bar->GetScrollPos(), static_cast<int>(pos), count);
@@ -728,7 +709,7 @@ void CNUVOLEXView::OnVScroll(UINT code, UINT pos, CScrollBar*)
         const int group = std::clamp<int>(header.m_nCurrentGroup, 0, CSystemData::kGroups - 1);
         data->m_groups[group].m_nAnimalTopRow = first;
     }
-    StoreProtocol(*data);
+    dialogsupport::StoreProtocol(*data);
     data.reset();
     for (int r = 0; r < kGridRows; ++r) {
         if (m_pLabel2600[30 + r]) m_pLabel2600[30 + r]->SetWindowText(Number(first + r + 1));

@@ -20,34 +20,9 @@ namespace {
 
 using Record = SystemRecord;
 
-Record LoadProtocol()
-{
-    return dialogsupport::LoadSystemRecord(true);
-}
-
-void StoreProtocol(const CSystemData& data)
-{
-    CNUVOLEXDoc().SaveProtocolFile(data);
-}
-
-int GroupCount(const CProtocolHeader& header)
-{
-    return std::clamp<int>(header.m_nGroupCount, 0, CSystemData::kGroups);
-}
-
-int AnimalCount(const CProtocolHeader& header)
-{
-    return std::clamp<int>(header.m_nAnimalsPerGroup, 0, CSystemData::kAnimalsPerGroup);
-}
-
-int CurrentGroup(const CProtocolHeader& header)
-{
-    return std::clamp<int>(header.m_nCurrentGroup, 0, CSystemData::kGroups - 1);
-}
-
 bool AllGroupsDownloaded(const CSystemData& data)
 {
-    for (int g = 0; g < GroupCount(data.m_header); ++g) {
+    for (int g = 0; g < data.m_header.HeldGroupCount(); ++g) {
         if (data.m_groups[g].m_nGroupState != 7) return false;
     }
     return true;
@@ -56,7 +31,7 @@ bool AllGroupsDownloaded(const CSystemData& data)
 // A study none of whose groups has a Group Number / ID yet.
 bool NoGroupNamed(const CSystemData& data)
 {
-    for (int g = 0; g < GroupCount(data.m_header); ++g) {
+    for (int g = 0; g < data.m_header.HeldGroupCount(); ++g) {
         if (!data.m_groups[g].m_strGroupId.IsEmpty()) return false;
     }
     return true;
@@ -82,7 +57,7 @@ void CNUVOLEXView::OnHeaderNext()
     SaveHeaderPage();
     m_bModified = 1;
     {
-        Record data = LoadProtocol();
+        Record data = dialogsupport::LoadProtocol();
         // A new study takes the standard units of the registration.
         if (NoGroupNamed(*data)) {
             const CUserRegistration& users = data->m_registration;
@@ -96,7 +71,7 @@ void CNUVOLEXView::OnHeaderNext()
             }
         }
         m_bAllDownloaded = AllGroupsDownloaded(*data);
-        StoreProtocol(*data);
+        dialogsupport::StoreProtocol(*data);
     }
     ApplyDefaultStartDates();
     LeaveHeaderPage();
@@ -126,7 +101,7 @@ void CNUVOLEXView::OnGroupsBack()
 {
     SaveGroupsPage();
     m_bModified = 1;
-    m_bAllDownloaded = AllGroupsDownloaded(*LoadProtocol());
+    m_bAllDownloaded = AllGroupsDownloaded(*dialogsupport::LoadProtocol());
     // A study that is wholly downloaded is not set up again: the user picks
     // a study to follow instead.
     if (m_bAllDownloaded) {
@@ -153,8 +128,8 @@ void CNUVOLEXView::OnAnimalsNext()
     }
     const int failing = CheckBatteryForGroup();
     {
-        Record data = LoadProtocol();
-        if (failing < AnimalCount(data->m_header)) {
+        Record data = dialogsupport::LoadProtocol();
+        if (failing < data->m_header.HeldAnimalCount()) {
             data.reset();
             ShowAnimalWeight(failing);
             return;
@@ -163,14 +138,14 @@ void CNUVOLEXView::OnAnimalsNext()
     LeaveAnimalsPage();
     // The pump schedule of the first animal not yet downloaded, whatever
     // its state; the group's status when every animal is downloaded.
-    Record data = LoadProtocol();
-    CGroupRecord& group = data->m_groups[CurrentGroup(data->m_header)];
-    const int group0 = CurrentGroup(data->m_header) * CSystemData::kAnimalsPerGroup;
+    Record data = dialogsupport::LoadProtocol();
+    CGroupRecord& group = data->m_groups[data->m_header.HeldCurrentGroup()];
+    const int group0 = data->m_header.HeldCurrentGroup() * CSystemData::kAnimalsPerGroup;
     m_bAllDownloaded = 1;
-    for (int a = 0; a < AnimalCount(data->m_header); ++a) {
+    for (int a = 0; a < data->m_header.HeldAnimalCount(); ++a) {
         if (data->m_animals[group0 + a].m_nSetupState == 7) continue;
         group.m_nCurrentAnimal = a;
-        StoreProtocol(*data);
+        dialogsupport::StoreProtocol(*data);
         m_bAllDownloaded = 0;
         break;
     }
@@ -192,8 +167,8 @@ void CNUVOLEXView::OnAnimalsBack()
     m_bModified = 1;
     const int failing = CheckBatteryForGroup();
     {
-        Record data = LoadProtocol();
-        if (failing < AnimalCount(data->m_header)) {
+        Record data = dialogsupport::LoadProtocol();
+        if (failing < data->m_header.HeldAnimalCount()) {
             data.reset();
             ShowAnimalWeight(failing);
             return;
@@ -219,9 +194,9 @@ void CNUVOLEXView::OnPumpBack()
 
 void CNUVOLEXView::SnapshotGroupValues()
 {
-    const Record data = LoadProtocol();
+    const Record data = dialogsupport::LoadProtocol();
     const bool doses = data->m_header.m_nGroupEntryMode == 0;
-    const int group = CurrentGroup(data->m_header);
+    const int group = data->m_header.HeldCurrentGroup();
     for (int i = 0; i < CSystemData::kAnimalsPerGroup; ++i)
         m_nBatteryBaseline[i] = doses ? data->m_animals[CSystemData::AnimalIndex(group, i)].m_nWeight[0] : 0;
 }
@@ -229,22 +204,22 @@ void CNUVOLEXView::SnapshotGroupValues()
 void CNUVOLEXView::SnapshotAnimalValue(int animal)
 {
     if (animal < 0 || animal >= CSystemData::kAnimalsPerGroup) return;
-    const Record data = LoadProtocol();
+    const Record data = dialogsupport::LoadProtocol();
     if (data->m_header.m_nGroupEntryMode != 0) return;
-    const int group = CurrentGroup(data->m_header);
+    const int group = data->m_header.HeldCurrentGroup();
     m_nBatteryBaseline[animal] = data->m_animals[CSystemData::AnimalIndex(group, animal)].m_nWeight[0];
 }
 
 void CNUVOLEXView::ShowAnimalWeight(int animal)
 {
-    Record data = LoadProtocol();
-    const int animals = AnimalCount(data->m_header);
+    Record data = dialogsupport::LoadProtocol();
+    const int animals = data->m_header.HeldAnimalCount();
     if (animal < 0 || animal >= animals) return;
-    CGroupRecord& group = data->m_groups[CurrentGroup(data->m_header)];
+    CGroupRecord& group = data->m_groups[data->m_header.HeldCurrentGroup()];
     const int top = FirstGridRow(group.m_nAnimalTopRow, animals);
     const int newTop = battery::FirstRowShowing(animal, top, animals);
     group.m_nAnimalTopRow = newTop;
-    StoreProtocol(*data);
+    dialogsupport::StoreProtocol(*data);
     data.reset();
     if (newTop != top) {
         LeaveAnimalsPage();

@@ -24,36 +24,19 @@ using Record = SystemRecord;
 constexpr const char* kNoDate = "--/--/-- --:--";
 constexpr int kRefillRows = 9;
 
-Record LoadProtocol()
-{
-    return dialogsupport::LoadSystemRecord(true);
-}
-
-// The current group and its current animal as read from a protocol file,
-// held in 0..49 so that a damaged file cannot lead outside the records.
 int CurrentGroup(const CSystemData& data)
 {
-    return std::clamp<int>(data.m_header.m_nCurrentGroup, 0, CSystemData::kGroups - 1);
+    return data.m_header.HeldCurrentGroup();
 }
 
 int CurrentAnimal(const CSystemData& data)
 {
-    return std::clamp<int>(data.m_groups[CurrentGroup(data)].m_nCurrentAnimal, 0, CSystemData::kAnimalsPerGroup - 1);
+    return data.m_groups[CurrentGroup(data)].HeldCurrentAnimal();
 }
 
 int CurrentIndex(const CSystemData& data)
 {
     return CSystemData::AnimalIndex(CurrentGroup(data), CurrentAnimal(data));
-}
-
-int AnimalCount(const CSystemData& data)
-{
-    return std::clamp<int>(data.m_header.m_nAnimalsPerGroup, 0, CSystemData::kAnimalsPerGroup);
-}
-
-int GroupCount(const CSystemData& data)
-{
-    return std::clamp<int>(data.m_header.m_nGroupCount, 0, CSystemData::kGroups);
 }
 
 std::uint32_t Capacity(const CSystemData& data)
@@ -169,7 +152,7 @@ void CNUVOLEXView::BuildPumpPage()
         ReleaseDC(dc);
     }
     m_bBuildingPage = 1;
-    Record data = LoadProtocol();
+    Record data = dialogsupport::LoadProtocol();
     const int group = CurrentGroup(*data);
     const CGroupRecord& groupRecord = data->m_groups[group];
     const int k = CurrentIndex(*data);
@@ -269,7 +252,7 @@ void CNUVOLEXView::FillPumpPage()
     Record loaded;
     const CSystemData* data = g_builtProtocol;
     if (!data) {
-        loaded = LoadProtocol();
+        loaded = dialogsupport::LoadProtocol();
         data = loaded.get();
     }
     const int group = CurrentGroup(*data);
@@ -355,11 +338,11 @@ void CNUVOLEXView::FillPumpPage()
     }
 
     if (m_pCombo2163) {
-        for (int g = 0; g < GroupCount(*data); ++g)
+        for (int g = 0; g < data->m_header.HeldGroupCount(); ++g)
             m_pCombo2163->AddString(data->m_groups[g].m_strGroupId);
     }
     if (m_pCombo2324) {
-        for (int a = 0; a < AnimalCount(*data); ++a)
+        for (int a = 0; a < data->m_header.HeldAnimalCount(); ++a)
             m_pCombo2324->AddString(data->m_animals[CSystemData::AnimalIndex(group, a)].m_strAnimalId);
     }
     UpdateData(FALSE);
@@ -373,7 +356,7 @@ void CNUVOLEXView::FillPumpPage()
 
 CString CNUVOLEXView::FormatRefillTimeForVolume(int animal, int volume)
 {
-    const Record data = LoadProtocol();
+    const Record data = dialogsupport::LoadProtocol();
     const int group = CurrentGroup(*data);
     const int a = std::clamp(animal, 0, CSystemData::kAnimalsPerGroup - 1);
     return CInfusionCalc().FormatReservoirEndTimeFor(*data, group, CSystemData::AnimalIndex(group, a),
@@ -395,7 +378,7 @@ void CNUVOLEXView::CheckRefillVolumes()
     Record loaded;
     const CSystemData* data = g_builtProtocol;
     if (!data) {
-        loaded = LoadProtocol();
+        loaded = dialogsupport::LoadProtocol();
         data = loaded.get();
     }
     const int group = CurrentGroup(*data);
@@ -476,7 +459,7 @@ void CNUVOLEXView::CheckRefillVolumes()
 void CNUVOLEXView::SavePumpPage()
 {
     UpdateData(TRUE);
-    Record data = LoadProtocol();
+    Record data = dialogsupport::LoadProtocol();
     const int group = CurrentGroup(*data);
     const int k = CurrentIndex(*data);
     CAnimalRecord& record = data->m_animals[k];
@@ -515,7 +498,7 @@ void CNUVOLEXView::OnSelchangeAnimalSelector()
     const int chosenAnimal = m_nSel2324;
     SaveCurrentPage();
 
-    Record data = LoadProtocol();
+    Record data = dialogsupport::LoadProtocol();
     if (chosenGroup >= 0 && chosenGroup < CSystemData::kGroups) data->m_header.m_nCurrentGroup = chosenGroup;
     const int group = CurrentGroup(*data);
     if (chosenAnimal >= 0 && chosenAnimal < CSystemData::kAnimalsPerGroup)

@@ -28,40 +28,15 @@ constexpr UINT kGroupCopyFirst = 3120;
 constexpr UINT kAnimalEditFirst = 3140;
 constexpr UINT kAnimalCopyFirst = 3160;
 
-Record LoadProtocol()
-{
-    return dialogsupport::LoadSystemRecord(true);
-}
-
-void StoreProtocol(const CSystemData& data)
-{
-    CNUVOLEXDoc().SaveProtocolFile(data);
-}
-
-int GroupCount(const CProtocolHeader& header)
-{
-    return std::clamp<int>(header.m_nGroupCount, 0, CSystemData::kGroups);
-}
-
-int AnimalCount(const CProtocolHeader& header)
-{
-    return std::clamp<int>(header.m_nAnimalsPerGroup, 0, CSystemData::kAnimalsPerGroup);
-}
-
-int CurrentGroup(const CProtocolHeader& header)
-{
-    return std::clamp<int>(header.m_nCurrentGroup, 0, CSystemData::kGroups - 1);
-}
-
 int FirstGroupRow(const CProtocolHeader& header)
 {
-    return FirstGridRow(header.m_nGroupTopRow, GroupCount(header));
+    return FirstGridRow(header.m_nGroupTopRow, header.HeldGroupCount());
 }
 
 int FirstAnimalRow(const CSystemData& data)
 {
     const CProtocolHeader& header = data.m_header;
-    return FirstGridRow(data.m_groups[CurrentGroup(header)].m_nAnimalTopRow, AnimalCount(header));
+    return FirstGridRow(data.m_groups[header.HeldCurrentGroup()].m_nAnimalTopRow, header.HeldAnimalCount());
 }
 
 bool AskSure()
@@ -149,13 +124,13 @@ void CNUVOLEXView::EditGroupRow(int row)
     m_bModified = 1;
     UpdateData(TRUE);
     {
-        Record data = LoadProtocol();
+        Record data = dialogsupport::LoadProtocol();
         const int q = FirstGroupRow(data->m_header) + row;
         if (q >= CSystemData::kGroups) return;
         data->m_groups[q].m_nGroupState &= ~kDownloadedBit;
         for (int i = 0; i < CSystemData::kAnimalsPerGroup; ++i)
             ReopenAnimal(data->m_animals[CSystemData::AnimalIndex(q, i)]);
-        StoreProtocol(*data);
+        dialogsupport::StoreProtocol(*data);
     }
     LeaveGroupsPage();
     BuildGroupsPage();
@@ -169,13 +144,13 @@ void CNUVOLEXView::EditAnimalRow(int row)
     m_bModified = 1;
     UpdateData(TRUE);
     {
-        Record data = LoadProtocol();
-        const int group = CurrentGroup(data->m_header);
+        Record data = dialogsupport::LoadProtocol();
+        const int group = data->m_header.HeldCurrentGroup();
         const int animal = FirstAnimalRow(*data) + row;
         if (animal >= CSystemData::kAnimalsPerGroup) return;
         data->m_groups[group].m_nGroupState &= ~kDownloadedBit;
         ReopenAnimal(data->m_animals[CSystemData::AnimalIndex(group, animal)]);
-        StoreProtocol(*data);
+        dialogsupport::StoreProtocol(*data);
     }
     LeaveAnimalsPage();
     BuildAnimalsPage();
@@ -187,17 +162,17 @@ void CNUVOLEXView::CopyGroupRow(int row)
 {
     if (row < 0 || row >= kGridRows) return;
     {
-        const Record data = LoadProtocol();
+        const Record data = dialogsupport::LoadProtocol();
         const int q = FirstGroupRow(data->m_header) + row;
         if (q == 0 || q >= CSystemData::kGroups) return;
     }
     SaveGroupsPage();
     m_bModified = 1;
-    Record data = LoadProtocol();
+    Record data = dialogsupport::LoadProtocol();
     UpdateData(TRUE);
     const CProtocolHeader& header = data->m_header;
-    const int groups = GroupCount(header);
-    const int perGroup = AnimalCount(header);
+    const int groups = header.HeldGroupCount();
+    const int perGroup = header.HeldAnimalCount();
     const int q = FirstGroupRow(header) + row;
     if (q == 0 || q >= CSystemData::kGroups) return;
 
@@ -248,7 +223,7 @@ void CNUVOLEXView::CopyGroupRow(int row)
             }
         }
     }
-    StoreProtocol(*data);
+    dialogsupport::StoreProtocol(*data);
     data.reset();
     FillGroupsPage();
 }
@@ -257,18 +232,18 @@ void CNUVOLEXView::CopyAnimalRow(int row)
 {
     if (row < 0 || row >= kGridRows) return;
     {
-        const Record data = LoadProtocol();
+        const Record data = dialogsupport::LoadProtocol();
         const int animal = FirstAnimalRow(*data) + row;
         if (animal == 0 || animal >= CSystemData::kAnimalsPerGroup) return;
     }
     SaveAnimalsPage();
     m_bModified = 1;
-    Record data = LoadProtocol();
+    Record data = dialogsupport::LoadProtocol();
     UpdateData(TRUE);
     const CProtocolHeader& header = data->m_header;
-    const int groups = GroupCount(header);
-    const int perGroup = AnimalCount(header);
-    const int group = CurrentGroup(header);
+    const int groups = header.HeldGroupCount();
+    const int perGroup = header.HeldAnimalCount();
+    const int group = header.HeldCurrentGroup();
     const int animal = FirstAnimalRow(*data) + row;
     if (animal == 0 || animal >= CSystemData::kAnimalsPerGroup) return;
 
@@ -292,7 +267,7 @@ void CNUVOLEXView::CopyAnimalRow(int row)
             return;
         }
     }
-    StoreProtocol(*data);
+    dialogsupport::StoreProtocol(*data);
     data.reset();
     LeaveAnimalsPage();
     BuildAnimalsPage();
