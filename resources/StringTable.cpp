@@ -59,6 +59,7 @@ constexpr StringEntry kStrings[] = {
     {msg::kEnterRequiredFields, "Please enter required fields."},
     {msg::kSetUpWeightFirst, "Please set up weight first."},
     {msg::kWrongIdOrPassword, "Please enter the right ID and password."},
+    {msg::kAskOtherGroups, "Is the data of other groups also downloaded ?"},
     {msg::kStudyListFull, "The study registration list filled."},
     {msg::kSetUpDateOrVolumeFirst, "Please set up Data / Time or Volume first."},
     {msg::kSetUpVolumeFirst, "Please set up Volume first."},
@@ -73,6 +74,8 @@ constexpr StringEntry kStrings[] = {
     {msg::kAskDelete, "Does it really delete?"},
     {msg::kPumpIdInvalid, "This Pump ID is invalid."},
     {msg::kPumpIdNotRegistered, "This Pump ID is not registered."},
+    {msg::kAskUpload, "Infomation will be uploaded from the Pump. To do this, the pump will stopped. Is this OK?"},
+    {msg::kAskNoStartDownload, "It is whether Start Date / Time is not set up or invalid value. Does it download?"},
     {msg::kAskRegister, "Are you sure you want to Register?"},
     {msg::kAskSure, "Are you sure?"},
     {msg::kWrongDateTime, "Please enter the right Date / Time."},
@@ -115,9 +118,11 @@ constexpr StringEntry kStrings[] = {
     {msg::kNoDepartment, "Please enter the right Department Name."},
     {msg::kDeviceBeingVerified, "Please re-try. Status of communication device was being verified by software."},
     {msg::kAskOpenRecovered, "Infusion protocol Setup recovered. Do you wish to open recovered protocol?"},
+    {msg::kAskSaveNow, "Save infusion protocol immediately. Do you agree?"},
     {msg::kWrongMaxWeight, "Please enter the right Estimated Max Animal Weight(g)."},
     {msg::kWrongMinWeight, "Please enter the right Estimated Min Animal Weight(g)."},
     {msg::kMaxWeightFirst, "Please enter the right Estimated Max Animal Weight(g) first."},
+    {msg::kAskActivate, "Do you wish to activate pump?"},
     {msg::kPumpActivated, "The pump was activated."},
     {msg::kFlowRateModeLabel, "Flow Rate Mode"},
     {msg::kStepNoLabel, "Step No."},
@@ -144,6 +149,11 @@ constexpr StringEntry kStrings[] = {
      "New Animal ID (or Group Number & ID) is invalid. Animal ID (or Group Number & ID) may overlap. Data "
      "couldn't be copied."},
     {msg::kVolumeInvalid, "This volume is invalid."},
+    {msg::kStartTooFar,
+     "The Start Date / Time is too far ahead. A pump can be programmed at most 97 days (8388607 seconds) before "
+     "its start."},
+    {msg::kRecoveryTooLong,
+     "The post-recovery period is too long. A pump can run it for at most 194 days (16777215 seconds)."},
 };
 static_assert(IsSortedTable(kStrings), "the string table must be sorted by number");
 
