@@ -417,6 +417,43 @@ TEST_F(PumpSequenceTest, VariableDownloadsSendTheirStepFrames)
              d.m_pumpSettings[0].m_nStepActive[0] = 0;
          },
          {0xE2, 0xE4, 0xE4, 0x43, 0x42, 0x8E, 0x72, 0xAB, 0x43}},
+        {"step 5 unused, step 8 used",
+         [](CSystemData& d) {
+             auto& p = d.m_pumpSettings[0];
+             p.m_nVariableFlow = 1;
+             for (int s : {0, 1, 7}) {
+                 p.m_nStepActive[s] = 1;
+                 p.m_nStepFlowRate[s] = 100;
+                 p.m_nStepDuration[s] = 50;
+             }
+         },
+         {0xE2, 0xE4, 0xE4, 0x43, 0x42, 0x8E, 0x72, 0x72, 0xAB, 0x43}},
+        {"constant with post-recovery",
+         [](CSystemData& d) {
+             d.m_groups[0].m_nInfusionMode = 1;
+             auto& p = d.m_pumpSettings[0];
+             p.m_nRecoveryMode = 1;
+             p.m_nRcvStartDateTime = Date("13/05/07 11:00");
+             p.m_nRcvFlowRate = 100;
+             p.m_nStartDateTime = Date("13/05/08 11:00");
+         },
+         {0xE2, 0xE4, 0xE4, 0x43, 0x42, 0x8E, 0xCE, 0xCD, 0x73, 0xAB, 0x43}},
+        {"steps 1-6 with post-recovery",
+         [](CSystemData& d) {
+             d.m_groups[0].m_nInfusionMode = 1;
+             auto& p = d.m_pumpSettings[0];
+             p.m_nVariableFlow = 1;
+             for (int s = 0; s < 6; ++s) {
+                 p.m_nStepActive[s] = 1;
+                 p.m_nStepFlowRate[s] = 100;
+                 p.m_nStepDuration[s] = 50;
+             }
+             p.m_nRecoveryMode = 1;
+             p.m_nRcvStartDateTime = Date("13/05/07 11:00");
+             p.m_nRcvFlowRate = 100;
+             p.m_nStartDateTime = Date("13/05/08 11:00");
+         },
+         {0xE2, 0xE4, 0xE4, 0x43, 0x42, 0x8E, 0xCE, 0xCD, 0x72, 0x72, 0xAB, 0x43}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -579,6 +616,41 @@ TEST_F(PumpSequenceTest, ASlowPumpEndsTwentyEightSecondsAfterTheFirstCommand)
     AdvanceTimers(100);
     EXPECT_FALSE(Running());
     EXPECT_EQ(view->commErrors, std::vector<int>{IPumpLinkOwner::kDeviceNotConnected});
+    sim->Release();
+}
+
+TEST_F(PumpSequenceTest, ASequenceThatLostItsBusyLinkEndsAtTheNextTick)
+{
+    OpenPumpPage();
+    PumpOf(0);
+    sim->Inject(SimFault{SimFaultKind::Hold, 0, 0, 1, 0xE2});
+    ExpectMessageBox(0, IDYES);
+    Ui(app.m_pMainWnd).Click(2321);
+    ASSERT_TRUE(Running());
+    view->m_linkState.m_bCommandActive = 0;
+    AdvanceTimers(100);
+    EXPECT_EQ(view->commErrors, std::vector<int>{IPumpLinkOwner::kPumpNotSeated});
+    sim->Release();
+    EXPECT_EQ(Protocol()->m_animals[0].m_nSetupState, 3);
+    ExpectIdle(kPage4Buttons);
+}
+
+TEST_F(PumpSequenceTest, ASecondRefusalOfTheFirstSendShowsTheCommunicationError)
+{
+    OpenPumpPage();
+    PumpOf(0);
+    sim->Inject(SimFault{SimFaultKind::Hold, 0, 0, 1, 0x12});
+    view->OnTimer(10); // a probe goes out and keeps the port
+    ExpectMessageBox(0, IDYES);
+    Ui(app.m_pMainWnd).Click(2321);
+    EXPECT_EQ(view->m_nRetryState, 2);
+    AdvanceTimers(200); // the probe still waits: refused again
+    EXPECT_EQ(view->m_nRetryTimer, 0u);
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(view->commErrors, std::vector<int>{IPumpLinkOwner::kPumpNotSeated});
+    EXPECT_EQ(view->m_linkState.m_bCommandActive, 0);
+    EXPECT_EQ(view->m_bCommInProgress, 0);
+    EXPECT_TRUE(Ui(app.m_pMainWnd).Enabled(2321));
     sim->Release();
 }
 
