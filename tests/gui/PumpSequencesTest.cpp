@@ -619,6 +619,19 @@ TEST_F(PumpSequenceTest, ASlowPumpEndsTwentyEightSecondsAfterTheFirstCommand)
     sim->Release();
 }
 
+TEST_F(PumpSequenceTest, AnUnsetStartConfirmedDownloadsWithoutTheActivationWindow)
+{
+    OpenPumpPage([](CSystemData& d) { d.m_pumpSettings[0].m_nStartDateTime = 0; });
+    PumpOf(0);
+    ExpectMessageBox(msg::kAskNoStartDownload, IDYES);
+    Ui(app.m_pMainWnd).Click(2321);
+    RunToEnd();
+    EXPECT_EQ(MessageBoxesShown().size(), 1u);
+    EXPECT_TRUE(view->commErrors.empty());
+    EXPECT_EQ(Protocol()->m_animals[0].m_nSetupState, 7);
+    ExpectIdle(kPage4Buttons);
+}
+
 TEST_F(PumpSequenceTest, ASequenceThatLostItsBusyLinkEndsAtTheNextTick)
 {
     OpenPumpPage();
