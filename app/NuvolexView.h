@@ -324,6 +324,35 @@ public:
     LRESULT OnDialogResult(WPARAM wParam, LPARAM lParam);
     void AdvanceAfterDownload();
     void ProcessUploadResult();
+    // Mode 1 (Download): 0 the animal's pump, 1 another pump, 3 a pump that
+    // is busy with a program. Mode 0 (Upload): 0 the owner of the pump found
+    // (m_nUploadGroup, m_nUploadAnimal), 1 none.
+    int FindUploadedPump(int mode);
+    // 1 when the pump's battery is usable, else its message and 0.
+    int CheckUploadedBattery();
+
+    // ---- pump sequences (operations/PumpSequences.cpp) ---------------------------
+    // The checks of the three pump buttons after their question: the USB
+    // pane, a busy link; 1 when they passed (the protocol is then modified).
+    int CheckPumpLinkReady();
+    // Sends the first command of the sequence in the link state; `retryState`
+    // 2 Download, 3 Upload, 4 Activate.
+    void SendFirstCommand(int retryState);
+    // The branches of timer 1 (reply poll), the response time-out and timer
+    // 13 (retry), and the check after them.
+    void ReplyPollTick(CPumpComm& link);
+    void ResponseTimeoutTick(CPumpComm& link);
+    void RetryTick(CPumpComm& link);
+    void EndOfTickCheck(CPumpComm& link, int busyAtStart);
+    // Kills timer 1 and the response time-out; clears busy and the
+    // command-in-progress flag.
+    void StopSequenceTimers(CPumpComm& link);
+    // Timer 1 and, when it does not run, the response time-out.
+    void StartSequenceTimers();
+    // Enables or disables the buttons of the current page that a sequence holds.
+    void EnableSequenceButtons(BOOL enable);
+    void OpenProgressWindow(int mode);
+    void CloseProgressWindow();
 
     // ---- USB status probe (operations/ViewTimer.cpp) ----------------------------
     // The branches of timers 10 (start a probe), 11 (poll its reply) and 12 (give it up).

@@ -282,6 +282,11 @@ CString CSystemData::FormatPumpSerial(std::uint32_t id)
     return CString::Formatted("%02u%c%04u%s", id / 100000000, monthChar, id % 10000, suffix);
 }
 
+bool CSystemData::IsValidPumpId(std::uint32_t id)
+{
+    return id > kFirstShownPumpId && id <= kLastShownPumpId;
+}
+
 std::uint32_t CSystemData::ParsePumpSerial(const CString& text)
 {
     const std::string& s = text.str();

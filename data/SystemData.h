@@ -224,6 +224,9 @@ public:
     // or "-2" for a re-used pump. "#######" stands for no valid ID.
     static CString FormatPumpSerial(std::uint32_t id);
     static CString FormatPumpSerialText(std::uint32_t id) { return FormatPumpSerial(id); }
+    // Whether `id` lies in the range of pump IDs a pump can report
+    // (611000001 .. 4212319999: year digits 06 to 42).
+    static bool IsValidPumpId(std::uint32_t id);
     // The ID of a pump ID text, 0 when the text is none. "-1" and "-2" both
     // read as re-used once.
     static std::uint32_t ParsePumpSerial(const CString& text);

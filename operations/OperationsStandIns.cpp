@@ -1,16 +1,15 @@
-// STAND-INS of the pump operations of the main view.
+// STAND-INS of the pump dialogs of the main view.
 //
-// Until the pump sequences are built:
-//  - the three pump buttons ("Program Pump", "Upload", "Activate") and the
-//    steps after a completed download or upload do nothing;
+// Until they are built:
 //  - Pump Recognition's RefreshFields only copies the preset texts into its
 //    field texts;
 //  - the three pump dialogs are objects with their template number,
 //    caption and owning view; their templates carry no controls, and
 //    nothing creates their windows so far.
 // Copying the link state in and out (LinkState.cpp), the view's timer
-// handler with the USB status probe (ViewTimer.cpp) and the transfer
-// progress window (TransferProgressDlg.cpp) are finished.
+// handler with the USB status probe (ViewTimer.cpp), the pump sequences of
+// the main view (PumpSequences.cpp, PumpResults.cpp, UploadResultDlg.cpp)
+// and the transfer progress window (TransferProgressDlg.cpp) are finished.
 #include "app/NuvolexView.h"
 #include "operations/PumpDialogStandIns.h"
 
@@ -33,9 +32,3 @@ void CPumpRecognitionDlg::RefreshFields()
     m_strPumpIdText = m_strPresetPumpId;
     m_strCalFactorText = m_strPresetCalFactor;
 }
-
-void CNUVOLEXView::OnDownload() {}
-void CNUVOLEXView::OnUpload() {}
-void CNUVOLEXView::OnActivatePump() {}
-void CNUVOLEXView::AdvanceAfterDownload() {}
-void CNUVOLEXView::ProcessUploadResult() {}

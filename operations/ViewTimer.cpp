@@ -21,6 +21,10 @@
 
 namespace {
 
+constexpr UINT_PTR kReplyPollTimerId = 1;
+constexpr UINT_PTR kBlinkTimerId = 6;
+constexpr UINT_PTR kRefreshTimerId = 9;
+constexpr UINT_PTR kRetryTimerId = 13;
 constexpr UINT_PTR kProbeTimerId = 10;
 constexpr UINT_PTR kProbePollTimerId = 11;
 constexpr UINT kProbePollMs = 100;
@@ -45,6 +49,7 @@ void CNUVOLEXView::OnTimer(UINT_PTR id)
     SystemRecord data = dialogsupport::LoadSystemRecord();
     CPumpComm link(*this);
     ExportLinkState(link);
+    const int busyAtStart = link.m_bCommandActive;
 
     if (id == kProbeTimerId) {
         ProbeTick(link);
@@ -52,10 +57,20 @@ void CNUVOLEXView::OnTimer(UINT_PTR id)
         ProbePollTick(link);
     } else if (id == kProbeEndTimerId) {
         ProbeEndTick(link);
+    } else if (id == kBlinkTimerId || id == kRefreshTimerId) {
+        // Timers 6 and 9 belong to the Status Manager pages.
+    } else {
+        // Timer 1 (reply poll), the response time-out and timer 13 (retry)
+        // drive the pump sequences; after them, and after any timer no
+        // branch takes, a sequence left without its busy link is ended.
+        if (id == kReplyPollTimerId)
+            ReplyPollTick(link);
+        else if (m_nTimeoutTimer && id == m_nTimeoutTimer)
+            ResponseTimeoutTick(link);
+        else if (id == kRetryTimerId)
+            RetryTick(link);
+        EndOfTickCheck(link, busyAtStart);
     }
-    // Timer 1 (reply poll), the response time-out and timer 13 (retry)
-    // belong to the pump sequences, timers 6 and 9 to the Status Manager
-    // pages; any other timer goes on to the default handling.
     CView::OnTimer(id);
 }
 

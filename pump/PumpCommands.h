@@ -59,6 +59,9 @@ enum class ReplyRule : uint8_t {
     kFixed,  // first byte `replyCode` and exactly `replyLength` bytes
 };
 
+class CSystemData;
+struct CPumpSettingRecord;
+
 // A builder puts the frame of the command at the command index into the
 // transmit buffer: 1, or 0 with nothing written (see PumpFrames.cpp).
 using FrameBuilder = int (*)(PumpLinkState& link);
@@ -77,6 +80,15 @@ int BuildStartTime(PumpLinkState& link);
 int BuildRecoveryStart(PumpLinkState& link);
 int BuildRecoverySetting(PumpLinkState& link);
 int BuildFluxCalibration(PumpLinkState& link);
+
+// The time fields of the 0xCE frame for protocol `w` (with the fundamentals
+// of `data`) sent at `now` with `leadIn`: the seconds until the
+// post-recovery start (negative when it has passed) and the phase's length.
+struct RecoveryTimes {
+    int64_t untilStart;
+    int64_t length;
+};
+RecoveryTimes RecoveryTimesOf(const CSystemData& data, const CPumpSettingRecord& w, uint32_t leadIn, int64_t now);
 } // namespace pumpframes
 
 struct PumpCommand {

@@ -210,6 +210,13 @@ int64_t FlushMinutes(const CSystemData& data)
     return FlushVolume(data) * 600 / (int64_t{FlushRate(data.m_working)} * 1000) + 2;
 }
 
+// The same for the protocol `w` with the fundamentals of `data`.
+int64_t FlushMinutesOf(const CSystemData& data, const CPumpSettingRecord& w)
+{
+    const int64_t volume = int64_t{U(w.m_nDeadVolume)} + U(data.m_fundamentals.m_nFundamentalDeadVolume);
+    return volume * 600 / (int64_t{FlushRate(w)} * 1000) + 2;
+}
+
 bool LeadInApplies(uint32_t leadIn)
 {
     return leadIn >= kMinLeadIn && leadIn <= kMaxLeadIn;
@@ -466,24 +473,31 @@ int BuildRecoveryStart(PumpLinkState& link)
     return frame.WriteTo(link);
 }
 
+RecoveryTimes RecoveryTimesOf(const CSystemData& data, const CPumpSettingRecord& w, uint32_t leadIn, int64_t now)
+{
+    const int64_t rcvStart = CSystemData::LocalSecondsOfPacked(w.m_nRcvStartDateTime);
+    int64_t untilRcv = rcvStart - now;
+    if (LeadInApplies(leadIn)) untilRcv -= leadIn;
+    // The phase ends the exchange window before the flush of the dead volume.
+    const int64_t rcvEnd = CSystemData::LocalSecondsOfPacked(w.m_nStartDateTime) - FlushMinutesOf(data, w) * 60 -
+                           (int64_t{U(w.m_nExchangeWindow)} * 10 + 10) * 60;
+    const int64_t length = untilRcv >= 0 ? rcvEnd - rcvStart : rcvEnd - now - (int64_t{U(w.m_nPreDriveTime)} + 70);
+    return {untilRcv, std::max<int64_t>(length, 0)};
+}
+
 int BuildRecoverySetting(PumpLinkState& link)
 {
     auto data = linkdata::LoadWorkingData();
     const CPumpSettingRecord& w = data->m_working;
-    const int64_t now = clock_seam::Now();
-    const int64_t rcvStart = CSystemData::LocalSecondsOfPacked(w.m_nRcvStartDateTime);
-    int64_t untilRcv = rcvStart - now;
-    if (LeadInApplies(link.m_nLeadInSeconds)) untilRcv -= link.m_nLeadInSeconds;
-    // The phase ends the exchange window before the flush of the dead volume.
-    const int64_t rcvEnd = CSystemData::LocalSecondsOfPacked(w.m_nStartDateTime) - FlushMinutes(*data) * 60 -
-                           (int64_t{U(w.m_nExchangeWindow)} * 10 + 10) * 60;
-    const int64_t length = untilRcv >= 0 ? rcvEnd - rcvStart : rcvEnd - now - (int64_t{U(w.m_nPreDriveTime)} + 70);
+    const RecoveryTimes times = RecoveryTimesOf(*data, w, link.m_nLeadInSeconds, clock_seam::Now());
+    const int64_t untilRcv = times.untilStart;
+    const int64_t length = times.length;
     const Drive drive = DriveOfRate(*data, U(w.m_nRcvFlowRate), 100);
 
     FrameBytes frame{Byte(PumpCode::kRecoverySetting), static_cast<uint8_t>(link.m_nFrameFlag != 0 ? 1 : 0)};
     frame.PutTimeUntil(untilRcv);
     frame.PutDriveValue(drive.value);
-    frame.Put24(static_cast<uint64_t>(std::max<int64_t>(length, 0)));
+    frame.Put24(static_cast<uint64_t>(length));
     frame.PutDivider(drive.code);
     return frame.WriteTo(link);
 }

@@ -144,6 +144,18 @@ TEST(DisplayTextsTest, NormalizePumpSerialMarksReuse)
         EXPECT_EQ(S::NormalizePumpSerial(c.id), c.expected) << c.id;
 }
 
+TEST(DisplayTextsTest, ValidPumpIdsRunFromYear06ToYear42)
+{
+    const struct {
+        std::uint32_t id;
+        bool valid;
+    } rows[] = {
+        {0, false}, {611000000, false}, {611000001, true}, {1912319999, true}, {4212319999, true}, {4212320000, false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(CSystemData::IsValidPumpId(r.id), r.valid) << r.id;
+}
+
 TEST(DisplayTextsTest, PumpStateRulesApplyInOrder)
 {
     const struct {
