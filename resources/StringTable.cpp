@@ -118,6 +118,8 @@ constexpr StringEntry kStrings[] = {
     {msg::kWrongMaxWeight, "Please enter the right Estimated Max Animal Weight(g)."},
     {msg::kWrongMinWeight, "Please enter the right Estimated Min Animal Weight(g)."},
     {msg::kMaxWeightFirst, "Please enter the right Estimated Max Animal Weight(g) first."},
+    {msg::kFlowPatternTimeLabel, "Flow pattern / Times (Hr(s))"},
+    {msg::kFlowPatternRateLabel, "Flow Rate (ul/hr)"},
     {msg::kPumpActivated, "The pump was activated."},
     {msg::kFlowRateModeLabel, "Flow Rate Mode"},
     {msg::kStepNoLabel, "Step No."},
