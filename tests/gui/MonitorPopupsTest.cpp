@@ -350,6 +350,20 @@ TEST_F(MonitorPopupsTest, LegendShowsTheFiveStatusColours)
     Legend().DestroyWindow();
 }
 
+TEST_F(MonitorPopupsTest, LegendThatCannotMakeASwatchBrushSaysSoAndEnds)
+{
+    pf::test::ExpectMessageBox(61631, IDOK); // "A new brush was not able to be acquired."
+    pf::InjectGdiFailures(1, 0);
+    try {
+        Legend().Create(view);
+        ADD_FAILURE() << "the legend went on";
+    } catch (const testsupport::FatalExitCalled& e) {
+        EXPECT_EQ(e.exitCode, 1);
+    }
+    pf::InjectGdiFailures(0, 0);
+    if (Legend().GetSafeHwnd()) Legend().DestroyWindow();
+}
+
 TEST_F(MonitorPopupsTest, HoverOverRowIndicatorsShowsMovesAndRemovesTheLegend)
 {
     Store({});

@@ -386,11 +386,20 @@ TEST_P(GraphCases, DrawsAxesBandsLegendAndCrossHair)
 
     // The cross-hair.
     const pf::DrawCall* cursor = nullptr;
+    const pf::DrawCall* cursorRow = nullptr;
     for (const pf::DrawCall* line : rec.Of(RecordingDC::Kind::Line, &view->m_dcGraph[0])) {
         if (line->color == kCrossHair && line->x == line->x2) cursor = line;
+        if (line->color == kCrossHair && line->y == line->y2) cursorRow = line;
     }
     ASSERT_NE(cursor, nullptr);
+    ASSERT_NE(cursorRow, nullptr);
     const int cursorX = cursor->x;
+    EXPECT_EQ(cursor->penWidth, 1);
+    EXPECT_EQ(cursor->y, plot.top);
+    EXPECT_EQ(cursor->y2, plot.bottom);
+    EXPECT_EQ(cursorRow->x, plot.left);
+    EXPECT_EQ(cursorRow->x2, plot.right);
+    if (cursorRow->y < plot.bottom) EXPECT_EQ(Plot((plot.left + plot.right) / 2 + 1, cursorRow->y), kCrossHair);
     if (c.cursorAt >= 0) EXPECT_EQ(cursorX, static_cast<int>(plot.left + c.cursorAt * (x.step / x.unit) + 0.5));
     EXPECT_EQ(Plot(cursorX, plot.top + 3), kCrossHair);
     EXPECT_EQ(Plot(cursorX, (plot.top + plot.bottom) / 2 + 1), kCrossHair);
