@@ -10,10 +10,9 @@
 // The protocol graph and page 4's graph view (ProtocolGraph.cpp), the
 // flow-pattern pop-up (FlowPatternDlg.cpp), the status legend
 // (StatusIndicatorDlg.cpp), preparing the graph panes' drawing surfaces
-// (GraphPanes.cpp), the CSV
-// export of a study (StudyCsvExport.cpp), Study Selection
-// (StudySelectionDlg.cpp) and the report printer (ReportPrinter.cpp) are
-// finished.
+// (GraphPanes.cpp), the CSV export of a study (StudyCsvExport.cpp), Study
+// Selection (StudySelectionDlg.cpp) and the report printer
+// (ReportPrinter.cpp) are finished.
 #include "monitor/MonitorDialogStandIns.h"
 
 #include "platform/gui/App.h"
