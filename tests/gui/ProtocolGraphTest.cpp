@@ -399,8 +399,12 @@ TEST_P(GraphCases, DrawsAxesBandsLegendAndCrossHair)
     EXPECT_EQ(cursor->y2, plot.bottom);
     EXPECT_EQ(cursorRow->x, plot.left);
     EXPECT_EQ(cursorRow->x2, plot.right);
-    if (cursorRow->y < plot.bottom) EXPECT_EQ(Plot((plot.left + plot.right) / 2 + 1, cursorRow->y), kCrossHair);
-    if (c.cursorAt >= 0) EXPECT_EQ(cursorX, static_cast<int>(plot.left + c.cursorAt * (x.step / x.unit) + 0.5));
+    if (cursorRow->y < plot.bottom) {
+        EXPECT_EQ(Plot((plot.left + plot.right) / 2 + 1, cursorRow->y), kCrossHair);
+    }
+    if (c.cursorAt >= 0) {
+        EXPECT_EQ(cursorX, static_cast<int>(plot.left + c.cursorAt * (x.step / x.unit) + 0.5));
+    }
     EXPECT_EQ(Plot(cursorX, plot.top + 3), kCrossHair);
     EXPECT_EQ(Plot(cursorX, (plot.top + plot.bottom) / 2 + 1), kCrossHair);
 
@@ -573,7 +577,9 @@ TEST_F(ProtocolGraphTest, GraphScreenTogglesBetweenStepTableAndGraph)
         }
         for (int i = 0; i < 10; ++i) {
             EXPECT_EQ(ui.Visible(3310 + i), i < 3) << i;
-            if (i < 3) EXPECT_EQ(where(3310 + i), CRect(131 + 39 * i, 300, 151 + 39 * i, 314)) << i;
+            if (i < 3) {
+                EXPECT_EQ(where(3310 + i), CRect(131 + 39 * i, 300, 151 + 39 * i, 314)) << i;
+            }
         }
         for (UINT id : {2333u, 2343u, 2353u, 2363u, 2373u, 3300u, 2337u})
             EXPECT_FALSE(ui.Visible(id)) << id;
