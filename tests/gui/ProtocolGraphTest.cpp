@@ -13,6 +13,7 @@
 #include "app/NuvolexView.h"
 #include "data/NuvolexDoc.h"
 #include "data/SystemData.h"
+#include "monitor/FlowPatternDlg.h"
 #include "monitor/ProtocolGraph.h"
 #include "pump/InfusionFormulas.h"
 #include "tests/gui/driver/GuiDriver.h"
@@ -522,6 +523,26 @@ TEST_F(ProtocolGraphTest, FlowLineRunsFromTheOriginThroughEveryPoint)
     EXPECT_EQ(flow[1]->x2, plot.left + static_cast<int>(110 * view->m_dTimeScale));
     EXPECT_EQ(flow[2]->x2, plot.left + static_cast<int>(130 * view->m_dTimeScale));
     EXPECT_EQ(flow[2]->y2, plot.bottom - static_cast<int>(130 * view->m_dVolumeScale));
+}
+
+TEST_F(ProtocolGraphTest, ACurrentGroupOutsideTheStudyDrawsNothing)
+{
+    Store([](CSystemData& d) {
+        Steps(d, {20, 10}, {1, 1});
+        d.m_header.m_nCurrentGroup = 77;
+    });
+    const COLORREF before = Plot(5, 5);
+    RecordingDC rec;
+    view->DrawProtocolGraph();
+    EXPECT_TRUE(rec.Calls().empty());
+    EXPECT_EQ(Plot(5, 5), before);
+    EXPECT_EQ(view->CountUsedPrograms(), 0);
+    // The pop-up shows an empty chart.
+    view->OnProgramButton(3310);
+    ASSERT_NE(view->m_pFlowPatternDlg->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(view->m_pFlowPatternDlg->m_nStepCount, 0);
+    EXPECT_NE(rec.FindText("Program1"), nullptr);
+    view->m_pFlowPatternDlg->DestroyWindow();
 }
 
 TEST_F(ProtocolGraphTest, TickUnitsFollowTheTablesAndGoOnBeyondTheVolumeTable)
