@@ -155,10 +155,10 @@ BOOL CFlowPatternDlg::OnInitDialog()
         m_nTimeMax = static_cast<int>(sum / 10);
     }
 
-    const CString timeTitle = LoadStringResource(msg::kFlowPatternTimeLabel);
+    const CString timeTitle = LoadStringResource(msg::kPatternTimeLabel);
     SetTitleFont(timeTitle);
     DrawTimeTitle(timeTitle);
-    const CString rateTitle = LoadStringResource(msg::kFlowPatternRateLabel);
+    const CString rateTitle = LoadStringResource(msg::kPatternRateLabel);
     SetTitleFont(rateTitle);
     DrawRateTitle(rateTitle);
     DrawPlotFrame();
