@@ -372,10 +372,19 @@ public:
     void BuildStatusGraphPage();
     // The calculator's weight text as the Status Manager shows it.
     void FormatCalcWeightText();
+    // Page 4's graph view in place of its step table, and back.
     void ShowPumpGraph();
     void ShowPumpStepTable();
+    // Draws the current animal's protocol graph into the three graph panes'
+    // memory bitmaps (the paint copies them onto the panes).
     void DrawProtocolGraph();
     void CreateGraphPaneDCs();
+    // Deletes the graph panes' memory DCs and bitmaps and lets go of the
+    // panes' DCs, so that CreateGraphPaneDCs makes them anew.
+    void DeleteGraphPaneDCs();
+    // The number of programs of the current animal's schedule of steps (0
+    // for constant flow): the program buttons shown.
+    int CountUsedPrograms();
     void SaveStatusListValue();
     void SaveStatusGraphValue();
     void AddRefillLogEntry(PackedDateTime when, int volume, const CString& remark);
@@ -739,6 +748,11 @@ public:
     int m_nGraphVolumeDivisor = 0;
     BOOL m_bGraphRedraw = 0;
     BOOL m_bPumpGraphShown = 0;
+    // The plot rectangle of the last graph drawing and its pixels per time
+    // and per volume axis unit.
+    CRect m_rcPlot;
+    double m_dTimeScale = 0;
+    double m_dVolumeScale = 0;
 };
 
 template <class F> void CNUVOLEXView::ForEachPageControl(F&& f)

@@ -1,8 +1,9 @@
 // What a user waits for on the pages built so far, on a full study (50
 // groups of 50 animals, full pick lists): each page build, each Header and
 // Groups field exit (the handler called on an offscreen page) and a mouse
-// move over the Groups page. Each should stay within one frame (16 ms), a
-// mouse move that is over no status cell within 1 ms.
+// move over the Groups page; drawing the protocol graph of a ten-step
+// animal and page 4's "Graph Screen" switch. Each should stay within one
+// frame (16 ms), a mouse move that is over no status cell within 1 ms.
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -159,6 +160,14 @@ void BM_GroupsMouseMoveOffCell(benchmark::State& state)
 {
     Measure(state, &CNUVOLEXView::BuildGroupsPage, [](CNUVOLEXView& v) { v.OnMouseMove(0, CPoint(400, 200)); });
 }
+void BM_DrawProtocolGraph(benchmark::State& state)
+{
+    Measure(state, &CNUVOLEXView::BuildPumpPage, [](CNUVOLEXView& v) { v.DrawProtocolGraph(); });
+}
+void BM_GraphScreenSwitch(benchmark::State& state)
+{
+    Measure(state, &CNUVOLEXView::BuildPumpPage, [](CNUVOLEXView& v) { v.OnGraphScreen(); });
+}
 
 BENCHMARK(BM_HeaderPageBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupsPageBuild)->Unit(benchmark::kMillisecond);
@@ -170,6 +179,8 @@ BENCHMARK(BM_AnimalCountExit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MaxWeightExit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupDoseExit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupsMouseMoveOffCell)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawProtocolGraph)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphScreenSwitch)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

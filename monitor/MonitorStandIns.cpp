@@ -1,47 +1,23 @@
-// STAND-INS of the Status Manager pages (pages 5 and 6), the protocol graph
-// and the monitoring dialogs.
+// STAND-INS of the Status Manager pages (pages 5 and 6).
 //
 // Until they are built:
 //  - a page builder makes its page current first, creates the page's
 //    buttons and shows the page's inputs where they were created; it
 //    creates no labels and fills nothing;
-//  - page 4's graph view and step table only move, show and hide the graph
-//    panes, the program buttons and the step rows;
-//  - drawing the protocol graph, storing the alarm setting, the refill log,
+//  - storing the alarm setting, the refill log,
 //    refreshing the remaining volumes and every button and field handler of the pages do nothing, except
-//    "Other Study", which runs the Monitor command;
-//  - the flow-pattern pop-up and the status legend are objects with their
-//    template number, caption and owning view; their templates carry no
-//    controls; the mouse creates the legend's window.
-// Preparing the graph panes' drawing surfaces (GraphPanes.cpp), the CSV
-// export of a study (StudyCsvExport.cpp), Study Selection
-// (StudySelectionDlg.cpp) and the report printer (ReportPrinter.cpp) are
-// finished.
+//    "Other Study", which runs the Monitor command.
+// The protocol graph and page 4's graph view (ProtocolGraph.cpp), the
+// flow-pattern pop-up (FlowPatternDlg.cpp), the status legend
+// (StatusIndicatorDlg.cpp), preparing the graph panes' drawing surfaces
+// (GraphPanes.cpp), the CSV export of a study (StudyCsvExport.cpp), Study
+// Selection (StudySelectionDlg.cpp) and the report printer
+// (ReportPrinter.cpp) are finished.
 #include "monitor/MonitorDialogStandIns.h"
 
 #include "platform/gui/App.h"
 #include "app/NuvolexView.h"
 #include "data/SystemData.h"
-
-namespace {
-
-const DialogTemplate kDialog194 = {194, "", WS_POPUP | DS_MODALFRAME | WS_VISIBLE, "MS Sans Serif", 20, 187, 93, {}};
-const DialogTemplate kDialog185 = {185, "", WS_POPUP | WS_VISIBLE | WS_BORDER | DS_SETFONT, "MS Sans Serif", 8, 114,
-                                   122, {}};
-
-} // namespace
-
-CFlowPatternDlg::CFlowPatternDlg(CNUVOLEXView* view) : CDialog(kDialog194, view) {}
-CStatusIndicatorDlg::CStatusIndicatorDlg(CNUVOLEXView* view) : CDialog(kDialog185, view) {}
-
-void CStatusIndicatorDlg::MoveNearCursor(int x, int y)
-{
-    CRect rect;
-    GetWindowRect(&rect);
-    const int right = x + (GetSystemMetrics(SM_CXSCREEN) - 960) / 2;
-    const int bottom = y + (GetSystemMetrics(SM_CYSCREEN) - 707) / 2;
-    MoveWindow(right - rect.Width(), bottom - rect.Height(), rect.Width(), rect.Height());
-}
 
 namespace {
 
@@ -86,34 +62,6 @@ void CNUVOLEXView::BuildStatusGraphPage()
     ShowRows(10, m_pButton3310);
 }
 
-void CNUVOLEXView::ShowPumpGraph()
-{
-    auto place = [](CWnd* control, int x, int y, int width, int height) {
-        if (!control) return;
-        control->MoveWindow(x, y, width, height);
-        control->ShowWindow(SW_SHOW);
-    };
-    place(m_pStatic3001, 70, 340, 460, 220);
-    place(m_pStatic3002, 530, 300, 100, 260);
-    place(m_pStatic3005, 70, 300, 460, 40);
-    for (int r = 0; r < 10; ++r)
-        place(m_pButton3310[r], 131 + 39 * r, 300, 20, 14);
-}
-
-void CNUVOLEXView::ShowPumpStepTable()
-{
-    auto hide = [](CWnd* control) {
-        if (control) control->ShowWindow(SW_HIDE);
-    };
-    hide(m_pStatic3001);
-    hide(m_pStatic3002);
-    hide(m_pStatic3005);
-    for (CButton* button : m_pButton3310)
-        hide(button);
-    ShowRows(10, m_pEdit2333, m_pEdit2343, m_pEdit2353, m_pEdit2363, m_pStatic3300, m_pEdit2373);
-}
-
-void CNUVOLEXView::DrawProtocolGraph() {}
 void CNUVOLEXView::SaveStatusListValue() {}
 void CNUVOLEXView::SaveStatusGraphValue() {}
 void CNUVOLEXView::AddRefillLogEntry(PackedDateTime, int, const CString&) {}
@@ -130,10 +78,8 @@ void CNUVOLEXView::OnMonitorButton()
 
 void CNUVOLEXView::OnStatusListBack() {}
 void CNUVOLEXView::OnStatusGraphBack() {}
-void CNUVOLEXView::OnGraphScreen() {}
 void CNUVOLEXView::OnListScreen() {}
 void CNUVOLEXView::OnCalculate() {}
-void CNUVOLEXView::OnProgramButton(UINT) {}
 void CNUVOLEXView::OnKillfocusRefillLogTime() {}
 void CNUVOLEXView::OnKillfocusAlarmSetting() {}
 void CNUVOLEXView::OnKillfocusCalcWeight() {}

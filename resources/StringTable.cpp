@@ -122,6 +122,8 @@ constexpr StringEntry kStrings[] = {
     {msg::kWrongMaxWeight, "Please enter the right Estimated Max Animal Weight(g)."},
     {msg::kWrongMinWeight, "Please enter the right Estimated Min Animal Weight(g)."},
     {msg::kMaxWeightFirst, "Please enter the right Estimated Max Animal Weight(g) first."},
+    {msg::kPatternTimeLabel, "Flow pattern / Times (Hr(s))"},
+    {msg::kPatternRateLabel, "Flow Rate (ul/hr)"},
     {msg::kAskActivate, "Do you wish to activate pump?"},
     {msg::kPumpActivated, "The pump was activated."},
     {msg::kFlowRateModeLabel, "Flow Rate Mode"},

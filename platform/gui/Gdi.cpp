@@ -117,6 +117,11 @@ template <class T> T* Live(T* handle)
     return handle && g_live.count(handle) ? handle : nullptr;
 }
 
+auto& g_drawObserver = *new pf::DrawObserver;
+
+void ReportPen(pf::DrawCall& call, const DeviceData* d);
+void ReportDraw(pf::DrawCall& call, const DeviceData* d);
+
 } // namespace
 
 namespace pf {
@@ -600,6 +605,12 @@ QPolygon LinePixels(QPoint a, QPoint b)
 void DrawLine(QPainter* p, DeviceData* d, QPoint a, QPoint b)
 {
     if (a == b) return;
+    if (g_drawObserver) {
+        pf::DrawCall call{pf::DrawCall::Kind::Line};
+        call.x = a.x(), call.y = a.y(), call.x2 = b.x(), call.y2 = b.y();
+        ReportPen(call, d);
+        ReportDraw(call, d);
+    }
     const QPen pen = ToQPen(d->pen);
     if (pen.style() == Qt::NoPen) return;
     p->setPen(pen);
@@ -780,6 +791,12 @@ void CDC::FillRect(const CRect& rect, HBRUSH brush)
 {
     Target p(m_hDC);
     if (!p || rect.IsRectEmpty()) return;
+    if (g_drawObserver) {
+        pf::DrawCall call{pf::DrawCall::Kind::Fill};
+        call.x = rect.left, call.y = rect.top, call.x2 = rect.right, call.y2 = rect.bottom;
+        if (BrushData* b = Live(brush)) call.color = b->color;
+        ReportDraw(call, m_hDC);
+    }
     p->fillRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()), pf::ToQBrush(brush, m_hDC->brushOrigin));
 }
 
@@ -788,6 +805,12 @@ void CDC::FillSolidRect(const CRect& rect, COLORREF color)
     SetBkColor(color);
     Target p(m_hDC);
     if (!p || rect.IsRectEmpty()) return;
+    if (g_drawObserver) {
+        pf::DrawCall call{pf::DrawCall::Kind::Fill};
+        call.x = rect.left, call.y = rect.top, call.x2 = rect.right, call.y2 = rect.bottom;
+        call.color = color & 0xFFFFFF;
+        ReportDraw(call, m_hDC);
+    }
     p->fillRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()), pf::ToQColor(color));
 }
 
@@ -812,6 +835,13 @@ BOOL CDC::Rectangle(int left, int top, int right, int bottom)
     if (!p) return FALSE;
     if (right < left) std::swap(left, right);
     if (bottom < top) std::swap(top, bottom);
+    if (g_drawObserver) {
+        pf::DrawCall call{pf::DrawCall::Kind::Rectangle};
+        call.x = left, call.y = top, call.x2 = right, call.y2 = bottom;
+        ReportPen(call, m_hDC);
+        if (BrushData* b = Live(m_hDC->brush)) call.background = b->color;
+        ReportDraw(call, m_hDC);
+    }
     const int pw = PenWidth(m_hDC->pen);
     const QBrush brush = pf::ToQBrush(m_hDC->brush, m_hDC->brushOrigin);
     if (pw == 0) {
@@ -889,6 +919,16 @@ BOOL CDC::TextOut(int x, int y, const CString& text)
     if (!p) return FALSE;
     const QString s = pf::ToQt(text);
     const QFontMetrics fm = MetricsOf(m_hDC);
+    if (g_drawObserver) {
+        pf::DrawCall call{pf::DrawCall::Kind::Text};
+        call.text = text;
+        call.x = x, call.y = y;
+        call.color = m_hDC->textColor;
+        call.background = m_hDC->bkColor;
+        call.bkMode = m_hDC->bkMode;
+        if (FontData* f = Live(m_hDC->font)) call.font = f->log;
+        ReportDraw(call, m_hDC);
+    }
     p->translate(x, y);
     if (FontData* f = Live(m_hDC->font); f && f->log.lfEscapement != 0) p->rotate(-f->log.lfEscapement / 10.0);
     if (m_hDC->bkMode == OPAQUE)
@@ -1054,6 +1094,11 @@ int CDC::StartDoc(const DOCINFO* info)
     }
     m_hDC->docStarted = true;
     m_hDC->pagesStarted = 0;
+    if (g_drawObserver) {
+        pf::DrawCall call{pf::DrawCall::Kind::StartDoc};
+        if (info && info->lpszDocName) call.text = info->lpszDocName;
+        ReportDraw(call, m_hDC);
+    }
     return 1;
 }
 
@@ -1070,12 +1115,21 @@ int CDC::StartPage()
     // The first page comes with the document.
     if (m_hDC->pagesStarted > 0 && !m_hDC->printer->newPage()) return -1;
     ++m_hDC->pagesStarted;
+    if (g_drawObserver) {
+        pf::DrawCall call{pf::DrawCall::Kind::StartPage};
+        ReportDraw(call, m_hDC);
+    }
     return 1;
 }
 
 int CDC::EndPage()
 {
-    return m_hDC && m_hDC->docStarted ? 1 : -1;
+    if (!m_hDC || !m_hDC->docStarted) return -1;
+    if (g_drawObserver) {
+        pf::DrawCall call{pf::DrawCall::Kind::EndPage};
+        ReportDraw(call, m_hDC);
+    }
+    return 1;
 }
 
 int CDC::EndDoc()
@@ -1084,6 +1138,10 @@ int CDC::EndDoc()
     m_hDC->printPainter->end();
     m_hDC->printPainter.reset();
     m_hDC->docStarted = false;
+    if (g_drawObserver) {
+        pf::DrawCall call{pf::DrawCall::Kind::EndDoc};
+        ReportDraw(call, m_hDC);
+    }
     return 1;
 }
 
@@ -1157,3 +1215,36 @@ CClientDC::CClientDC(CWnd* wnd)
 }
 
 CClientDC::~CClientDC() = default;
+
+// ---- the draw observer -----------------------------------------------------------------------
+
+namespace {
+
+void ReportPen(pf::DrawCall& call, const DeviceData* d)
+{
+    if (PenData* pen = Live(d->pen)) {
+        call.penStyle = pen->style;
+        call.penWidth = pen->width;
+        call.color = pen->color;
+    } else {
+        call.penStyle = PS_NULL;
+        call.penWidth = 0;
+    }
+}
+
+void ReportDraw(pf::DrawCall& call, const DeviceData* d)
+{
+    call.dc = const_cast<DeviceData*>(d);
+    g_drawObserver(call);
+}
+
+} // namespace
+
+namespace pf {
+
+DrawObserver SetDrawObserver(DrawObserver observer)
+{
+    return std::exchange(g_drawObserver, std::move(observer));
+}
+
+} // namespace pf

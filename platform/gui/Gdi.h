@@ -15,6 +15,7 @@
 // bitmap selected into it. A printer DC draws pages of a print job.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/gui/MessageMap.h"
@@ -330,4 +331,26 @@ namespace pf {
 // The next `brushes` brush creations and `pens` pen creations fail (return
 // null), so that tests reach the paths that report it.
 void InjectGdiFailures(int brushes, int pens);
+
+// What a device context drew, as told to an observer (tests read texts and
+// exact call geometry this way): texts with the font and colours in force,
+// line segments with the pen, filled areas, rectangles, and the print calls.
+struct DrawCall {
+    enum class Kind { Text, Line, Fill, Rectangle, StartDoc, StartPage, EndPage, EndDoc };
+    Kind kind = Kind::Text;
+    HDC dc = nullptr;
+    CString text; // Text; the document name of StartDoc
+    int x = 0, y = 0, x2 = 0, y2 = 0;
+    // Text: the text colour; Line and Rectangle: the pen colour; Fill: the fill colour.
+    COLORREF color = 0;
+    // Text: the background colour; Rectangle: the fill colour (of a solid brush).
+    COLORREF background = 0;
+    int bkMode = OPAQUE;
+    int penStyle = PS_SOLID, penWidth = 1;
+    LOGFONT font; // Text
+};
+using DrawObserver = std::function<void(const DrawCall&)>;
+// Every device context reports what it draws to `observer` from now on (an
+// empty one stops it); returns the observer installed before.
+DrawObserver SetDrawObserver(DrawObserver observer);
 } // namespace pf

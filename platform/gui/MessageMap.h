@@ -131,6 +131,13 @@ public:
             return LRESULT(0);
         });
     }
+    MessageMap& LButtonUp(void (T::*fn)(UINT, CPoint))
+    {
+        return Add(WM_LBUTTONUP, [fn](T* t, WPARAM w, LPARAM l) {
+            (t->*fn)(UINT(w), PointFrom(l));
+            return LRESULT(0);
+        });
+    }
     MessageMap& KeyDown(void (T::*fn)(UINT, UINT, UINT))
     {
         return Add(WM_KEYDOWN, [fn](T* t, WPARAM w, LPARAM l) {

@@ -852,7 +852,8 @@ bool CWnd::HostEvent(QEvent* event)
         }
         return false;
     case QEvent::MouseMove:
-    case QEvent::MouseButtonPress: {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease: {
         if (m_bControl) return false;
         auto* me = static_cast<QMouseEvent*>(event);
         const QPoint pos = me->position().toPoint();
@@ -863,8 +864,10 @@ bool CWnd::HostEvent(QEvent* event)
         if (me->buttons() & Qt::RightButton) flags |= MK_RBUTTON;
         if (me->modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
         if (me->modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
-        const UINT msg = event->type() == QEvent::MouseMove ? WM_MOUSEMOVE : WM_LBUTTONDOWN;
-        if (msg == WM_LBUTTONDOWN && me->button() != Qt::LeftButton) return false;
+        const UINT msg = event->type() == QEvent::MouseMove
+                             ? WM_MOUSEMOVE
+                             : (event->type() == QEvent::MouseButtonPress ? WM_LBUTTONDOWN : WM_LBUTTONUP);
+        if (msg != WM_MOUSEMOVE && me->button() != Qt::LeftButton) return false;
         SendMessage(msg, flags, MAKELPARAM(static_cast<unsigned>(pos.x()), static_cast<unsigned>(pos.y())));
         return true;
     }
@@ -934,6 +937,10 @@ void CWnd::OnMouseMove(UINT, CPoint)
     Default();
 }
 void CWnd::OnLButtonDown(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnLButtonUp(UINT, CPoint)
 {
     Default();
 }

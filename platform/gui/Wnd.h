@@ -183,6 +183,7 @@ public:
     void OnKeyDown(UINT vk, UINT repeat, UINT flags);
     void OnMouseMove(UINT flags, CPoint point);
     void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
     void OnSysCommand(UINT id, LPARAM lParam);
     void OnDropFiles(HDROP drop);
     void OnVScroll(UINT code, UINT pos, CScrollBar* bar);

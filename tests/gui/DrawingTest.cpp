@@ -12,6 +12,7 @@
 #include "resources/gui/Pictures.h"
 #include "platform/gui/Print.h"
 #include "tests/gui/TestWindows.h"
+#include "tests/gui/driver/RecordingDC.h"
 
 using pf::test::ExpectDialog;
 using pf::test::GuiTest;
@@ -511,6 +512,58 @@ TEST_F(DrawingTest, PrintingWritesPagesToPdf)
     EXPECT_NEAR(pages[0][0].yMin, (top + 600) * 72.0 / dpi, 6.0);
     EXPECT_NEAR(pages[1][0].xMin, (left + 1200) * 72.0 / dpi, 3.0);
     EXPECT_NEAR(pages[1][0].yMin, (top + 1800) * 72.0 / dpi, 6.0);
+}
+
+TEST_F(DrawingTest, ARecordingSeesWhatEveryDeviceContextDraws)
+{
+    Canvas canvas(60, 40);
+    pf::test::RecordingDC rec;
+    CPen pen(PS_DOT, 1, kRed);
+    canvas.dc.SelectObject(&pen);
+    canvas.dc.MoveTo(1, 2);
+    canvas.dc.LineTo(30, 2);
+    CFont font;
+    font.CreatePointFont(120, "Times New Roman");
+    canvas.dc.SelectObject(&font);
+    canvas.dc.SetTextColor(kBlue);
+    canvas.dc.SetBkMode(TRANSPARENT);
+    canvas.dc.TextOut(5, 6, "Label");
+    CBrush brush(kGreen);
+    canvas.dc.FillRect(CRect(0, 0, 4, 4), &brush);
+
+    using Kind = pf::DrawCall::Kind;
+    ASSERT_EQ(rec.Calls().size(), 3u);
+    const pf::DrawCall& line = rec.Calls()[0];
+    EXPECT_EQ(line.kind, Kind::Line);
+    EXPECT_EQ(line.dc, canvas.dc.GetSafeHdc());
+    EXPECT_EQ(CRect(line.x, line.y, line.x2, line.y2), CRect(1, 2, 30, 2));
+    EXPECT_EQ(line.penStyle, PS_DOT);
+    EXPECT_EQ(line.color, kRed);
+    const pf::DrawCall* text = rec.FindText("Label", &canvas.dc);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(CPoint(text->x, text->y), CPoint(5, 6));
+    EXPECT_EQ(text->color, kBlue);
+    EXPECT_EQ(text->bkMode, TRANSPARENT);
+    EXPECT_STREQ(text->font.lfFaceName, "Times New Roman");
+    EXPECT_EQ(rec.Of(Kind::Fill).at(0)->color, kGreen);
+
+    // The print calls, on a printer DC.
+    QTemporaryDir dir;
+    pf::test::ExpectPrintDialog(dir.filePath(QStringLiteral("r.pdf")).toStdString());
+    CPrintDialog dialog(FALSE, PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_HIDEPRINTTOFILE);
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    CDC printer;
+    ASSERT_TRUE(printer.Attach(dialog.GetPrinterDC()));
+    rec.Clear();
+    ASSERT_GT(printer.StartDoc("Doc"), 0);
+    printer.StartPage();
+    printer.EndPage();
+    printer.EndDoc();
+    std::vector<Kind> kinds;
+    for (const pf::DrawCall& call : rec.Calls())
+        kinds.push_back(call.kind);
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::StartDoc, Kind::StartPage, Kind::EndPage, Kind::EndDoc}));
+    EXPECT_EQ(rec.Calls()[0].text, "Doc");
 }
 
 TEST_F(DrawingTest, PrintDialogCancelledOrWithoutADeviceContext)
