@@ -347,11 +347,29 @@ public:
     void ShowPumpStepTable();
     void DrawProtocolGraph();
     void CreateGraphPaneDCs();
+    // Put the current animal's data into the inputs of page 5 or 6.
+    void FillStatusListPage();
+    void FillStatusGraphPage();
+    // Store the alarm setting typed on page 5 or 6.
     void SaveStatusListValue();
     void SaveStatusGraphValue();
+    // Appends to the current animal's refill log (30 entries kept) and adds
+    // the volume (whole ul) to its remaining and loaded volumes.
     void AddRefillLogEntry(PackedDateTime when, int volume, const CString& remark);
+    // Removes the current animal's newest refill entry and its volume.
+    void DeleteLastRefillLogEntry();
+    // Of animal `animal` of the current group: the remaining volume "%.2f"
+    // in ul, and the moment its reservoir runs empty ("" when none).
+    CString FormatRemainingVolume(int animal);
+    CString FormatScheduledRefillTime(int animal);
     // Brings the remaining volumes of the study's animals up to date.
     void RefreshRemainingVolumes();
+    // Timer 6: the alarm blink of pages 2, 3, 5 and 6.
+    void BlinkAlarmFields();
+    // The number of programs of the current animal's schedule (page 6's program buttons).
+    int CountUsedPrograms();
+    // Page 4's "Graph Screen": switches between the graph and the step table.
+    void SwitchPumpGraph();
     void OnPrintGraph();
     void OnRefillNow();
     void OnDeleteLastRefill();

@@ -1,22 +1,19 @@
-// STAND-INS of the Status Manager pages (pages 5 and 6), the protocol graph
-// and the monitoring dialogs.
+// STAND-INS of the protocol graph and the monitoring dialogs.
 //
 // Until they are built:
-//  - a page builder makes its page current first, creates the page's
-//    buttons and shows the page's inputs where they were created; it
-//    creates no labels and fills nothing;
 //  - page 4's graph view and step table only move, show and hide the graph
-//    panes, the program buttons and the step rows;
-//  - drawing the protocol graph, storing the alarm setting, the refill log,
-//    refreshing the remaining volumes and every button and field handler of the pages do nothing, except
-//    "Other Study", which runs the Monitor command;
+//    panes, the program buttons and the step rows, and page 4's "Graph
+//    Screen" does nothing;
+//  - drawing the protocol graph and the program buttons do nothing; the
+//    schedule counts no programs, so page 6 shows no program button;
 //  - the flow-pattern pop-up and the status legend are objects with their
 //    template number, caption and owning view; their templates carry no
 //    controls; the mouse creates the legend's window.
-// Preparing the graph panes' drawing surfaces (GraphPanes.cpp), the CSV
-// export of a study (StudyCsvExport.cpp), Study Selection
-// (StudySelectionDlg.cpp) and the report printer (ReportPrinter.cpp) are
-// finished.
+// "Other Study" runs the Monitor command. The Status Manager pages
+// (StatusPages.cpp), preparing the graph panes' drawing surfaces
+// (GraphPanes.cpp), the CSV export of a study (StudyCsvExport.cpp), Study
+// Selection (StudySelectionDlg.cpp) and the report printer
+// (ReportPrinter.cpp) are finished.
 #include "monitor/MonitorDialogStandIns.h"
 
 #include "platform/gui/App.h"
@@ -41,49 +38,6 @@ void CStatusIndicatorDlg::MoveNearCursor(int x, int y)
     const int right = x + (GetSystemMetrics(SM_CXSCREEN) - 960) / 2;
     const int bottom = y + (GetSystemMetrics(SM_CYSCREEN) - 707) / 2;
     MoveWindow(right - rect.Width(), bottom - rect.Height(), rect.Width(), rect.Height());
-}
-
-namespace {
-
-// The buttons and inputs that both Status Manager pages show.
-void BuildStatusManagerPage(CNUVOLEXView& v, int page)
-{
-    v.m_nCurrentPage = page;
-    v.CreatePageButton(v.m_pButton2424, "Auto Date", 2424, CRect(545, 610, 615, 632));
-    v.CreatePageButton(v.m_pButton2425, "Delete", 2425, CRect(630, 610, 700, 632));
-    v.CreatePageButton(v.m_pButton2421, "Enter", 2421, CRect(715, 582, 785, 604));
-    if (page == 5)
-        v.CreatePageButton(v.m_pButton2422, "Graph Screen", 2422, CRect(795, 582, 875, 604));
-    else
-        v.CreatePageButton(v.m_pButton2434, "List Screen", 2434, CRect(800, 582, 870, 604));
-    v.CreatePageButton(v.m_pButton2423, "Other Study", 2423, CRect(715, 610, 785, 632));
-    if (page == 5)
-        v.CreatePageButton(v.m_pBackButton, "<< Back", 2420, CRect(795, 610, 875, 632));
-    else
-        v.CreatePageButton(v.m_pBackButton, "<< Back", 2432, CRect(800, 610, 870, 632));
-    v.CreatePageButton(v.m_pButton2431, "Upload", 2431, CRect(882, 610, 942, 632), BS_OWNERDRAW);
-    v.CreatePageButton(v.m_pButton3332, "Calculate", 3332, CRect(630, 556, 700, 578));
-    v.CreatePageButton(v.m_pButton2541, "Activate", 2541, CRect(882, 582, 942, 604), BS_OWNERDRAW);
-    CNUVOLEXView::ShowControls({v.m_pEdit2327, v.m_pEdit2328, v.m_pEdit2329, v.m_pEdit2332, v.m_pEdit2331,
-                                v.m_pEdit2330, v.m_pEdit2405, v.m_pEdit2426, v.m_pEdit2427, v.m_pEdit2428,
-                                v.m_pEdit2429, v.m_pEdit2430, v.m_pEdit2540, v.m_pEdit3333, v.m_pEdit3334,
-                                v.m_pCombo3335, v.m_pCombo2163, v.m_pCombo2324});
-    CNUVOLEXView::ShowRows(10, v.m_pEdit2385, v.m_pEdit2395, v.m_pEdit2530);
-}
-
-} // namespace
-
-void CNUVOLEXView::BuildStatusListPage()
-{
-    BuildStatusManagerPage(*this, 5);
-    ShowRows(10, m_pEdit2333, m_pEdit2343, m_pEdit2353, m_pEdit2363, m_pStatic3300, m_pEdit2373);
-}
-
-void CNUVOLEXView::BuildStatusGraphPage()
-{
-    BuildStatusManagerPage(*this, 6);
-    ShowControls({m_pStatic3001, m_pStatic3002, m_pStatic3005});
-    ShowRows(10, m_pButton3310);
 }
 
 void CNUVOLEXView::ShowPumpGraph()
@@ -114,28 +68,17 @@ void CNUVOLEXView::ShowPumpStepTable()
 }
 
 void CNUVOLEXView::DrawProtocolGraph() {}
-void CNUVOLEXView::SaveStatusListValue() {}
-void CNUVOLEXView::SaveStatusGraphValue() {}
-void CNUVOLEXView::AddRefillLogEntry(PackedDateTime, int, const CString&) {}
-void CNUVOLEXView::RefreshRemainingVolumes() {}
-void CNUVOLEXView::OnPrintGraph() {}
-void CNUVOLEXView::OnRefillNow() {}
-void CNUVOLEXView::OnDeleteLastRefill() {}
-void CNUVOLEXView::OnRefillAt() {}
+
+int CNUVOLEXView::CountUsedPrograms()
+{
+    return 0;
+}
+
+void CNUVOLEXView::SwitchPumpGraph() {}
 
 void CNUVOLEXView::OnMonitorButton()
 {
     OnMonitor();
 }
 
-void CNUVOLEXView::OnStatusListBack() {}
-void CNUVOLEXView::OnStatusGraphBack() {}
-void CNUVOLEXView::OnGraphScreen() {}
-void CNUVOLEXView::OnListScreen() {}
-void CNUVOLEXView::OnCalculate() {}
 void CNUVOLEXView::OnProgramButton(UINT) {}
-void CNUVOLEXView::OnKillfocusRefillLogTime() {}
-void CNUVOLEXView::OnKillfocusAlarmSetting() {}
-void CNUVOLEXView::OnKillfocusCalcWeight() {}
-void CNUVOLEXView::OnKillfocusCalcConcentration() {}
-void CNUVOLEXView::FormatCalcWeightText() {}

@@ -1,4 +1,6 @@
-// The view's timer handler and the USB status probe.
+// The view's timer handler and the USB status probe. Timer 6 blinks the
+// alarms and timer 9 brings the remaining volumes up to date (both are the
+// Status Manager's).
 //
 // Every tick works on the data as stored and on a fresh link object loaded
 // with the view's link state; the branches that use the link copy the
@@ -21,6 +23,8 @@
 
 namespace {
 
+constexpr UINT_PTR kBlinkTimerId = 6;   // the alarm blink, every second
+constexpr UINT_PTR kRefreshTimerId = 9; // the remaining volumes, every minute
 constexpr UINT_PTR kProbeTimerId = 10;
 constexpr UINT_PTR kProbePollTimerId = 11;
 constexpr UINT kProbePollMs = 100;
@@ -52,10 +56,19 @@ void CNUVOLEXView::OnTimer(UINT_PTR id)
         ProbePollTick(link);
     } else if (id == kProbeEndTimerId) {
         ProbeEndTick(link);
+    } else if (id == kBlinkTimerId) {
+        BlinkAlarmFields();
+    } else if (id == kRefreshTimerId) {
+        // A tick that comes while the last refresh still runs does nothing.
+        if (!m_bInRefresh) {
+            m_bInRefresh = 1;
+            RefreshRemainingVolumes();
+            m_bInRefresh = 0;
+        }
     }
     // Timer 1 (reply poll), the response time-out and timer 13 (retry)
-    // belong to the pump sequences, timers 6 and 9 to the Status Manager
-    // pages; any other timer goes on to the default handling.
+    // belong to the pump sequences; any other timer goes on to the default
+    // handling.
     CView::OnTimer(id);
 }
 
