@@ -611,6 +611,8 @@ void StartTimers(V& view)
 // The protocol the builder loaded, while it fills the page.
 const CSystemData* g_builtProtocol = nullptr;
 
+void RefreshVolumesOf(V& view, CSystemData& data, bool remakeGraph);
+
 } // namespace
 
 // ---- building and filling ----------------------------------------------------------------------
@@ -663,10 +665,12 @@ void CNUVOLEXView::BuildStatusGraphPage()
     g_builtProtocol = data.get();
     FillStatusGraphPage();
     g_builtProtocol = nullptr;
-    data.reset();
     RemakeGraph(*this, programs);
     m_bBuildingPage = 0;
-    RefreshRemainingVolumes();
+    // The remaining volumes brought up to date on the protocol in hand; the
+    // graph was made anew just now.
+    RefreshVolumesOf(*this, *data, false);
+    data.reset();
     wait.Restore();
     StartTimers(*this);
 }
@@ -1007,26 +1011,39 @@ CString CNUVOLEXView::FormatScheduledRefillTime(int animal)
     return ScheduledRefillText(*data, CSystemData::AnimalIndex(CurrentGroup(*data), a));
 }
 
+namespace {
+
+// The refresh on a protocol loaded just before: the downloaded animals'
+// remaining volumes recomputed and saved, then the shown one rewritten;
+// `remakeGraph`: page 6's graph made anew as well.
+void RefreshVolumesOf(V& view, CSystemData& data, bool remakeGraph)
+{
+    for (int g = 0; g < GroupCount(data); ++g) {
+        for (int a = 0; a < AnimalCount(data); ++a) {
+            const int k = CSystemData::AnimalIndex(g, a);
+            if (data.m_animals[k].m_nSetupState != 7) continue;
+            data.m_pumpSettings[k].m_nCurrentVolume = RemainingVolumeOf(data, k);
+        }
+    }
+    StoreProtocol(data);
+
+    const int page = view.m_nCurrentPage;
+    if (page != 5 && page != 6) return;
+    if (Dropped(view.m_pCombo2163) || Dropped(view.m_pCombo2324)) return;
+    view.UpdateData(TRUE);
+    view.m_strText2426[0] = RemainingVolumeText(data, CurrentIndex(data));
+    if (page == 6 && remakeGraph) RemakeGraph(view, std::clamp(view.CountUsedPrograms(), 0, 10));
+    view.UpdateData(FALSE);
+}
+
+} // namespace
+
 void CNUVOLEXView::RefreshRemainingVolumes()
 {
     const int page = m_nCurrentPage;
     if (page == 0 || page == 1 || page == 4) return;
     Record data = LoadProtocol();
-    for (int g = 0; g < GroupCount(*data); ++g) {
-        for (int a = 0; a < AnimalCount(*data); ++a) {
-            const int k = CSystemData::AnimalIndex(g, a);
-            if (data->m_animals[k].m_nSetupState != 7) continue;
-            data->m_pumpSettings[k].m_nCurrentVolume = RemainingVolumeOf(*data, k);
-        }
-    }
-    StoreProtocol(*data);
-
-    if (page != 5 && page != 6) return;
-    if (Dropped(m_pCombo2163) || Dropped(m_pCombo2324)) return;
-    UpdateData(TRUE);
-    m_strText2426[0] = RemainingVolumeText(*data, CurrentIndex(*data));
-    if (page == 6) RemakeGraph(*this, std::clamp(CountUsedPrograms(), 0, 10));
-    UpdateData(FALSE);
+    RefreshVolumesOf(*this, *data, true);
 }
 
 void CNUVOLEXView::BlinkAlarmFields()
