@@ -4,6 +4,7 @@
 // Report".
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -366,6 +367,20 @@ TEST_F(StatusPagesTest, AStartTypedIntoAnEmptyFirstRowSetsEndAndFirstRefillDate)
     EXPECT_TRUE(view->m_pEdit2353[0]->GetStyle() & ES_READONLY);
 }
 
+// The box of the start check takes the focus from the field the user went
+// to; that field's own check does not run meanwhile.
+TEST_F(StatusPagesTest, NoSecondFieldCheckRunsWhileTheStartChecksBoxIsUp)
+{
+    BuildList([](CSystemData& d) { d.m_pumpSettings[0].m_nStartDateTime = 0; });
+    ui.SetText(3333, "900");
+    ui.Type(2353, "bad");
+    ExpectMessageBox(msg::kWrongDateTime, IDOK);
+    ui.Focus(3333);
+    EXPECT_EQ(pf::test::MessageBoxesShown().size(), 1u);
+    EXPECT_EQ(ui.Text(3333), "900");
+    EXPECT_FALSE(view->m_bInFieldCheck);
+}
+
 TEST_F(StatusPagesTest, AStartOfAnRcvGroupDatesTheFirstRefillAtTheExchangeWindow)
 {
     BuildList([](CSystemData& d) {
@@ -549,6 +564,49 @@ TEST_F(StatusPagesTest, TheGroupsPageBlinksTheIndicatorsOfAlarmedGroups)
     EXPECT_EQ(view->m_bBlinkOn, 1);
 }
 
+TEST_F(StatusPagesTest, TheAnimalsPageBlinksAlarmedDownloadedAnimalsOnly)
+{
+    Store([](CSystemData& d) { d.m_pumpSettings[1].m_nCurrentVolume = 500; });
+    view->BuildAnimalsPage();
+    view->m_nBlinkTimer = static_cast<UINT>(view->SetTimer(6, 1000));
+    view->m_bBlinkOn = 1;
+    pf::test::AdvanceTimers(1000);
+    EXPECT_EQ(view->m_bAllDownloaded, 1);
+    EXPECT_EQ(view->m_bBlinkOn, 0);
+    QImage cell = ui.Grab(2276);
+    EXPECT_EQ(Rgb(cell, cell.width() / 2, cell.height() / 2), "255,0,0");
+    pf::test::AdvanceTimers(1000);
+    cell = ui.Grab(2276);
+    EXPECT_EQ(Rgb(cell, cell.width() / 2, cell.height() / 2), "255,255,255");
+
+    // An animal not yet downloaded: nothing blinks, the phase stays.
+    Store([](CSystemData& d) {
+        d.m_pumpSettings[1].m_nCurrentVolume = 500;
+        d.m_animals[2].m_nSetupState = 3;
+    });
+    const BOOL phase = view->m_bBlinkOn;
+    pf::test::AdvanceTimers(1000);
+    EXPECT_EQ(view->m_bAllDownloaded, 0);
+    EXPECT_EQ(view->m_bBlinkOn, phase);
+}
+
+TEST_F(StatusPagesTest, TheAlarmSettingIsStoredWhenLeftAndRewritesTheTextsUnlessAlarmed)
+{
+    BuildGraph();
+    // Above the 200 ul left: alarmed, the texts are left to the blink.
+    ui.Type(2427, "300");
+    ui.SetText(2426, "x");
+    ui.Focus(2429);
+    EXPECT_EQ(Stored()->m_animals[0].m_nAlarmSetting, 300);
+    EXPECT_EQ(ui.Text(2426), "x");
+    EXPECT_TRUE(view->m_bModified);
+    // Below it again: the texts are written at once.
+    ui.Type(2427, "150");
+    ui.Focus(2429);
+    EXPECT_EQ(Stored()->m_animals[0].m_nAlarmSetting, 150);
+    EXPECT_EQ(ui.Text(2426), "200.00");
+}
+
 TEST_F(StatusPagesTest, TheMinuteRefreshFollowsTheClockAndDoesNothingOnPagesZeroOneAndFour)
 {
     BuildGraph([](CSystemData& d) { d.m_pumpSettings[0].m_nStartDateTime = Date("13/05/07 04:00"); });
@@ -665,6 +723,12 @@ TEST_P(StatusPrintTest, TheScreenIsPrintedScaledAndCentred)
     view->OnPrintGraph();
     EXPECT_TRUE(view->m_bModified);
     ASSERT_GT(QFile(pdf).size(), 0);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(20000));
+    const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(infoText.contains(QStringLiteral("Infusion Protocol Setup"))) << infoText.toStdString();
+    EXPECT_TRUE(infoText.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b")))) << infoText.toStdString();
     const PdfImage image = FirstImage(pdf);
     EXPECT_EQ(image.ppi, c.dpi);
     if (c.scale > 0) {
