@@ -1,6 +1,5 @@
 #include "data/ProtocolFile.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -157,14 +156,6 @@ void ClampCounts(CProtocolHeader& h)
         h.m_nTotalAnimals, static_cast<uint32_t>(h.m_nGroupCount) * static_cast<uint32_t>(h.m_nAnimalsPerGroup)));
 }
 
-// A refill log holds at most kRefillLogSize entries; a count outside
-// 0..kRefillLogSize read from a damaged file is held to that range, so that
-// no user of the log indexes beyond its arrays.
-void ClampRefillCount(CAnimalRecord& animal)
-{
-    animal.m_nRefillCount = std::clamp<int32_t>(animal.m_nRefillCount, 0, CAnimalRecord::kRefillLogSize);
-}
-
 // Values an older version stores in other units.
 void ConvertUnits(const Version& v, CPumpSettingRecord& p)
 {
@@ -232,9 +223,6 @@ Outcome Read(const std::vector<uint8_t>& bytes, CSystemData& record)
 
     ClampCounts(record.m_header);
     const int G = l.version.groups;
-    for (int g = 0; g < G; ++g)
-        for (int a = 0; a < G; ++a)
-            ClampRefillCount(record.m_animals[CSystemData::AnimalIndex(g, a)]);
     ConvertUnits(l.version, record.m_working);
     for (int g = 0; g < G; ++g)
         for (int a = 0; a < G; ++a)

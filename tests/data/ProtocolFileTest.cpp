@@ -142,8 +142,6 @@ TEST_P(ProtocolFileVersions, ReadsEachFieldOfItsLayout)
                 expected = KeepValue(block, index, w, text);
             } else if (block == NvfFixture::kHeader && w >= 18 && w <= 20) {
                 expected = f.header(w);
-            } else if (block == NvfFixture::kAnimal && w == NvfFixture::kRefillCountWord) {
-                expected = NvfFixture::RefillCountPattern(index);
             } else if (text) {
                 expected = NvfFixture::PatternText(block, index, w);
             } else {
@@ -225,23 +223,6 @@ TEST_F(ProtocolFile, CountsAreClampedAsUnsignedValues)
         EXPECT_EQ(data->m_header.m_nGroupCount, c.groupsAfter);
         EXPECT_EQ(data->m_header.m_nAnimalsPerGroup, c.animalsAfter);
         EXPECT_EQ(data->m_header.m_nTotalAnimals, c.totalAfter) << c.groups << "/" << c.animals << "/" << c.total;
-    }
-}
-
-// Refill counts are held to the log's 30 entries; the animal's other fields stay as read.
-TEST_F(ProtocolFile, RefillCountsAreHeldToTheLogSize)
-{
-    struct Case {
-        int32_t stored, loaded;
-    };
-    const Case cases[] = {{31, 30}, {-1, 0}, {30, 30}, {0, 0}, {12, 12}, {1000000, 30}};
-    for (const Case& c : cases) {
-        NvfFixture f("File Version 0.52A");
-        f.animal(3, 7).i(32) = c.stored;
-        ASSERT_TRUE(doc.LoadRecordFromFile(CString(PutParameterFile("r.nvf", f.bytes())), *data));
-        const CAnimalRecord& animal = data->m_animals[CSystemData::AnimalIndex(3, 7)];
-        EXPECT_EQ(animal.m_nRefillCount, c.loaded) << c.stored;
-        EXPECT_EQ(animal.m_nAlarmSetting, f.animal(3, 7).i(31));
     }
 }
 

@@ -329,11 +329,6 @@ int32_t NvfFixture::PatternInt(Block block, int index, int word)
     return (static_cast<int32_t>(block) + 1) * 1000000 + index * 200 + word + 1;
 }
 
-int32_t NvfFixture::RefillCountPattern(int index)
-{
-    return PatternInt(kAnimal, index, kRefillCountWord) % 31;
-}
-
 std::string NvfFixture::PatternText(Block block, int index, int word)
 {
     return "b" + std::to_string(block) + "/" + std::to_string(index) + "/" + std::to_string(word);
@@ -355,8 +350,6 @@ NvfFixture& NvfFixture::fillPattern()
     }
     for (int w = 18; w <= 20; ++w)
         header(w) = 0;
-    for (int r = 0; r < kRecordsOf[kAnimal]; ++r)
-        m_ints[slot(kAnimal, r, kRefillCountWord)] = RefillCountPattern(r);
     return *this;
 }
 

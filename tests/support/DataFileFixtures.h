@@ -148,12 +148,8 @@ public:
     Record pump(int g, int a) { return Record(*this, kPump, 1 + g * 50 + a); }
 
     // Every integer word a distinct value (PatternInt) and every text word
-    // "b<block>/<index>/<word>"; the header's three counts stay 0 and each
-    // animal's refill count (word 32) is RefillCountPattern, within the
-    // log's 0..30 entries.
+    // "b<block>/<index>/<word>"; the header's three counts stay 0.
     NvfFixture& fillPattern();
-    static constexpr int kRefillCountWord = 32;
-    static int32_t RefillCountPattern(int index);
     static int32_t PatternInt(Block block, int index, int word);
     static std::string PatternText(Block block, int index, int word);
 
