@@ -10,6 +10,7 @@
 #include "app/NuvolexView.h"
 #include "app/PasswordDlg.h"
 #include "app/SplashDlg.h"
+#include "resources/MessageIds.h"
 #include "data/DataFolder.h"
 #include "data/SystemData.h"
 
@@ -79,9 +80,7 @@ BOOL CNUVOLEXApp::InitInstance()
     auto lock = std::make_unique<pf::InstanceLock>(m_pszExeName.str());
     if (lock->AlreadyExisted()) return FALSE;
     if (lock->Unavailable()) {
-        AfxMessageBox(CString("The program cannot start: no private folder can hold the lock that keeps it to one "
-                              "running copy."),
-                      MB_ICONHAND);
+        AfxMessageBox(msg::kNoInstanceLock, MB_ICONHAND);
         return StartupFailed(CString("The single-instance lock"), "has no private folder");
     }
     m_instanceLock = std::move(lock);

@@ -80,10 +80,12 @@ void StoreFullStudy(bool downloaded = false)
             p.m_nStartDateTime = CSystemData::ParseDateTime(downloaded ? "13/05/01 09:00" : "13/05/08 09:00");
             if (downloaded) p.m_nInitialVolume = 900;
             p.m_nTotalDuration = 2850;
+            p.m_nTotalVolume = 0;
             for (int i = 0; i < CPumpSettingRecord::kSteps; ++i) {
                 p.m_nStepActive[i] = 1;
                 p.m_nStepFlowRate[i] = 10 + 20 * i;
                 p.m_nStepDuration[i] = 240 + 10 * i;
+                p.m_nTotalVolume += p.m_nStepFlowRate[i] * p.m_nStepDuration[i]; // 0.01 ul
             }
         }
     }

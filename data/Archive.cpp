@@ -184,9 +184,15 @@ void Reader::SkipString()
 
 std::string Reader::ScrambledString()
 {
-    std::string s = String();
-    ScrambleField(s);
+    std::string s;
+    ScrambledString(s);
     return s;
+}
+
+void Reader::ScrambledString(std::string& out)
+{
+    String(out);
+    ScrambleField(out);
 }
 
 int32_t Reader::ScrambledNumber()

@@ -82,6 +82,8 @@ public:
                                     (static_cast<uint32_t>(d[2]) << 16) | (static_cast<uint32_t>(d[3]) << 24));
     }
     std::string ScrambledString();
+    // The same into `out`, whose storage is reused.
+    void ScrambledString(std::string& out);
     int32_t ScrambledNumber();
     // Pass over a field with the same checks, keeping nothing.
     void SkipString();

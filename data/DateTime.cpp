@@ -1,4 +1,5 @@
 // Packed dates and durations.
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -47,11 +48,75 @@ DateTimeParts FromTm(const std::tm& t)
     return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min};
 }
 
+// Writes `value` (0 or more) with at least `width` digits, zero-padded, and
+// returns the end. Dates are formatted on every page and in every export, so
+// they are written by hand rather than through printf.
+char* PutNumber(char* out, unsigned value, int width)
+{
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int i = n; i < width; ++i)
+        *out++ = '0';
+    while (n > 0)
+        *out++ = digits[--n];
+    return out;
+}
+
+bool Writable(const DateTimeParts& p, int year)
+{
+    return year >= 0 && p.month >= 0 && p.day >= 0 && p.hour >= 0 && p.minute >= 0;
+}
+
+// "<year>/mm/dd hh:mm" with the year in at least `yearWidth` digits.
+CString FormatParts(const DateTimeParts& p, int year, int yearWidth)
+{
+    char text[64];
+    char* end = PutNumber(text, static_cast<unsigned>(year), yearWidth);
+    *end++ = '/';
+    end = PutNumber(end, static_cast<unsigned>(p.month), 2);
+    *end++ = '/';
+    end = PutNumber(end, static_cast<unsigned>(p.day), 2);
+    *end++ = ' ';
+    end = PutNumber(end, static_cast<unsigned>(p.hour), 2);
+    *end++ = ':';
+    end = PutNumber(end, static_cast<unsigned>(p.minute), 2);
+    return CString(std::string_view(text, static_cast<size_t>(end - text)));
+}
+
 // "yy/mm/dd hh:mm"; the year is shown with its last two digits (three from
 // 2100 on, which only a very long duration reaches).
 CString FormatShort(const DateTimeParts& p)
 {
-    return CString::Formatted("%02d/%02d/%02d %02d:%02d", p.year - 2000, p.month, p.day, p.hour, p.minute);
+    if (!Writable(p, p.year - 2000))
+        return CString::Formatted("%02d/%02d/%02d %02d:%02d", p.year - 2000, p.month, p.day, p.hour, p.minute);
+    return FormatParts(p, p.year - 2000, 2);
+}
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar; the
+// day may lie beyond its month (it counts on).
+std::int64_t DaysFromCivil(std::int64_t year, int month, int day)
+{
+    year += (month - 1) / 12;
+    month = (month - 1) % 12 + 1;
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468 + (day - 1);
+}
+
+bool OffsetAt(std::int64_t instant, long& offset)
+{
+    const std::time_t t = static_cast<std::time_t>(instant);
+    std::tm parts{};
+    if (!localtime_r(&t, &parts)) return false;
+    offset = parts.tm_gmtoff;
+    return true;
 }
 
 // Splits `text` at the first `separator`: the piece before it must not be
@@ -133,6 +198,21 @@ PackedDateTime CSystemData::PackedNow()
 std::int64_t CSystemData::LocalSecondsOfPacked(PackedDateTime value)
 {
     const DateTimeParts p = Unpack(value);
+    // Away from any change of the zone's offset (a day either side) the
+    // instant is the wall time less the one offset there. Near a change,
+    // where a wall time may occur twice or not at all, the C library decides
+    // (it reads the zone again on every call, which is why it is not asked
+    // every time).
+    constexpr std::int64_t kMargin = 26 * 3600;
+    const std::int64_t wall =
+        DaysFromCivil(p.year, p.month, p.day) * 86400 + std::int64_t{p.hour} * 3600 + std::int64_t{p.minute} * 60;
+    long offset = 0, before = 0, at = 0, after = 0;
+    if (OffsetAt(wall, offset)) {
+        const std::int64_t instant = wall - offset;
+        if (OffsetAt(instant, at) && at == offset && OffsetAt(instant - kMargin, before) && before == offset &&
+            OffsetAt(instant + kMargin, after) && after == offset)
+            return instant;
+    }
     std::tm t{};
     t.tm_year = p.year - 1900;
     t.tm_mon = p.month - 1;
@@ -166,8 +246,8 @@ CString CSystemData::FormatPackedDateTime(PackedDateTime value)
 CString CSystemData::FormatPackedDateTimeLong(PackedDateTime value)
 {
     if (value == 0) return CString();
-    DateTimeParts p = Unpack(value);
-    return CString::Formatted("%d/%02d/%02d %02d:%02d", p.year, p.month, p.day, p.hour, p.minute);
+    const DateTimeParts p = Unpack(value);
+    return FormatParts(p, p.year, 1);
 }
 
 CString CSystemData::FormatPackedDateLong(PackedDateTime value)
@@ -179,8 +259,15 @@ CString CSystemData::FormatPackedDateLong(PackedDateTime value)
 
 CString CSystemData::FormatDurationDays(std::uint32_t tenthsOfHours)
 {
-    return CString::Formatted(" %u(day)  %02u:%02u", tenthsOfHours / kTenthsPerDay, tenthsOfHours % kTenthsPerDay / 10,
-                              tenthsOfHours % 10 * 6);
+    // " <days>(day)  hh:mm"
+    char text[32] = " ";
+    char* end = PutNumber(text + 1, tenthsOfHours / kTenthsPerDay, 1);
+    for (char c : std::string_view("(day)  "))
+        *end++ = c;
+    end = PutNumber(end, tenthsOfHours % kTenthsPerDay / 10, 2);
+    *end++ = ':';
+    end = PutNumber(end, tenthsOfHours % 10 * 6, 2);
+    return CString(std::string_view(text, static_cast<size_t>(end - text)));
 }
 
 CString CSystemData::FormatDateTimePlusDuration(PackedDateTime start, std::uint32_t tenthsOfHours)

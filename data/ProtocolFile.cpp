@@ -1,5 +1,6 @@
 #include "data/ProtocolFile.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,13 @@ void ClampCounts(CProtocolHeader& h)
         h.m_nTotalAnimals, static_cast<uint32_t>(h.m_nGroupCount) * static_cast<uint32_t>(h.m_nAnimalsPerGroup)));
 }
 
+// A refill log holds at most 30 entries; a count outside 0..30 read from a
+// damaged file would index past the log.
+void ClampRefillCount(CAnimalRecord& animal)
+{
+    animal.m_nRefillCount = std::clamp<int32_t>(animal.m_nRefillCount, 0, CAnimalRecord::kRefillLogSize);
+}
+
 // Values an older version stores in other units.
 void ConvertUnits(const Version& v, CPumpSettingRecord& p)
 {
@@ -225,8 +233,10 @@ Outcome Read(const std::vector<uint8_t>& bytes, CSystemData& record)
     const int G = l.version.groups;
     ConvertUnits(l.version, record.m_working);
     for (int g = 0; g < G; ++g)
-        for (int a = 0; a < G; ++a)
+        for (int a = 0; a < G; ++a) {
             ConvertUnits(l.version, record.m_pumpSettings[CSystemData::AnimalIndex(g, a)]);
+            ClampRefillCount(record.m_animals[CSystemData::AnimalIndex(g, a)]);
+        }
     record.m_header.m_strFileVersion = kCurrentVersion;
     return Outcome::Read;
 }

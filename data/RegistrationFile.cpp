@@ -100,7 +100,7 @@ void SkipBody(archive::Reader& in, int index)
 void ReadField(archive::Reader& in, fieldtable::FieldRef field)
 {
     if (field.IsText())
-        field.Text().str() = in.ScrambledString();
+        in.ScrambledString(field.Text().str());
     else
         field.Int() = in.ScrambledNumber();
 }

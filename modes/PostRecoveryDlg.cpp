@@ -351,8 +351,13 @@ void CPostRecoveryDlg::OnKillfocusAdminStart()
 {
     if (m_bInCheck || !FocusStaysInDialog({IDCANCEL})) return;
     UpdateData(TRUE);
-    // No start of administration yet is allowed: it is stored as 0.
-    if (m_strAdminStart.IsEmpty()) return;
+    // No start of administration yet is allowed (it is stored as 0), and
+    // the exchange window that followed from the cleared start goes with it.
+    if (m_strAdminStart.IsEmpty()) {
+        UpdateExchangeWindow();
+        UpdateRefillTime();
+        return;
+    }
     if (!CheckFutureDate(kAdminStartEdit, m_strAdminStart)) return;
     UpdateExchangeWindow();
     UpdateRefillTime();

@@ -29,10 +29,12 @@ void Destroy(CDialog* dialog)
     if (dialog && dialog->GetSafeHwnd()) dialog->DestroyWindow();
 }
 
-// Creates a dialog of the chain unless its window is already open.
-void CreateUnlessOpen(CDialog* dialog, CWnd* owner)
+// Creates a dialog of the set-up chain, from its template and without a
+// parent, unless its window is already open. The call goes to the dialog's
+// own Create, which readies a dialog shown before for its next showing.
+template <typename Dialog> void CreateUnlessOpen(Dialog* dialog)
 {
-    if (dialog && !dialog->GetSafeHwnd()) dialog->Create(owner);
+    if (dialog && !dialog->GetSafeHwnd()) dialog->Create();
 }
 
 const char kMarkerOpen[] = "ValidNVF";
@@ -78,9 +80,10 @@ LRESULT CNUVOLEXView::OnDialogResult(WPARAM wParam, LPARAM lParam)
             break;
         }
         m_bAnimalSetupActive = 1;
-        const bool variable = CurrentGroupRecord(*data).m_nFlowRateMode == 1;
-        CreateUnlessOpen(
-            variable ? static_cast<CDialog*>(m_pVariableFlowModeDlg) : static_cast<CDialog*>(m_pConstantFlowDlg), this);
+        if (CurrentGroupRecord(*data).m_nFlowRateMode == 1)
+            CreateUnlessOpen(m_pVariableFlowModeDlg);
+        else
+            CreateUnlessOpen(m_pConstantFlowDlg);
         break;
     }
     case 143:
@@ -93,9 +96,10 @@ LRESULT CNUVOLEXView::OnDialogResult(WPARAM wParam, LPARAM lParam)
         const CGroupRecord& group = CurrentGroupRecord(*data);
         if (lParam == 3) {
             m_bAnimalSetupActive = 1;
-            CreateUnlessOpen(group.m_nInfusionMode == 1 ? static_cast<CDialog*>(m_pPostRecoveryDlg)
-                                                        : static_cast<CDialog*>(m_pInstantModeDlg),
-                             this);
+            if (group.m_nInfusionMode == 1)
+                CreateUnlessOpen(m_pPostRecoveryDlg);
+            else
+                CreateUnlessOpen(m_pInstantModeDlg);
             break;
         }
         const int animal = group.m_nCurrentAnimal;

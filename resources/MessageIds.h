@@ -100,5 +100,7 @@ inline constexpr unsigned kPumpNotActivated = 61703;    // "Pump was not activat
 inline constexpr unsigned kProtocolShortened = 61706;   // "Insufficient battery life to complete programmed ..."
 inline constexpr unsigned kCopyRefused = 61709;         // "New Animal ID (or Group Number & ID) is invalid. ..."
 inline constexpr unsigned kVolumeInvalid = 61710;       // "This volume is invalid."
+// Messages of this program numbered apart from the table above.
+inline constexpr unsigned kNoInstanceLock = 61800; // "The program cannot start: no private folder ..."
 
 } // namespace msg

@@ -144,6 +144,8 @@ constexpr StringEntry kStrings[] = {
      "New Animal ID (or Group Number & ID) is invalid. Animal ID (or Group Number & ID) may overlap. Data "
      "couldn't be copied."},
     {msg::kVolumeInvalid, "This volume is invalid."},
+    {msg::kNoInstanceLock,
+     "The program cannot start: no private folder can hold the lock that keeps it to one running copy."},
 };
 static_assert(IsSortedTable(kStrings), "the string table must be sorted by number");
 

@@ -363,8 +363,11 @@ void CNUVOLEXView::FillPumpPage()
             m_pCombo2324->AddString(data->m_animals[CSystemData::AnimalIndex(group, a)].m_strAnimalId);
     }
     UpdateData(FALSE);
-    loaded.reset();
+    // The check reads the protocol loaded here rather than loading it again.
+    const CSystemData* built = g_builtProtocol;
+    g_builtProtocol = data;
     CheckRefillVolumes();
+    g_builtProtocol = built;
     UpdateData(FALSE);
 }
 
@@ -389,7 +392,12 @@ void CNUVOLEXView::CheckRefillVolumes()
     if (m_nCurrentPage != 4 || m_bInFieldCheck) return;
     m_bInFieldCheck = 1;
     UpdateData(TRUE);
-    const Record data = LoadProtocol();
+    Record loaded;
+    const CSystemData* data = g_builtProtocol;
+    if (!data) {
+        loaded = LoadProtocol();
+        data = loaded.get();
+    }
     const int group = CurrentGroup(*data);
     const int k = CurrentIndex(*data);
     const std::uint32_t capacity = Capacity(*data);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "platform/core/Clock.h"
@@ -224,6 +226,44 @@ TEST(DateTimeTest, PackedTimesAsLocalInstants)
     // Outside the packable years: held at either end.
     EXPECT_EQ(CSystemData::PackLocalSeconds(0), 1u);
     EXPECT_EQ(CSystemData::FormatPackedDateTime(CSystemData::PackLocalSeconds(2524608000)), "48/12/31 23:59");
+}
+
+// The instant of a packed time is what the C library's mktime gives, also on
+// the nights the clocks change, in zones east and west and with half hours,
+// and for the hour 24 and minute 60 that roll over.
+TEST(DateTimeTest, PackedTimesMatchTheCLibraryAroundEveryChangeOfOffset)
+{
+    const char* zones[] = {"UTC0", kZoneWithDst, "EST5EDT,M3.2.0,M11.1.0", "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0",
+                           "<-0330>3:30"};
+    for (const char* name : zones) {
+        ScopedTimeZone zone(name);
+        int mismatches = 0;
+        for (int year : {10, 26, 47}) {
+            for (int month = 1; month <= 12; ++month) {
+                for (int day = 1; day <= 31; day += (month == 3 || month == 4 || month == 10 || month == 11) ? 1 : 9) {
+                    for (int hour = 0; hour <= 24; ++hour) {
+                        for (int minute : {0, 30, 59, 60}) {
+                            const PackedDateTime packed = CSystemData::ParseDateTime(
+                                CString::Formatted("%02d/%02d/%02d %02d:%02d", year, month, day, hour, minute));
+                            if (packed == 0) continue;
+                            std::tm t{};
+                            t.tm_year = 2000 + year - 1900;
+                            t.tm_mon = month - 1;
+                            t.tm_mday = day;
+                            t.tm_hour = hour;
+                            t.tm_min = minute;
+                            t.tm_isdst = -1;
+                            const auto expected = static_cast<std::int64_t>(std::mktime(&t));
+                            if (CSystemData::LocalSecondsOfPacked(packed) != expected && ++mismatches <= 5)
+                                ADD_FAILURE() << name << " " << year << "/" << month << "/" << day << " " << hour << ":"
+                                              << minute;
+                        }
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << name;
+    }
 }
 
 TEST(DateTimeTest, FutureDatesCompareWithNow)

@@ -2,6 +2,7 @@
 // one; what File Open may and may not load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <variant>
@@ -148,6 +149,7 @@ TEST_P(ProtocolFileVersions, ReadsEachFieldOfItsLayout)
                 int32_t v = NvfFixture::PatternInt(block, index, w);
                 if (block == NvfFixture::kPump && w == 104 && CurrentVolumeInWholeUl(version)) v *= 100;
                 if (block == NvfFixture::kPump && (w == 111 || w == 113) && RatesAsIndexes(version)) v = (v + 1) * 10;
+                if (block == NvfFixture::kAnimal && w == 32) v = std::clamp(v, 0, 30); // the refill count
                 expected = v;
             }
             if (ValueOf(field) != expected && ++mismatches <= 5)
@@ -223,6 +225,18 @@ TEST_F(ProtocolFile, CountsAreClampedAsUnsignedValues)
         EXPECT_EQ(data->m_header.m_nGroupCount, c.groupsAfter);
         EXPECT_EQ(data->m_header.m_nAnimalsPerGroup, c.animalsAfter);
         EXPECT_EQ(data->m_header.m_nTotalAnimals, c.totalAfter) << c.groups << "/" << c.animals << "/" << c.total;
+    }
+}
+
+// The refill log holds 30 entries: a count outside 0..30 is held in range.
+TEST_F(ProtocolFile, RefillCountsAreHeldInTheLog)
+{
+    const int32_t counts[][2] = {{-1, 0}, {0, 0}, {30, 30}, {31, 30}, {0x7FFFFFFF, 30}};
+    for (const auto& c : counts) {
+        NvfFixture f("File Version 0.52A");
+        f.animal(2, 3).i(32) = c[0];
+        ASSERT_TRUE(doc.LoadRecordFromFile(CString(PutParameterFile("r.nvf", f.bytes())), *data));
+        EXPECT_EQ(data->m_animals[CSystemData::AnimalIndex(2, 3)].m_nRefillCount, c[1]) << c[0];
     }
 }
 
@@ -340,6 +354,9 @@ TEST_F(ProtocolFile, WrittenFileEqualsTheFixtureOfTheCurrentVersion)
     f.header(18) = 50;
     f.header(19) = 50;
     f.header(20) = 2500;
+    for (int g = 0; g < 50; ++g)
+        for (int a = 0; a < 50; ++a)
+            f.animal(g, a).i(32) = (g + a) % 31; // refill counts the log can hold
     ASSERT_TRUE(doc.LoadRecordFromFile(CString(PutParameterFile("in.nvf", f.bytes())), *data));
     ASSERT_TRUE(doc.SaveRecordToFile(CString(folder.DataFile("out.nvf")), *data));
     EXPECT_TRUE(folder.Get("out.nvf") == f.bytes());

@@ -232,3 +232,31 @@ TEST_F(ConcentrationCalcDlgTest, RemarkHoldsALargeNumberInGramsPerMlAtTheHighest
     EXPECT_EQ(calc.m_nConcentration, 300000000); // 30 g/ml, not a wrapped number
     EXPECT_EQ(results, (Results{{195, 1}}));
 }
+
+TEST_F(ConcentrationCalcDlgTest, ARepeatedProgramShowsItsNumberApartFromTheStep)
+{
+    // Steps 1 and 2 of 10 hours each make program 1, run twice; step 3 is
+    // program 2. Started 36 hours ago, the second run of step 2 is running:
+    // program 1, step 2.
+    StoreStudy(1);
+    SystemRecord d = dialogsupport::LoadSystemRecord(true);
+    CPumpSettingRecord& p = d->m_pumpSettings[0];
+    p.m_nStepDuration[1] = 100;
+    p.m_nStepDuration[2] = 1000;
+    p.m_nStepFlowRate[2] = 75;
+    p.m_nStepRepeatCode[0] = 2;
+    p.m_nStepRepeatCode[1] = 255;
+    p.m_nRepeatEnabled = 1;
+    p.m_nStartDateTime = static_cast<std::int32_t>(CSystemData::ParseDateTime("13/05/06 00:00"));
+    CNUVOLEXDoc().SaveProtocolFile(*d);
+    d.reset();
+
+    Calc& calc = OpenCalculator(260, 11000);
+    Ui ui(&calc);
+    EXPECT_EQ(calc.m_nProgram, 1);
+    EXPECT_EQ(calc.m_nStep, 1);
+    EXPECT_EQ(ui.Text(1296), "1");
+    EXPECT_EQ(ui.Text(1298), "2)");
+    EXPECT_EQ(ui.Text(1300), "20.00(ug/kg/hr)");
+    EXPECT_EQ(ui.Text(1302), "5.0(ul/hr)");
+}

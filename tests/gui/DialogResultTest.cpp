@@ -2,6 +2,7 @@
 // "Set" through the mode dialogs and back to the Animals page, and the
 // concentration calculator's result.
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -59,8 +60,9 @@ protected:
         GuiTest::TearDown();
     }
 
-    // One group of three animals ("A1".."A3", 250 g) with the given modes.
-    void Build(int infusionMode, int flowRateMode)
+    // One group of three animals ("A1".."A3", 250 g) with the given modes;
+    // `edit` changes the record before it is stored.
+    void Build(int infusionMode, int flowRateMode, const std::function<void(CSystemData&)>& edit = {})
     {
         auto d = std::make_unique<CSystemData>();
         d->ResetToDefaults();
@@ -85,6 +87,7 @@ protected:
             d->m_animals[a].m_nWeight[0] = 250;
             d->m_pumpSettings[a].m_nStartDateTime = 0; // no start yet: "Next >>" takes it
         }
+        if (edit) edit(*d);
         CNUVOLEXDoc doc;
         doc.SaveRegistrationFile(*d);
         doc.SaveProtocolFile(*d);
@@ -191,7 +194,18 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"ConstantEnterRenewsTheBaseline", 0, 0, kConstant, 143, 1, kNone, kNone, 0, true, true},
         RowCase{"ConstantCancelOnlyRebuilds", 0, 0, kConstant, 143, 2, kNone, kNone, 0, true, false},
         RowCase{"VariableEnterRenewsTheBaseline", 1, 1, kVariable, 146, 1, kNone, kNone, 0, true, true},
-        RowCase{"VariableCancelOnlyRebuilds", 1, 1, kVariable, 146, 2, kNone, kNone, 0, true, false}),
+        RowCase{"VariableCancelOnlyRebuilds", 1, 1, kVariable, 146, 2, kNone, kNone, 0, true, false},
+        RowCase{"PostRecoveryNextKeepsAnOpenVariable", 1, 1, kPostRecovery, 145, 1, kVariable, kVariable, 1, false,
+                false},
+        RowCase{"VariableBackKeepsAnOpenPostRecovery", 1, 1, kVariable, 146, 3, kPostRecovery, kPostRecovery, 1, false,
+                false},
+        RowCase{"PostRecoveryNextKeepsAnOpenConstant", 1, 0, kPostRecovery, 145, 1, kConstant, kConstant, 1, false,
+                false},
+        RowCase{"VariableBackKeepsAnOpenInstant", 0, 1, kVariable, 146, 3, kInstant, kInstant, 1, false, false},
+        // Results no button sends: anything but Cancel leads on, anything but
+        // "<< Back" and "Enter" ends like Cancel.
+        RowCase{"InstantOtherResultLeadsOn", 0, 0, kInstant, 144, 4, kNone, kConstant, 1, false, false},
+        RowCase{"ConstantOtherResultOnlyRebuilds", 0, 0, kConstant, 143, 4, kNone, kNone, 0, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DialogResultTest, OtherNumbersDoNothing)
@@ -255,6 +269,81 @@ TEST_F(DialogResultTest, ConstantCancelRestoresAndShowsThePage)
     EXPECT_EQ(view->m_bAnimalSetupActive, 0);
     EXPECT_EQ(view->m_nCurrentPage, 3);
     EXPECT_EQ(view->m_nBatteryBaseline[kRow], -1);
+}
+
+// An RCV group on variable flow: the RCV phase from 26/03/11 12:00 at
+// 10.0 ul/hr, the administration from 26/03/20 12:00, the flushing at
+// 15.0 ul/hr; one step of 1.0 ul/hr for 24 hours.
+void RcvVariableProtocol(CSystemData& d)
+{
+    for (int a = 0; a < 3; ++a) {
+        CPumpSettingRecord& p = d.m_pumpSettings[a];
+        p.m_nRcvStartDateTime = static_cast<std::int32_t>(CSystemData::ParseDateTime("26/03/11 12:00"));
+        p.m_nRcvFlowRate = 100;
+        p.m_nDeadVolumeFlowRate = 150;
+        p.m_nStartDateTime = static_cast<std::int32_t>(CSystemData::ParseDateTime("26/03/20 12:00"));
+        p.m_nVariableFlow = 1;
+        p.m_nStepFlowRate[0] = 10;
+        p.m_nStepDuration[0] = 240;
+        p.m_nStepActive[0] = 1;
+    }
+}
+
+TEST_F(DialogResultTest, SetLeadsThroughPostRecoveryAndVariableFlowBackToThePage)
+{
+    Build(1, 1, RcvVariableProtocol);
+    ui.Click(2203 + kRow);
+    ASSERT_EQ(OpenNow(), unsigned(kPostRecovery));
+    EXPECT_EQ(view->m_bAnimalSetupActive, 1);
+    Ui(view->m_pPostRecoveryDlg).Click(IDOK);
+    ASSERT_EQ(OpenNow(), unsigned(kVariable));
+    EXPECT_EQ(view->m_bAnimalSetupActive, 1);
+    ExpectMessageBox(msg::kAskSaved, IDNO);
+    Ui(view->m_pVariableFlowModeDlg).Click(kBack);
+    ASSERT_EQ(OpenNow(), unsigned(kPostRecovery));
+    EXPECT_EQ(view->m_bAnimalSetupActive, 1);
+    // The dialog opens again on what its "Next >>" stored.
+    EXPECT_EQ(Ui(view->m_pPostRecoveryDlg).Text(1092), "26/03/20 12:00");
+    Ui(view->m_pPostRecoveryDlg).Click(IDOK);
+    ASSERT_EQ(OpenNow(), unsigned(kVariable));
+    RenameFirstAnimalInTheFile();
+    view->m_nBatteryBaseline[kRow] = -1;
+    Ui(view->m_pVariableFlowModeDlg).Click(IDOK);
+
+    EXPECT_EQ(OpenNow(), unsigned(kNone));
+    EXPECT_EQ(view->m_bAnimalSetupActive, 0);
+    EXPECT_EQ(view->m_nCurrentPage, 3);
+    EXPECT_EQ(ui.Text(2167), "Renamed");
+    EXPECT_EQ(view->m_nBatteryBaseline[kRow], 250);
+    const SystemRecord stored = dialogsupport::LoadSystemRecord(true);
+    EXPECT_EQ(stored->m_pumpSettings[kRow].m_nStartDateTime, CSystemData::ParseDateTime("26/03/20 12:00"));
+    EXPECT_EQ(stored->m_animals[kRow].m_nSetupState & 1, 1);
+}
+
+TEST_F(DialogResultTest, VariableCancelShowsThePageWithoutRenewingTheBaseline)
+{
+    Build(1, 1, RcvVariableProtocol);
+    ui.Click(2203 + kRow);
+    Ui(view->m_pPostRecoveryDlg).Click(IDOK);
+    ASSERT_EQ(OpenNow(), unsigned(kVariable));
+    view->m_nBatteryBaseline[kRow] = -1;
+    Ui(view->m_pVariableFlowModeDlg).Click(IDCANCEL);
+    EXPECT_EQ(OpenNow(), unsigned(kNone));
+    EXPECT_EQ(view->m_bAnimalSetupActive, 0);
+    EXPECT_EQ(view->m_nCurrentPage, 3);
+    EXPECT_EQ(view->m_nBatteryBaseline[kRow], -1);
+}
+
+TEST_F(DialogResultTest, PostRecoveryCancelEndsTheSetupAndSetWorksAgain)
+{
+    Build(1, 1, RcvVariableProtocol);
+    ui.Click(2203 + kRow);
+    Ui(view->m_pPostRecoveryDlg).Click(IDCANCEL);
+    EXPECT_EQ(OpenNow(), unsigned(kNone));
+    EXPECT_EQ(view->m_bAnimalSetupActive, 0);
+    ui.Click(2203 + kRow);
+    EXPECT_EQ(OpenNow(), unsigned(kPostRecovery));
+    EXPECT_EQ(view->m_bAnimalSetupActive, 1);
 }
 
 // ---- the pump recognition and calibration chain -----------------------------------------
@@ -375,7 +464,14 @@ INSTANTIATE_TEST_SUITE_P(
         PumpRowCase{"FluxOkCarriesTheVolume", kFlux, 140, 1, kNoPump, kCalibration, 1, false, 2500, nullptr, 0,
                     "ValidNVF"},
         PumpRowCase{"FluxCancelGivesNoVolume", kFlux, 140, 2, kNoPump, kCalibration, 1, false, 0, nullptr, 0,
-                    "ValidNVF"}),
+                    "ValidNVF"},
+        // An open dialog is left as it is; the marker still follows the calibration.
+        PumpRowCase{"CalibrationStartKeepsAnOpenFlux", kCalibration, 141, 3, kFlux, kFlux, 1, false, 0, nullptr, 0,
+                    "Validation"},
+        PumpRowCase{"FluxKeepsAnOpenCalibration", kFlux, 140, 1, kCalibration, kCalibration, 1, false, 0, nullptr, 0,
+                    "ValidNVF"},
+        PumpRowCase{"CalibrationCancelKeepsAnOpenRecognition", kCalibration, 141, 2, kRecognition, kRecognition, 1,
+                    false, 0, "untouched", 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the concentration calculator ----------------------------------------------------------
@@ -397,6 +493,39 @@ TEST_F(DialogResultTest, CalculatorResultFillsTheWeightAndConcentrationTexts)
         EXPECT_EQ(view->m_strText3334, CString("2.5")) << result;
         EXPECT_EQ(view->m_pConcentrationCalcDlg->GetSafeHwnd(), nullptr);
     }
+}
+
+TEST_F(DialogResultTest, CalculatorResultShowsTheTextsAndCloseLeavesTheRemarkAlone)
+{
+    Build(0, 0);
+    SystemRecord d = dialogsupport::LoadSystemRecord(true);
+    d->m_header.m_nConcentrationUnit = 1; // mg/ml
+    CNUVOLEXDoc().SaveProtocolFile(*d);
+    d.reset();
+    view->m_strText2540 = "kept";
+    ui.SetText(2540, "kept");
+    view->m_pConcentrationCalcDlg->m_nWeight = 260;
+    view->m_pConcentrationCalcDlg->m_nConcentration = 11000; // 1.1 mg/ml
+    ASSERT_TRUE(view->m_pConcentrationCalcDlg->Create());
+    Ui calc(view->m_pConcentrationCalcDlg);
+    calc.SetText(1286, "275");
+    calc.SetText(1287, "2.5");
+    calc.Click(IDCANCEL); // "Close": the caller's values come back, the remark stays
+
+    EXPECT_EQ(view->m_pConcentrationCalcDlg->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(ui.Text(3333), "260");
+    EXPECT_EQ(ui.Text(3334), "1.1");
+    EXPECT_EQ(view->m_strText2540, CString("kept"));
+    EXPECT_EQ(ui.Text(2540), "kept");
+
+    ASSERT_TRUE(view->m_pConcentrationCalcDlg->Create());
+    Ui again(view->m_pConcentrationCalcDlg);
+    again.SetText(1286, "275");
+    again.SetText(1287, "2.5");
+    again.Click(1285); // "Remark"
+    EXPECT_EQ(view->m_pConcentrationCalcDlg->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(ui.Text(3333), "275");
+    EXPECT_EQ(ui.Text(3334), "2.5");
 }
 
 } // namespace

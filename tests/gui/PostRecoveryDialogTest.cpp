@@ -167,6 +167,19 @@ TEST_F(PostRecoveryTest, DatesMustLieAhead)
     }
 }
 
+TEST_F(PostRecoveryTest, ClearingTheStartOfAdministrationEmptiesTheExchangeWindow)
+{
+    Ui ui = OpenDialog();
+    ASSERT_EQ(ui.Text(kExchangeFrom), "26/03/20 04:40");
+    Put(ui, kAdminStart, "");
+    ui.Focus(kRemainTube); // no message: no start yet is allowed
+    EXPECT_EQ(ui.Focused(), kRemainTube);
+    EXPECT_EQ(ui.Text(kExchangeFrom), "");
+    EXPECT_EQ(ui.Text(kExchangeTo), "");
+    EXPECT_EQ(ui.Text(kRefill), "");
+    EXPECT_EQ(ui.Text(kRcvDuration), "0(days) 0:00");
+}
+
 TEST_F(PostRecoveryTest, NextStoresEverything)
 {
     Ui ui = OpenDialog();

@@ -57,7 +57,7 @@ protected:
     }
 
     // One group "G1" of three animals in state 3; animal 0 is current and
-    // runs a constant 10.0 ul/hr for 50 hours from kStart with 200 ul in a
+    // runs a constant 10.0 ul/hr (500 ul) for 50 hours from kStart with 200 ul in a
     // 900 ul reservoir; `edit` changes it.
     static void Store(const Edit& edit = {})
     {
@@ -86,6 +86,7 @@ protected:
                 CPumpSettingRecord& pump = d->m_pumpSettings[k];
                 pump.m_nConstFlowRate = 100;
                 pump.m_nConstDuration = 500;
+                pump.m_nConstVolume = 50000; // 500 ul in 0.01 ul
                 pump.m_nStartDateTime = Date(kStart);
                 pump.m_nInitialVolume = 200;
             }
@@ -226,7 +227,7 @@ TEST_F(PumpPageTest, InitialVolumeThatOutlastsTheProtocolClosesEveryRefillRow)
     EXPECT_FALSE(ui.Visible(2404));
 }
 
-TEST_F(PumpPageTest, DISABLED_RefillRowsOpenOneByOne)
+TEST_F(PumpPageTest, RefillRowsOpenOneByOne)
 {
     Build();
     EXPECT_NE(ui.Text(2383), "");
@@ -264,7 +265,7 @@ TEST_F(PumpPageTest, VolumeAboveTheCapacityIsRefusedAndBackKeepsTheStoredOne)
     EXPECT_EQ(stored->m_pumpSettings[0].m_nInitialVolume, 200);
 }
 
-TEST_F(PumpPageTest, DISABLED_RefillAboveTheCapacityIsRefusedWithTheFocusOnItsRow)
+TEST_F(PumpPageTest, RefillAboveTheCapacityIsRefusedWithTheFocusOnItsRow)
 {
     Build();
     ui.SetText(2395, "901");

@@ -392,7 +392,7 @@ TEST_F(StartupTest, WithoutAPrivateFolderForItsLockTheProgramRefusesToStart)
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
     qunsetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home));
-    ExpectMessageBox(0, IDOK,
+    ExpectMessageBox(msg::kNoInstanceLock, IDOK,
                      "The program cannot start: no private folder can hold the lock that keeps it to one running "
                      "copy.");
     const BOOL started = app.InitInstance();
