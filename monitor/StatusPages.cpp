@@ -1121,10 +1121,9 @@ void CNUVOLEXView::OnPrintGraph()
         if (!window) return;
         screen.CreateCompatibleDC(window);
         shot.CreateCompatibleBitmap(window, w, h);
-        CBitmap* old = screen.SelectObject(&shot);
+        screen.SelectObject(&shot);
         screen.BitBlt(0, 0, w, h, window, 0, 0, SRCCOPY);
         ReleaseDC(window);
-        (void)old;
     }
 
     CPrintDialog dialog(FALSE, PD_RETURNDC | PD_HIDEPRINTTOFILE | PD_NOPAGENUMS | PD_NOSELECTION, this);
