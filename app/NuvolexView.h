@@ -373,6 +373,7 @@ public:
     // The calculator's weight text as the Status Manager shows it.
     void FormatCalcWeightText();
     // Page 4's graph view in place of its step table, and back.
+    void SwitchPumpGraph();
     void ShowPumpGraph();
     void ShowPumpStepTable();
     // Draws the current animal's protocol graph into the three graph panes'
@@ -385,11 +386,25 @@ public:
     // The number of programs of the current animal's schedule of steps (0
     // for constant flow): the program buttons shown.
     int CountUsedPrograms();
+    // Put the current animal's data into the inputs of page 5 or 6.
+    void FillStatusListPage();
+    void FillStatusGraphPage();
+    // Store the alarm setting typed on page 5 or 6.
     void SaveStatusListValue();
     void SaveStatusGraphValue();
+    // Appends to the current animal's refill log (30 entries kept) and adds
+    // the volume (whole ul) to its remaining and loaded volumes.
     void AddRefillLogEntry(PackedDateTime when, int volume, const CString& remark);
+    // Removes the current animal's newest refill entry and its volume.
+    void DeleteLastRefillLogEntry();
+    // Of animal `animal` of the current group: the remaining volume "%.2f"
+    // in ul, and the moment its reservoir runs empty ("" when none).
+    CString FormatRemainingVolume(int animal);
+    CString FormatScheduledRefillTime(int animal);
     // Brings the remaining volumes of the study's animals up to date.
     void RefreshRemainingVolumes();
+    // Timer 6: the alarm blink of pages 2, 3, 5 and 6.
+    void BlinkAlarmFields();
     void OnPrintGraph();
     void OnRefillNow();
     void OnDeleteLastRefill();

@@ -445,6 +445,8 @@ void CNUVOLEXView::LeavePumpPage()
 void CNUVOLEXView::LeaveStatusListPage()
 {
     LeavePage(*this, StatusListLists(*this));
+    // Page 5 may have opened the first start field for an entry; page 4 shows it read-only.
+    if (m_pEdit2353[0]) m_pEdit2353[0]->SetReadOnly(TRUE);
 }
 
 void CNUVOLEXView::LeaveStatusGraphPage()

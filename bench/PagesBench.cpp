@@ -2,8 +2,10 @@
 // groups of 50 animals, full pick lists): each page build, each Header and
 // Groups field exit (the handler called on an offscreen page) and a mouse
 // move over the Groups page; drawing the protocol graph of a ten-step
-// animal and page 4's "Graph Screen" switch. Each should stay within one
-// frame (16 ms), a mouse move that is over no status cell within 1 ms.
+// animal and page 4's "Graph Screen" switch; on a downloaded study the
+// Status Manager page builds and the minute refresh of the remaining
+// volumes. Each should stay within one frame (16 ms), a mouse move that is
+// over no status cell within 1 ms.
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -20,7 +22,8 @@
 
 namespace {
 
-void StoreFullStudy()
+// `downloaded`: every animal downloaded and under way, with a full refill log.
+void StoreFullStudy(bool downloaded = false)
 {
     factoryfiles::InstallIntoDataFolder();
     auto d = std::make_unique<CSystemData>();
@@ -59,7 +62,15 @@ void StoreFullStudy()
             const int k = CSystemData::AnimalIndex(g, a);
             d->m_animals[k].m_strAnimalId = CString::Formatted("A%02d-%02d", g, a);
             d->m_animals[k].m_nWeight[0] = 250;
-            d->m_animals[k].m_nSetupState = 3;
+            d->m_animals[k].m_nSetupState = downloaded ? 7 : 3;
+            if (downloaded) {
+                d->m_animals[k].m_nRefillCount = CAnimalRecord::kRefillLogSize;
+                for (int e = 0; e < CAnimalRecord::kRefillLogSize; ++e) {
+                    d->m_animals[k].m_nRefillLogDateTime[e] = CSystemData::ParseDateTime("13/05/08 09:00");
+                    d->m_animals[k].m_nRefillLogVolume[e] = 100;
+                    d->m_animals[k].m_strRefillLogRemark[e] = CString::Formatted("Refill %02d", e);
+                }
+            }
             // A small initial volume and nine refills, each used up before
             // the protocol ends: every refill date walks the protocol.
             d->m_animals[k].m_nInitialVolumeSetting = 100;
@@ -67,7 +78,8 @@ void StoreFullStudy()
                 d->m_animals[k].m_nPlannedRefill[i] = 300;
             CPumpSettingRecord& p = d->m_pumpSettings[k];
             p.m_nVariableFlow = 1;
-            p.m_nStartDateTime = CSystemData::ParseDateTime("13/05/08 09:00");
+            p.m_nStartDateTime = CSystemData::ParseDateTime(downloaded ? "13/05/01 09:00" : "13/05/08 09:00");
+            if (downloaded) p.m_nInitialVolume = 900;
             p.m_nTotalDuration = 2850;
             p.m_nTotalVolume = 0;
             for (int i = 0; i < CPumpSettingRecord::kSteps; ++i) {
@@ -86,9 +98,9 @@ void StoreFullStudy()
 // The main view on an offscreen window, over a data folder with a full study.
 class Pages {
 public:
-    Pages()
+    explicit Pages(bool downloaded = false)
     {
-        StoreFullStudy();
+        StoreFullStudy(downloaded);
         host.Create("main", WS_VISIBLE, CRect(0, 0, 950, 640), nullptr, 0);
         view = new CNUVOLEXView;
         view->Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 950, 640), &host, AFX_IDW_PANE_FIRST);
@@ -112,9 +124,10 @@ public:
     CNUVOLEXView* view = nullptr;
 };
 
-template <class Action> void Measure(benchmark::State& state, void (CNUVOLEXView::*build)(), Action action)
+template <class Action>
+void Measure(benchmark::State& state, void (CNUVOLEXView::*build)(), Action action, bool downloaded = false)
 {
-    Pages pages;
+    Pages pages(downloaded);
     if (build) (pages.view->*build)();
     for (auto _ : state)
         action(*pages.view);
@@ -169,6 +182,32 @@ void BM_GraphScreenSwitch(benchmark::State& state)
     Measure(state, &CNUVOLEXView::BuildPumpPage, [](CNUVOLEXView& v) { v.OnGraphScreen(); });
 }
 
+void BM_StatusListPageBuild(benchmark::State& state)
+{
+    Measure(
+        state, nullptr,
+        [](CNUVOLEXView& v) {
+            v.LeaveStatusListPage();
+            v.BuildStatusListPage();
+        },
+        true);
+}
+void BM_StatusGraphPageBuild(benchmark::State& state)
+{
+    Measure(
+        state, nullptr,
+        [](CNUVOLEXView& v) {
+            v.LeaveStatusGraphPage();
+            v.BuildStatusGraphPage();
+        },
+        true);
+}
+void BM_RefreshRemainingVolumes(benchmark::State& state)
+{
+    Measure(
+        state, &CNUVOLEXView::BuildStatusListPage, [](CNUVOLEXView& v) { v.RefreshRemainingVolumes(); }, true);
+}
+
 BENCHMARK(BM_HeaderPageBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupsPageBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnimalsPageBuild)->Unit(benchmark::kMillisecond);
@@ -181,6 +220,9 @@ BENCHMARK(BM_GroupDoseExit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupsMouseMoveOffCell)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawProtocolGraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GraphScreenSwitch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatusListPageBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatusGraphPageBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshRemainingVolumes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -661,9 +661,10 @@ void CNUVOLEXView::ShowPumpStepTable()
     }
 }
 
-void CNUVOLEXView::OnGraphScreen()
+// Page 4's "Graph Screen" / "List Screen": the graph in place of the step
+// table, and back.
+void CNUVOLEXView::SwitchPumpGraph()
 {
-    if (m_nCurrentPage != 4) return;
     if (m_bPumpGraphShown) {
         m_bPumpGraphShown = 0;
         if (m_pButton2422) m_pButton2422->SetWindowText("Graph Screen");

@@ -1,4 +1,6 @@
-// The view's timer handler and the USB status probe.
+// The view's timer handler and the USB status probe. Timer 6 blinks the
+// alarms and timer 9 brings the remaining volumes up to date (both are the
+// Status Manager's).
 //
 // Every tick works on the data as stored and on a fresh link object loaded
 // with the view's link state; the branches that use the link copy the
@@ -22,8 +24,8 @@
 namespace {
 
 constexpr UINT_PTR kReplyPollTimerId = 1;
-constexpr UINT_PTR kBlinkTimerId = 6;
-constexpr UINT_PTR kRefreshTimerId = 9;
+constexpr UINT_PTR kBlinkTimerId = 6;   // the alarm blink, every second
+constexpr UINT_PTR kRefreshTimerId = 9; // the remaining volumes, every minute
 constexpr UINT_PTR kRetryTimerId = 13;
 constexpr UINT_PTR kProbeTimerId = 10;
 constexpr UINT_PTR kProbePollTimerId = 11;
@@ -57,8 +59,15 @@ void CNUVOLEXView::OnTimer(UINT_PTR id)
         ProbePollTick(link);
     } else if (id == kProbeEndTimerId) {
         ProbeEndTick(link);
-    } else if (id == kBlinkTimerId || id == kRefreshTimerId) {
-        // Timers 6 and 9 belong to the Status Manager pages.
+    } else if (id == kBlinkTimerId) {
+        BlinkAlarmFields();
+    } else if (id == kRefreshTimerId) {
+        // A tick that comes while the last refresh still runs does nothing.
+        if (!m_bInRefresh) {
+            m_bInRefresh = 1;
+            RefreshRemainingVolumes();
+            m_bInRefresh = 0;
+        }
     } else {
         // Timer 1 (reply poll), the response time-out and timer 13 (retry)
         // drive the pump sequences; after them, and after any timer no

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "app/DialogSupport.h"
+#include "setup/AnimalRules.h"
 #include "setup/GridScroll.h"
 #include "setup/GroupDoseLimits.h"
 #include "pump/InfusionCalc.h"
@@ -66,8 +67,8 @@ bool GroupAlarmed(const CSystemData& data, int group)
 {
     for (int a = 0; a < data.m_header.HeldAnimalCount(); ++a) {
         const int k = CSystemData::AnimalIndex(group, a);
-        const std::uint32_t alarm = static_cast<std::uint32_t>(data.m_animals[k].m_nAlarmSetting) * 100u;
-        if (alarm > static_cast<std::uint32_t>(data.m_pumpSettings[k].m_nCurrentVolume)) return true;
+        if (animals::ReservoirAlarmed(data.m_animals[k].m_nAlarmSetting, data.m_pumpSettings[k].m_nCurrentVolume))
+            return true;
     }
     return false;
 }

@@ -6,6 +6,7 @@
 #include <qdrawutil.h>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -816,6 +817,22 @@ void CComboBox::GetDroppedControlRect(CRect* rect) const
 {
     GetWindowRect(rect);
     rect->bottom = rect->top + m_nDroppedHeight;
+}
+
+BOOL CComboBox::GetDroppedState() const
+{
+    auto* combo = qobject_cast<QComboBox*>(m_pWidget);
+    return combo && combo->view() && combo->view()->isVisible();
+}
+
+void CComboBox::ShowDropDown(BOOL show)
+{
+    auto* combo = qobject_cast<QComboBox*>(m_pWidget);
+    if (!combo) return;
+    if (show)
+        combo->showPopup();
+    else
+        combo->hidePopup();
 }
 
 void CComboBox::HostPaint(QPaintEvent* event)

@@ -129,6 +129,9 @@ public:
     int FindStringExact(int startAfter, const char* text) const;
     // The rectangle (screen pixels) the box and its open list cover together.
     void GetDroppedControlRect(CRect* rect) const;
+    // Whether the list is dropped down (open); opens or closes it.
+    BOOL GetDroppedState() const;
+    void ShowDropDown(BOOL show = TRUE);
 
     // The height of the selection field; the rest of the rectangle is the list.
     static constexpr int kFieldHeight = 22;

@@ -41,6 +41,7 @@ struct Expectation {
     std::optional<std::string> text;
     std::function<void(Ui&)> script;
     std::optional<std::string> pdfPath;
+    int pdfDpi = 0;
     std::optional<std::string> filePath;
     FileDialogSeen* seen = nullptr;
 };
@@ -159,6 +160,7 @@ void AnswerModal(ModalEvent& e)
         if (x.pdfPath && dialog) {
             dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
             dialog->printer()->setOutputFileName(QString::fromStdString(*x.pdfPath));
+            if (x.pdfDpi > 0) dialog->printer()->setResolution(x.pdfDpi);
             e.close(IDOK);
         } else {
             e.close(IDCANCEL);
@@ -226,10 +228,11 @@ void ExpectDialog(unsigned templateId, std::function<void(Ui&)> script)
     g_expected.push_back(std::move(x));
 }
 
-void ExpectPrintDialog(std::optional<std::string> pdfPath)
+void ExpectPrintDialog(std::optional<std::string> pdfPath, int dpi)
 {
     Expectation x{ModalKind::PrintDialog, 0};
     x.pdfPath = std::move(pdfPath);
+    x.pdfDpi = dpi;
     g_expected.push_back(std::move(x));
 }
 

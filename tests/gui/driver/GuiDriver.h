@@ -34,8 +34,9 @@ void ExpectMessageBox(unsigned stringId, int answer, const char* text = nullptr)
 void ExpectDialog(unsigned templateId, std::function<void(Ui&)> script);
 
 // The next modal must be the print dialog: with a path, OK prints to that
-// PDF file; without one, the dialog is cancelled.
-void ExpectPrintDialog(std::optional<std::string> pdfPath);
+// PDF file (at `dpi` printer pixels an inch when given, else the
+// platform's own resolution); without one, the dialog is cancelled.
+void ExpectPrintDialog(std::optional<std::string> pdfPath, int dpi = 0);
 
 // What a file dialog offered.
 struct FileDialogSeen {
