@@ -26,6 +26,13 @@ public:
 
     // Flat index of an animal, shared by its animal record and its pump-setting record.
     static constexpr int AnimalIndex(int group, int animal) { return group * kAnimalsPerGroup + animal; }
+    // The records' index of the current animal of the current group, each
+    // held in 0..49 whatever a damaged file holds.
+    int HeldCurrentAnimalIndex() const
+    {
+        const int group = m_header.HeldCurrentGroup();
+        return AnimalIndex(group, m_groups[group].HeldCurrentAnimal());
+    }
 
     // Every text empty, every integer 0. No operation uses a record before
     // ResetToDefaults. The large blocks live on the heap, so a record held

@@ -46,41 +46,27 @@ constexpr UINT_PTR kRefreshTimerId = 9;
 constexpr UINT kRefreshMs = 60000;
 constexpr int kLogRows = 10;
 
-Record LoadProtocol()
-{
-    return dialogsupport::LoadSystemRecord(true);
-}
+using dialogsupport::LoadProtocol;
+using dialogsupport::StoreProtocol;
 
-void StoreProtocol(const CSystemData& data)
-{
-    CNUVOLEXDoc().SaveProtocolFile(data);
-}
-
-// Counts and indexes as read from a protocol file, held in the ranges the
-// records allow, so that a damaged file cannot lead outside them.
 int GroupCount(const CSystemData& data)
 {
-    return std::clamp<int>(data.m_header.m_nGroupCount, 0, CSystemData::kGroups);
+    return data.m_header.HeldGroupCount();
 }
 
 int AnimalCount(const CSystemData& data)
 {
-    return std::clamp<int>(data.m_header.m_nAnimalsPerGroup, 0, CSystemData::kAnimalsPerGroup);
+    return data.m_header.HeldAnimalCount();
 }
 
 int CurrentGroup(const CSystemData& data)
 {
-    return std::clamp<int>(data.m_header.m_nCurrentGroup, 0, CSystemData::kGroups - 1);
-}
-
-int CurrentAnimal(const CSystemData& data)
-{
-    return std::clamp<int>(data.m_groups[CurrentGroup(data)].m_nCurrentAnimal, 0, CSystemData::kAnimalsPerGroup - 1);
+    return data.m_header.HeldCurrentGroup();
 }
 
 int CurrentIndex(const CSystemData& data)
 {
-    return CSystemData::AnimalIndex(CurrentGroup(data), CurrentAnimal(data));
+    return data.HeldCurrentAnimalIndex();
 }
 
 int RefillCount(const CAnimalRecord& animal)
@@ -508,7 +494,7 @@ void FillStatusPage(V& view, const CSystemData& data, int page)
     if (view.m_pCombo2163) view.m_pCombo2163->ResetContent();
     if (view.m_pCombo2324) view.m_pCombo2324->ResetContent();
     view.m_nSel2163 = group;
-    view.m_nSel2324 = CurrentAnimal(data);
+    view.m_nSel2324 = data.m_groups[CurrentGroup(data)].HeldCurrentAnimal();
 
     if (RcvGroup(data)) {
         view.m_strText2327 = CSystemData::FormatPackedDateTime(pump.m_nRcvStartDateTime);

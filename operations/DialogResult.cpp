@@ -19,7 +19,7 @@ namespace {
 
 const CGroupRecord& CurrentGroupRecord(const CSystemData& data)
 {
-    return data.m_groups[std::clamp<int>(data.m_header.m_nCurrentGroup, 0, CSystemData::kGroups - 1)];
+    return data.m_groups[data.m_header.HeldCurrentGroup()];
 }
 
 // The sender ends here: the window goes at once, the object stays for the

@@ -68,11 +68,7 @@ DownloadPlan Plan(const CPumpSettingRecord& pump, bool marked)
 
 FieldFit CheckFields(const CSystemData& data, const DownloadPlan& plan, std::int64_t now)
 {
-    const int k = CSystemData::AnimalIndex(
-        std::clamp<int>(data.m_header.m_nCurrentGroup, 0, CSystemData::kGroups - 1),
-        std::clamp<int>(
-            data.m_groups[std::clamp<int>(data.m_header.m_nCurrentGroup, 0, CSystemData::kGroups - 1)].m_nCurrentAnimal,
-            0, CSystemData::kAnimalsPerGroup - 1));
+    const int k = data.HeldCurrentAnimalIndex();
     const CPumpSettingRecord& pump = data.m_pumpSettings[k];
     if (CSystemData::LocalSecondsOfPacked(pump.m_nStartDateTime) - now >= kTimeFieldLimit)
         return FieldFit::kStartTooFar;

@@ -32,22 +32,22 @@ std::uint32_t CounterOf(const PumpReplyBlocks& r)
 
 int GroupCount(const CSystemData& data)
 {
-    return std::clamp<int>(data.m_header.m_nGroupCount, 0, CSystemData::kGroups);
+    return data.m_header.HeldGroupCount();
 }
 
 int AnimalCount(const CSystemData& data)
 {
-    return std::clamp<int>(data.m_header.m_nAnimalsPerGroup, 0, CSystemData::kAnimalsPerGroup);
+    return data.m_header.HeldAnimalCount();
 }
 
 int CurrentGroupOf(const CSystemData& data)
 {
-    return std::clamp<int>(data.m_header.m_nCurrentGroup, 0, CSystemData::kGroups - 1);
+    return data.m_header.HeldCurrentGroup();
 }
 
 int CurrentAnimalOf(const CSystemData& data, int group)
 {
-    return std::clamp<int>(data.m_groups[group].m_nCurrentAnimal, 0, CSystemData::kAnimalsPerGroup - 1);
+    return data.m_groups[group].HeldCurrentAnimal();
 }
 
 // The first animal of `group` whose set-up state satisfies `pick`; -1 when none.

@@ -135,9 +135,8 @@ void CNUVOLEXView::OnDownload()
     if (!CheckPumpLinkReady()) return;
 
     SystemRecord data = dialogsupport::LoadSystemRecord(true);
-    const int group = std::clamp<int>(data->m_header.m_nCurrentGroup, 0, CSystemData::kGroups - 1);
-    const int animal = std::clamp<int>(data->m_groups[group].m_nCurrentAnimal, 0, CSystemData::kAnimalsPerGroup - 1);
-    const int k = CSystemData::AnimalIndex(group, animal);
+    const int group = data->m_header.HeldCurrentGroup();
+    const int k = data->HeldCurrentAnimalIndex();
     const bool recoveryGroup = data->m_groups[group].m_nInfusionMode == 1;
     const bool marked = data->m_animals[k].m_nCalibrationFlags != 0;
 
@@ -419,10 +418,7 @@ void CNUVOLEXView::ReplyPollTick(CPumpComm& link)
     switch (static_cast<PumpCode>(answered)) {
     case PumpCode::kStart: {
         SystemRecord data = dialogsupport::LoadSystemRecord(true);
-        const int group = std::clamp<int>(data->m_header.m_nCurrentGroup, 0, CSystemData::kGroups - 1);
-        const int animal =
-            std::clamp<int>(data->m_groups[group].m_nCurrentAnimal, 0, CSystemData::kAnimalsPerGroup - 1);
-        data->m_animals[CSystemData::AnimalIndex(group, animal)].m_nSetupState |= 0x04;
+        data->m_animals[data->HeldCurrentAnimalIndex()].m_nSetupState |= 0x04;
         CNUVOLEXDoc().SaveProtocolFile(*data);
         break;
     }

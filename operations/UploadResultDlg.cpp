@@ -40,9 +40,7 @@ const DialogTemplate kDialog187 = {
 
 int CurrentAnimalIndex(const CSystemData& data)
 {
-    const int group = std::clamp<int>(data.m_header.m_nCurrentGroup, 0, CSystemData::kGroups - 1);
-    const int animal = std::clamp<int>(data.m_groups[group].m_nCurrentAnimal, 0, CSystemData::kAnimalsPerGroup - 1);
-    return CSystemData::AnimalIndex(group, animal);
+    return data.HeldCurrentAnimalIndex();
 }
 
 } // namespace

@@ -350,8 +350,9 @@ void CNUVOLEXView::FillAnimalsPage()
         *refillColumn[3] = CSystemData::FormatPackedDateTime(pump.m_nStartDateTime);
         const std::int32_t rate = variable ? pump.m_nStepFlowRate[0] : pump.m_nConstFlowRate;
         refillColumn[4]->Format("%.1f", rate / 10.0);
-        // The scheduled refill is the Status Manager's; shown once it keeps one.
-        *refillColumn[5] = "";
+        // The moment the reservoir runs empty ("" when it lasts the protocol).
+        *refillColumn[5] =
+            infusion::FormatReservoirEndTime(*data, group, k, static_cast<std::uint32_t>(pump.m_nInitialVolume));
         refillColumn[6]->Format("%.2f(ul)", animals::RefillingVolume(pump.m_nCurrentVolume) / 100.0);
         m_bAnimalRowAlarm[r] = r < rows && AnimalAlarmed(*data, k) ? 1 : 0;
         if (r < rows && refill) FillControlBackground(m_pStatic2275[r], m_bAnimalRowAlarm[r] ? kAlarmRed : kWhite);

@@ -276,6 +276,29 @@ TEST_P(AnimalsRefillTest, ADownloadedGroupShowsItsRefills)
     EXPECT_EQ(ui.Text(2801), "ALM");
 }
 
+// The scheduled refill of a downloaded animal: when its reservoir runs
+// empty, 200 ul at 10.0 ul/hr into a protocol of 500 ul over 50 hours.
+TEST_F(AnimalsPageTest, ADownloadedGroupShowsWhenEachReservoirRunsEmpty)
+{
+    const PackedDateTime start = CSystemData::ParseDateTime("13/05/08 00:00");
+    Build(1, 3, [&](CSystemData& d) {
+        AllInState(d, 0, 3, 7);
+        CPumpSettingRecord& pump = d.m_pumpSettings[1];
+        pump.m_nStartDateTime = start;
+        pump.m_nConstFlowRate = 100;
+        pump.m_nConstDuration = 500;
+        pump.m_nConstVolume = 50000;
+        pump.m_nInitialVolume = 200;
+    });
+    const PackedDateTime empty = CSystemData::ParseDateTime(ui.Text(2500 + 1));
+    ASSERT_NE(empty, 0u) << ui.Text(2500 + 1);
+    const std::int64_t hours =
+        (CSystemData::LocalSecondsOfPacked(empty) - CSystemData::LocalSecondsOfPacked(start)) / 3600;
+    EXPECT_GE(hours, 18);
+    EXPECT_LE(hours, 21);
+    EXPECT_EQ(ui.Text(2500 + 0), ""); // no start: no moment
+}
+
 INSTANTIATE_TEST_SUITE_P(Groups, AnimalsRefillTest,
                          ::testing::Values(RefillCase{"RcvConstant", 1, 0}, RefillCase{"InstantVariable", 0, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
