@@ -1,10 +1,12 @@
-// The main view's pump dialogs as far as the view needs them so far: each
-// is built with its owning view and has no window until it is created.
+// The main view's calibration dialogs as far as the view needs them so far:
+// each is built with its owning view and has no window until it is created.
 // These are STAND-INS; see OperationsStandIns.cpp. The transfer progress
-// window is finished (operations/TransferProgressDlg.h).
+// window and Pump Recognition are finished (operations/TransferProgressDlg.h,
+// operations/PumpRecognitionDlg.h).
 #pragma once
 
 #include "platform/gui/Dialog.h"
+#include "operations/PumpRecognitionDlg.h"
 #include "operations/TransferProgressDlg.h"
 
 class CNUVOLEXView;
@@ -19,26 +21,6 @@ public:
     int m_nActualVolume = 0;
     CString m_strPresetPumpId;
     CNUVOLEXView* m_pOwner = nullptr;
-};
-
-class CPumpRecognitionDlg : public CDialog {
-public:
-    explicit CPumpRecognitionDlg(CNUVOLEXView* view);
-
-    // 1: the calibration factor is read from the pump.
-    BOOL m_bFactorInPump = 0;
-    // The view whose pump link the dialog's sequences report to.
-    CNUVOLEXView* m_pLinkOwner = nullptr;
-    // The Pump ID (1073) and calibration factor (1074) texts.
-    CString m_strPumpIdText;
-    CString m_strCalFactorText;
-    // What the fields show when the dialog comes back from a calibration.
-    CString m_strPresetPumpId;
-    CString m_strPresetCalFactor;
-    CNUVOLEXView* m_pOwner = nullptr;
-
-    // Shows the preset texts in the fields.
-    void RefreshFields();
 };
 
 class CFluxCalibrationDlg : public CDialog {
