@@ -12,6 +12,7 @@ inline constexpr unsigned kRegistrationsFull = 61558;      // "The maximum numbe
 inline constexpr unsigned kChooseFromList = 61559;         // "Please choose a value from a list."
 inline constexpr unsigned kSetUpAnimalIdFirst = 61560;     // "Please set up Animal ID first."
 inline constexpr unsigned kOtherAnimalUnderSetup = 61561;  // "Other Animal ID is under setup."
+inline constexpr unsigned kAskReplaceFactor = 61562;       // "Are you sure you wish to replace the current ..."
 inline constexpr unsigned kAskActivatePump = 61563;        // "Are you sure the pump will be activated ?"
 inline constexpr unsigned kPortFound = 61565;              // "An effective communication port was found. ..."
 inline constexpr unsigned kNoPort = 61566;                 // "There is no effective communication port."

@@ -40,6 +40,7 @@ constexpr StringEntry kStrings[] = {
     {msg::kChooseFromList, "Please choose a value from a list."},
     {msg::kSetUpAnimalIdFirst, "Please set up Animal ID first."},
     {msg::kOtherAnimalUnderSetup, "Other Animal ID is under setup."},
+    {msg::kAskReplaceFactor, "Are you sure you wish to replace the current calibration factor?"},
     {msg::kAskActivatePump, "Are you sure the pump will be activated ?"},
     {msg::kPortFound, "An effective communication port was found. Automatic USB configuration was completed."},
     {msg::kNoPort, "There is no effective communication port."},

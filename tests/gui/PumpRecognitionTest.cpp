@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/MainFrame.h"
 #include "app/NuvolexApp.h"
@@ -13,6 +14,7 @@
 #include "data/FactoryFiles.h"
 #include "data/NuvolexDoc.h"
 #include "data/SystemData.h"
+#include "operations/PumpCalibrationDlg.h"
 #include "operations/PumpRecognitionDlg.h"
 #include "operations/TransferProgressDlg.h"
 #include "platform/core/SerialPort.h"
@@ -533,6 +535,242 @@ TEST_F(PumpRecognitionTest, CancelAndCalibrationAskFirst)
     ExpectMessageBox(msg::kAskLeaveNotUpdated, IDYES);
     Ui(dlg).Click(IDCANCEL);
     EXPECT_EQ(dlg->GetSafeHwnd(), nullptr);
+}
+
+// ---- Perform Pump Calibration ------------------------------------------------------------------------
+
+struct CalculationCase {
+    const char* name;
+    int64_t timeBase;
+    uint32_t rotations;
+    int64_t speed;
+    int64_t perRotation;
+    uint64_t actual;
+    uint64_t seconds;
+    uint64_t volume;
+    std::optional<uint64_t> factor;
+};
+
+void PrintTo(const CalculationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CalibrationArithmeticTest : public ::testing::TestWithParam<CalculationCase> {};
+
+TEST_P(CalibrationArithmeticTest, DurationVolumeAndFactor)
+{
+    const CalculationCase& c = GetParam();
+    EXPECT_EQ(CPumpCalibrationDlg::DurationSeconds(c.timeBase, c.rotations, c.speed), c.seconds);
+    EXPECT_EQ(CPumpCalibrationDlg::CalculatedVolume(c.rotations, c.perRotation), c.volume);
+    EXPECT_EQ(CPumpCalibrationDlg::NewFactor(c.actual, c.volume), c.factor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, CalibrationArithmeticTest,
+    ::testing::Values(CalculationCase{"Speed0Rotations25", 21600, 25, 0, 5000, 1250, 10800, 1250, 1000},
+                      CalculationCase{"DefaultSpeed44RoundsUp", 21600, 25, 44, 5000, 1250, 240, 1250, 1000},
+                      CalculationCase{"Rotations500Speed0", 21600, 500, 0, 5000, 25000, 216000, 25000, 1000},
+                      CalculationCase{"NoVolumePerRotation", 21600, 25, 0, 0, 1250, 10800, 0, std::nullopt},
+                      // 4 294.968 ul would wrap a 32-bit product into 963.
+                      CalculationCase{"LargeVolumeDoesNotWrap", 21600, 25, 0, 5000, 4294968, 10800, 1250, 3435974}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class PumpCalibrationTest : public PumpRecognitionTest {
+protected:
+    // The dialog as "Calibration" in Pump Recognition opens it, with speed code 0.
+    CPumpCalibrationDlg* OpenCalibration(int actualVolume = 0, const Edit& edit = {})
+    {
+        Store([&](CSystemData& d) {
+            d.m_pumpSettings[0].m_nValidationDriveCode = 0;
+            d.m_pumpSettings[0].m_nValidationRotationCode = 0;
+            if (edit) edit(d);
+        });
+        cal = view->m_pPumpCalibrationDlg;
+        cal->m_nActualVolume = actualVolume;
+        cal->m_strPresetPumpId = CSystemData::FormatPumpSerial(PumpIdOf(0));
+        cal->m_pOwner = view;
+        EXPECT_TRUE(cal->Create(view));
+        return cal;
+    }
+    bool CalRunning() const { return cal->m_nPollTimer || cal->m_nRetryTimer || cal->m_nTimeoutTimer; }
+    void CalRunToEnd()
+    {
+        for (int i = 0; i < 400 && CalRunning(); ++i) {
+            if (cal->m_linkState.m_bAwaitingReply) {
+                CPumpComm link(*view, cal->m_linkState);
+                sim->WaitForQueuedInput(static_cast<size_t>(link.ExpectedReplyLength()), 2s);
+            }
+            AdvanceTimers(100);
+        }
+        ASSERT_FALSE(CalRunning());
+    }
+    // Types the actual volume and leaves the field for "Accept"'s neighbour.
+    void TypeActualVolume(const char* text)
+    {
+        Ui ui(cal);
+        ui.SetText(1080, text);
+        cal->GotoDlgCtrl(cal->GetDlgItem(1080));
+        cal->GotoDlgCtrl(cal->GetDlgItem(3));
+    }
+    CPumpCalibrationDlg* cal = nullptr;
+};
+
+TEST_F(PumpCalibrationTest, OpensWithDurationVolumeAndFactor)
+{
+    OpenCalibration();
+    Ui ui(cal);
+    EXPECT_EQ(ui.Text(1075), "A1-1");
+    EXPECT_EQ(ui.Text(1076), CSystemData::FormatPumpSerial(PumpIdOf(0)));
+    EXPECT_EQ(ui.Text(1077), "180");
+    EXPECT_EQ(ui.Text(1078), "1.250");
+    EXPECT_EQ(ui.Text(1079), "1000");
+    EXPECT_EQ(ui.Text(1080), "0.000(ul)");
+    EXPECT_EQ(ui.Text(1081), "0");
+    EXPECT_EQ(ui.Text(1171), "Perform Pump Calibration");
+    EXPECT_EQ(ui.Text(1172), "Calibration Setup");
+    EXPECT_EQ(ui.Text(4), "Pump ON");
+    EXPECT_EQ(ui.Text(1), "Accept");
+}
+
+TEST_F(PumpCalibrationTest, TheMeasuredVolumeGivesTheNewFactor)
+{
+    OpenCalibration();
+    TypeActualVolume("1.25");
+    Ui ui(cal);
+    EXPECT_EQ(ui.Text(1081), "1000");
+    EXPECT_EQ(ui.Text(1080), "1.250(ul)");
+    // Another rotation count recomputes duration and volume, not the factor.
+    ui.Select(1925, 1);
+    EXPECT_EQ(ui.Text(1077), "360");
+    EXPECT_EQ(ui.Text(1078), "2.500");
+    EXPECT_EQ(ui.Text(1081), "1000");
+}
+
+struct AcceptCase {
+    const char* name;
+    const char* actual;
+    int perRotation;
+    bool accepted;
+};
+
+void PrintTo(const AcceptCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CalibrationAcceptTest : public PumpCalibrationTest, public ::testing::WithParamInterface<AcceptCase> {};
+
+TEST_P(CalibrationAcceptTest, AcceptTakesOnlyAFactorStrictlyInsideTheLimits)
+{
+    const AcceptCase& c = GetParam();
+    OpenCalibration();
+    {
+        SystemRecord d = dialogsupport::LoadSystemRecord();
+        d->m_fundamentals.m_nCalibrationScale = c.perRotation;
+        const std::string path = datafolder::DataFilePath(datafolder::kFundamentalsFile);
+        ASSERT_TRUE(CNUVOLEXDoc().SaveRecordToFile(CString(path.c_str()), *d));
+    }
+    Ui(cal).SetText(1080, c.actual);
+    if (c.accepted) {
+        ExpectMessageBox(msg::kAskReplaceFactor, IDYES);
+    } else {
+        ExpectMessageBox(msg::kWrongParameter, IDOK);
+    }
+    Ui(cal).Click(IDOK);
+    EXPECT_EQ(cal->GetSafeHwnd() == nullptr, c.accepted);
+    if (c.accepted) {
+        EXPECT_NE(view->m_pPumpRecognitionDlg->GetSafeHwnd(), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, CalibrationAcceptTest,
+                         ::testing::Values(AcceptCase{"Factor1000", "1.25", 5000, true},
+                                           AcceptCase{"Factor1499", "1.874", 5000, true},
+                                           AcceptCase{"Factor1500", "1.875", 5000, false},
+                                           AcceptCase{"FactorAtTheMinimum", "1.188", 5000, false},
+                                           AcceptCase{"NoCalculatedVolume", "1.25", 0, false},
+                                           AcceptCase{"AVolumeThatWouldWrap", "4294.968", 5000, false},
+                                           AcceptCase{"ATextThatWouldWrap", "4294968.5", 5000, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PumpCalibrationTest, PumpOnRunsTheCalibrationDriveAndPumpOffStopsIt)
+{
+    OpenCalibration();
+    Pump(PumpIdOf(0));
+    TypeActualVolume("1.25");
+    ExpectMessageBox(msg::kAskActivatePump, IDYES);
+    ExpectMessageBox(msg::kOperationStarted, IDOK);
+    Ui ui(cal);
+    ui.Click(4);
+    EXPECT_EQ(cal->m_nTimeoutTimer, 7u * 500 + 1500);
+    CalRunToEnd();
+    EXPECT_EQ(Codes(), (std::vector<uint8_t>{0xE2, 0xE4, 0x43, 0x42, 0x8E, 0x43}));
+    EXPECT_EQ(ui.Text(4), "Pump OFF");
+    EXPECT_TRUE(ui.Enabled(4));
+    for (UINT id : {3u, 1u, 2u})
+        EXPECT_FALSE(ui.Enabled(id)) << id;
+    EXPECT_EQ(Protocol()->m_animals[0].m_nCalibrationFlags, 1);
+
+    sim->ClearFrames();
+    ExpectMessageBox(msg::kAskDeactivatePump, IDYES);
+    ExpectMessageBox(msg::kOperationStopped, IDOK);
+    ui.Click(4);
+    CalRunToEnd();
+    EXPECT_EQ(Codes(), (std::vector<uint8_t>{0xE2, 0xE4, 0x82}));
+    EXPECT_EQ(ui.Text(4), "Pump ON");
+    for (UINT id : {4u, 3u, 1u, 2u})
+        EXPECT_TRUE(ui.Enabled(id)) << id;
+    EXPECT_TRUE(view->commErrors.empty());
+}
+
+TEST_F(PumpCalibrationTest, TheDriveStaysOffForAnotherOrUnusablePump)
+{
+    struct Case {
+        uint32_t id;
+        SimProfile profile;
+        unsigned message;
+    };
+    for (const Case& c : {Case{PumpIdOf(3), SimProfile::Fresh, msg::kPumpIdMismatch},
+                          Case{PumpIdOf(0), SimProfile::LowBattery, msg::kLowBattery},
+                          Case{PumpIdOf(0), SimProfile::Used, msg::kLowBattery}}) {
+        OpenCalibration();
+        Pump(c.id, c.profile);
+        sim->ClearFrames();
+        ExpectMessageBox(msg::kAskActivatePump, IDYES);
+        ExpectMessageBox(c.message, IDOK);
+        Ui ui(cal);
+        ui.Click(4);
+        CalRunToEnd();
+        EXPECT_EQ(Codes(), (std::vector<uint8_t>{0xE2, 0xE4}));
+        EXPECT_EQ(ui.Text(4), "Pump ON");
+        for (UINT id : {4u, 3u, 1u, 2u})
+            EXPECT_TRUE(ui.Enabled(id)) << id;
+        EXPECT_EQ(Protocol()->m_animals[0].m_nCalibrationFlags, 0);
+        cal->DestroyWindow();
+    }
+}
+
+TEST_F(PumpCalibrationTest, StartStoresTheRotationAndLeadsToTheFlux)
+{
+    OpenCalibration();
+    Ui(cal).Select(1925, 2);
+    Ui(cal).Click(3);
+    EXPECT_EQ(cal->GetSafeHwnd(), nullptr);
+    const SystemRecord d = Protocol();
+    EXPECT_EQ(d->m_pumpSettings[0].m_nValidationRotationCode, 3);
+    EXPECT_EQ(d->m_working.m_nValidationRotationCode, 3);
+    EXPECT_EQ(d->m_registration.m_strRecoveryMarker, CString("Validation"));
+}
+
+TEST_F(PumpCalibrationTest, CancelReturnsNoFactor)
+{
+    OpenCalibration();
+    cal->m_nNewCalFactor = 1100;
+    Ui(cal).Click(IDCANCEL);
+    EXPECT_EQ(cal->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(view->m_nRecognitionResult, 0);
+    EXPECT_NE(view->m_pPumpRecognitionDlg->GetSafeHwnd(), nullptr);
 }
 
 } // namespace
