@@ -214,6 +214,12 @@ void CNUVOLEXView::OnInitialUpdate()
 void CNUVOLEXView::ResumeCalibration()
 {
     if (m_pPumpRecognitionDlg->GetSafeHwnd()) return;
+    // The recognition window shows the animal's stored pump ID and factor:
+    // they are what the calibration goes on with.
+    m_pPumpRecognitionDlg->m_strPresetCalFactor = "";
+    m_pPumpRecognitionDlg->m_bFactorInPump = 1;
+    m_pPumpRecognitionDlg->m_pOwner = this;
+    m_pPumpRecognitionDlg->m_pLinkOwner = this;
     m_pPumpRecognitionDlg->Create(this);
     for (CButton* button : {m_pBackButton, m_pNextButton, m_pCancelButton}) {
         if (button) button->EnableWindow(FALSE);
@@ -221,8 +227,6 @@ void CNUVOLEXView::ResumeCalibration()
     if (CWnd* main = AfxGetMainWnd()) {
         if (CMenu* system = main->GetSystemMenu(FALSE)) system->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     }
-    // The stored factor is shown: it is the one in the pump.
-    m_pPumpRecognitionDlg->m_bFactorInPump = 1;
     m_strRecoveryPumpId = m_pPumpRecognitionDlg->m_strPumpIdText;
     m_strRecoveryCalFactor = m_pPumpRecognitionDlg->m_strCalFactorText;
     m_pPumpRecognitionDlg->DestroyWindow();

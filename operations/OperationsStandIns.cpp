@@ -1,15 +1,14 @@
 // STAND-INS of the pump dialogs of the main view.
 //
 // Until they are built:
-//  - Pump Recognition's RefreshFields only copies the preset texts into its
-//    field texts;
-//  - the three pump dialogs are objects with their template number,
-//    caption and owning view; their templates carry no controls, and
-//    nothing creates their windows so far.
+//  - the flux calibration dialog is an object with its template number,
+//    caption and owning view; its template carries no controls.
 // Copying the link state in and out (LinkState.cpp), the view's timer
 // handler with the USB status probe (ViewTimer.cpp), the pump sequences of
-// the main view (PumpSequences.cpp, PumpResults.cpp, UploadResultDlg.cpp)
-// and the transfer progress window (TransferProgressDlg.cpp) are finished.
+// the main view (PumpSequences.cpp, PumpResults.cpp, UploadResultDlg.cpp),
+// the transfer progress window (TransferProgressDlg.cpp), Pump Recognition
+// (PumpRecognitionDlg.cpp) and Perform Pump Calibration
+// (PumpCalibrationDlg.cpp) are finished.
 #include "app/NuvolexView.h"
 #include "operations/PumpDialogStandIns.h"
 
@@ -17,18 +16,8 @@ namespace {
 
 constexpr DWORD kFramed = DS_MODALFRAME | WS_CAPTION | WS_SYSMENU;
 
-const DialogTemplate kDialog141 = {141, "Perform Pump Calibration", kFramed, "MS Sans Serif", 8, 200, 100, {}};
-const DialogTemplate kDialog142 = {142, "Pump Recognition", kFramed, "MS Sans Serif", 8, 200, 100, {}};
 const DialogTemplate kDialog140 = {140, "Calibration of Pump flux", kFramed, "MS Sans Serif", 8, 200, 100, {}};
 
 } // namespace
 
-CPumpCalibrationDlg::CPumpCalibrationDlg(CNUVOLEXView* view) : CDialog(kDialog141, view) {}
-CPumpRecognitionDlg::CPumpRecognitionDlg(CNUVOLEXView* view) : CDialog(kDialog142, view) {}
 CFluxCalibrationDlg::CFluxCalibrationDlg(CNUVOLEXView* view) : CDialog(kDialog140, view) {}
-
-void CPumpRecognitionDlg::RefreshFields()
-{
-    m_strPumpIdText = m_strPresetPumpId;
-    m_strCalFactorText = m_strPresetCalFactor;
-}

@@ -40,6 +40,7 @@ constexpr StringEntry kStrings[] = {
     {msg::kChooseFromList, "Please choose a value from a list."},
     {msg::kSetUpAnimalIdFirst, "Please set up Animal ID first."},
     {msg::kOtherAnimalUnderSetup, "Other Animal ID is under setup."},
+    {msg::kAskReplaceFactor, "Are you sure you wish to replace the current calibration factor?"},
     {msg::kAskActivatePump, "Are you sure the pump will be activated ?"},
     {msg::kPortFound, "An effective communication port was found. Automatic USB configuration was completed."},
     {msg::kNoPort, "There is no effective communication port."},
@@ -80,6 +81,7 @@ constexpr StringEntry kStrings[] = {
     {msg::kAskSure, "Are you sure?"},
     {msg::kWrongDateTime, "Please enter the right Date / Time."},
     {msg::kAskSaved, "Is the data saved?"},
+    {msg::kAskNewFactorDownload, "Is a new Cal. Factor downloaded?"},
     {msg::kPumpIdMismatch, "This Pump ID is not in agreement."},
     {msg::kNoBrush, "A new brush was not able to be acquired."},
     {msg::kCalFactorInvalid, "This Cal. Factor is invalid."},
@@ -100,6 +102,7 @@ constexpr StringEntry kStrings[] = {
     {msg::kDownloadTooLate, "Infusion Protocol should downloaded at least 6 minutes prior to start time."},
     {msg::kAdministrationStartNotSet, "Administration Start Date / Time is not set up."},
     {msg::kRcvStartInvalid, "It is invalid RCV Start Date / Time."},
+    {msg::kAskLeaveNotUpdated, "Is it all right although Pump ID or Cal. Factor are not updated?"},
     {msg::kWrongParameter, "Please enter the right parameter."},
     {msg::kVolumeMillilitreLabel, "Volume(ml)"},
     {msg::kNoOperator, "Please register at least one operator before starting New Infusion Protocol Setup at "
@@ -108,8 +111,12 @@ constexpr StringEntry kStrings[] = {
      "Please set the Pull Down Menu list items before starting New Infusion Protocol Setup at Customize|New "
      "Registration menu."},
     {msg::kNoPrinter, "It is not an effective printer."},
+    {msg::kAskReusePump, "This pump has been previously activated.  Pump operation is not guaranteed when re-used.  "
+                         "Would you like to continue to use this pump?"},
     {msg::kLowBattery, "Low Battery, do not use."},
     {msg::kSamePumpId, "There is the same Pump ID. Please input a different Pump ID."},
+    {msg::kAskCalibrationWindow, "The calibration window is for advanced users. Inappropriate use may invalidate "
+                                 "your pump. Do you wish to continue?"},
     {msg::kUsbOk, "USB COM : OK"},
     {msg::kUsbProblem, "USB COM : Problem"},
     {msg::kSameName, "There is the same Name. Input a different Name."},
@@ -134,6 +141,7 @@ constexpr StringEntry kStrings[] = {
     {msg::kReasonOfStopLabel, "Reason of Stop"},
     {msg::kBatteryInsufficient, "A battery is insufficient."},
     {msg::kAlreadyDownloaded, "The program has already downloaded. Please perform Upload processing first."},
+    {msg::kAskOverwritePump, "This pump is already programmed. Do you wish to overwrite?"},
     {msg::kPumpAlreadyRunning, "Pump is already running. Re-activation is not required."},
     {msg::kPumpSetForReuse, "This pump is setting for re-use. Please try again after twenty, thirty seconds."},
     {msg::kTimesLabel, "/ Times(n)"},

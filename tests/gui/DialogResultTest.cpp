@@ -404,10 +404,7 @@ TEST_P(PumpDialogResultTest, CarriesThePumpAndLeadsOn)
     view->m_bAnimalSetupActive = c.templateId == 140 ? c.setupActive : !c.setupActive;
     view->m_strRecoveryPumpId = "611000001";
     view->m_strRecoveryCalFactor = "1012";
-    view->m_pPumpRecognitionDlg->m_strPumpIdText = "611000001";
-    view->m_pPumpRecognitionDlg->m_strCalFactorText = "1012";
     view->m_pPumpRecognitionDlg->m_strPresetCalFactor = "untouched";
-    view->m_pPumpCalibrationDlg->m_nNewCalFactor = c.result == 1 ? 1100 : 0;
     view->m_pPumpCalibrationDlg->m_nActualVolume = -1;
     view->m_pFluxCalibrationDlg->m_nMeasuredVolume = 2500;
     for (CButton* b : {view->m_pBackButton, view->m_pNextButton, view->m_pCancelButton})
@@ -416,6 +413,10 @@ TEST_P(PumpDialogResultTest, CarriesThePumpAndLeadsOn)
     if (c.alsoOpen) {
         ASSERT_TRUE(Pump(c.alsoOpen)->Create(view));
     }
+    // What Pump Recognition's fields and the calibration's factor hold when they end.
+    view->m_pPumpRecognitionDlg->m_strPumpIdText = "611000001";
+    view->m_pPumpRecognitionDlg->m_strCalFactorText = "1012";
+    view->m_pPumpCalibrationDlg->m_nNewCalFactor = c.result == 1 ? 1100 : 0;
 
     EXPECT_EQ(view->SendMessage(WM_DIALOG_RESULT, c.templateId, c.result), 0);
 

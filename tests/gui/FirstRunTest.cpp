@@ -394,4 +394,30 @@ TEST_F(StartedViewTest, UserRegistrationButtonIsRefusedToAnOperatorUnderAccessCo
     EXPECT_EQ(view->m_pButton3200->GetCheck(), 1); // a click does not toggle the mark
 }
 
+TEST_F(FirstRunTest, AResumedCalibrationGoesOnWithTheAnimalsPump)
+{
+    StoreRegistration([](CSystemData& d) {
+        d.m_registration.m_strSetupStatus = "2012/1/2 3:4'5";
+        d.m_registration.m_strRecoveryMarker = "Validation";
+    });
+    {
+        auto record = std::make_unique<CSystemData>();
+        record->ResetToDefaults();
+        record->m_pumpSettings[0].m_nPumpId = 1310001201u;
+        record->m_pumpSettings[0].m_nCalibrationFactor = 1012;
+        CNUVOLEXDoc().SaveProtocolFile(*record);
+    }
+    ExpectCautionAndHint(kStartHint);
+    ExpectMessageBox(msg::kAskOpenRecovered, IDYES);
+
+    view->OnInitialUpdate();
+
+    EXPECT_EQ(view->m_pPumpRecognitionDlg->GetSafeHwnd(), nullptr);
+    ASSERT_NE(view->m_pPumpCalibrationDlg->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(view->m_strRecoveryPumpId, CSystemData::FormatPumpSerial(1310001201u));
+    EXPECT_EQ(view->m_strRecoveryCalFactor, "1012");
+    EXPECT_EQ(Ui(view->m_pPumpCalibrationDlg).Text(1076), CSystemData::FormatPumpSerial(1310001201u));
+    EXPECT_EQ(view->m_pPumpCalibrationDlg->m_nActualVolume, 0);
+}
+
 } // namespace

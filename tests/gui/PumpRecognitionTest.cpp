@@ -1,0 +1,776 @@
+// "Pump Recognition" against the simulated pump published as COM3: "Detect"
+// by the pump's state, "Enter" with and without writing the pump, re-use of
+// a pump that ran before, and the checks of the two fields.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/MainFrame.h"
+#include "app/NuvolexApp.h"
+#include "app/NuvolexView.h"
+#include "data/DataFolder.h"
+#include "data/FactoryFiles.h"
+#include "data/NuvolexDoc.h"
+#include "data/SystemData.h"
+#include "operations/PumpCalibrationDlg.h"
+#include "operations/PumpRecognitionDlg.h"
+#include "operations/TransferProgressDlg.h"
+#include "platform/core/SerialPort.h"
+#include "platform/gui/StatusBar.h"
+#include "pump/PumpCommands.h"
+#include "resources/MessageIds.h"
+#include "resources/gui/Menus.h"
+#include "tests/gui/UserFilesFixture.h"
+#include "tests/support/FaultyPorts.h"
+#include "tests/support/PumpSimulator.h"
+#include "tests/support/TimeFixtures.h"
+
+using pf::test::AdvanceTimers;
+using pf::test::ExpectMessageBox;
+using pf::test::MessageBoxesShown;
+using pf::test::Ui;
+using testsupport::PumpSimulator;
+using testsupport::SimFault;
+using testsupport::SimFaultKind;
+using testsupport::SimProfile;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Edit = std::function<void(CSystemData&)>;
+
+constexpr int kComIndex = 2; // COM3
+const CString kOk = "USB COM : OK";
+constexpr UINT kDetect = 3;
+
+constexpr uint32_t PumpIdOf(int k)
+{
+    return 1301000100u + static_cast<uint32_t>(k);
+}
+
+class RecognitionView : public CNUVOLEXView {
+public:
+    static testsupport::FaultyPorts*& TestPorts()
+    {
+        static testsupport::FaultyPorts* ports = nullptr;
+        return ports;
+    }
+    serial::PortOpener& Ports() override { return *TestPorts(); }
+    void ShowCommError(int mode) override { commErrors.push_back(mode); }
+    std::vector<int> commErrors;
+};
+
+class PumpRecognitionTest : public UserFilesTest {
+protected:
+    void SetUp() override
+    {
+        UserFilesTest::SetUp();
+        const factoryfiles::Contents files = factoryfiles::Build();
+        folder.Put(datafolder::kRegistrationFile, files.registration);
+        folder.Put(datafolder::kFundamentalsFile, files.fundamentals);
+        FinishSetup();
+        auto record = Stored();
+        record->m_nComPort = kComIndex;
+        dialogsupport::SaveRegistration(*record);
+
+        std::filesystem::create_directories(portFolder);
+        sim = std::make_unique<PumpSimulator>(portFolder, kComIndex + 1);
+        sim->Start();
+
+        RecognitionView::TestPorts() = &ports;
+        auto* frame = new CMainFrame;
+        ASSERT_TRUE(frame->LoadFrame(
+            &resources::kMenu128, &resources::kAccelerators128, "Nuvolex",
+            [this] { return view = new RecognitionView; }, &document));
+        app.m_pMainWnd = frame;
+        ExpectCautionAndStartHint();
+        frame->InitialUpdateFrame(&document, TRUE);
+
+        AdvanceTimers(3000);
+        ASSERT_TRUE(sim->WaitForQueuedInput(2, 2s));
+        AdvanceTimers(100);
+        ASSERT_EQ(Ui(app.m_pMainWnd).Pane(1), kOk);
+        view->KillTimer(10);
+        view->m_nProbeTimer = 0;
+        sim->ClearFrames();
+    }
+    void TearDown() override
+    {
+        if (view) view->m_bModified = 0;
+        if (app.m_pMainWnd) app.m_pMainWnd->DestroyWindow();
+        RecognitionView::TestPorts() = nullptr;
+        if (sim) EXPECT_TRUE(sim->Violations().empty());
+        sim.reset();
+        UserFilesTest::TearDown();
+    }
+
+    // Two groups of three animals with distinct pump IDs and factor 1000;
+    // animal 1-1 is the current one.
+    static void Store(const Edit& edit = {})
+    {
+        SystemRecord d = dialogsupport::LoadSystemRecord();
+        CProtocolHeader& h = d->m_header;
+        h.m_strStudyName = "Study";
+        h.m_nGroupCount = 2;
+        h.m_nAnimalsPerGroup = 3;
+        h.m_nTotalAnimals = 6;
+        for (int g = 0; g < 2; ++g) {
+            d->m_groups[g].m_strGroupId.Format("G%d", g + 1);
+            for (int a = 0; a < 3; ++a) {
+                const int k = CSystemData::AnimalIndex(g, a);
+                d->m_animals[k].m_strAnimalId.Format("A%d-%d", g + 1, a + 1);
+                d->m_animals[k].m_nSetupState = 1;
+                d->m_pumpSettings[k].m_nPumpId = PumpIdOf(k);
+                d->m_pumpSettings[k].m_nCalibrationFactor = 1000;
+            }
+        }
+        if (edit) edit(*d);
+        d->m_working = d->m_pumpSettings[0];
+        d->m_registration.m_strCurrentFile = "untitle.nvf";
+        CNUVOLEXDoc().SaveRegistrationFile(*d);
+        CNUVOLEXDoc().SaveProtocolFile(*d);
+    }
+    static SystemRecord Protocol() { return dialogsupport::LoadSystemRecord(true); }
+
+    // The dialog as the Animals page's "Detect" opens it.
+    CPumpRecognitionDlg* Open(const Edit& edit = {})
+    {
+        Store(edit);
+        dlg = view->m_pPumpRecognitionDlg;
+        dlg->m_bFactorInPump = 1;
+        dlg->m_pLinkOwner = view;
+        EXPECT_TRUE(dlg->Create(view));
+        return dlg;
+    }
+    void Pump(uint32_t id, SimProfile profile = SimProfile::Fresh, uint16_t factor = 1012)
+    {
+        sim->SetProfile(profile);
+        auto s = sim->State();
+        s.pumpId = id;
+        s.calibrationFactor = factor;
+        sim->SetState(s);
+    }
+
+    bool Running() const { return dlg->m_nPollTimer || dlg->m_nRetryTimer || dlg->m_nTimeoutTimer; }
+    void Poll()
+    {
+        if (dlg->m_linkState.m_bAwaitingReply) {
+            CPumpComm link(*view, dlg->m_linkState);
+            sim->WaitForQueuedInput(static_cast<size_t>(link.ExpectedReplyLength()), 2s);
+        }
+        AdvanceTimers(100);
+    }
+    void RunToEnd()
+    {
+        for (int i = 0; i < 400 && Running(); ++i)
+            Poll();
+        ASSERT_FALSE(Running());
+    }
+    std::vector<uint8_t> Codes() const
+    {
+        std::vector<uint8_t> codes;
+        for (const auto& f : sim->Frames())
+            codes.push_back(f.Code());
+        return codes;
+    }
+    std::vector<unsigned> Boxes() const
+    {
+        std::vector<unsigned> ids;
+        for (const auto& b : MessageBoxesShown())
+            ids.push_back(b.id);
+        return ids;
+    }
+    void ExpectIdle()
+    {
+        EXPECT_FALSE(Running());
+        EXPECT_EQ(dlg->m_linkState.m_pPort, nullptr);
+        EXPECT_EQ(dlg->m_linkState.m_bCommandActive, 0);
+        EXPECT_EQ(view->m_bCommInProgress, 0);
+        EXPECT_EQ(dlg->m_pProgress->GetSafeHwnd(), nullptr);
+        if (dlg->GetSafeHwnd()) {
+            Ui ui(dlg);
+            for (UINT id : {3u, 4u, 1u, 2u})
+                EXPECT_TRUE(ui.Enabled(id)) << id;
+        }
+    }
+    void Detect()
+    {
+        Ui(dlg).Click(kDetect);
+        RunToEnd();
+    }
+
+    CNUVOLEXApp app;
+    CNUVOLEXDoc document;
+    std::string portFolder = folder.Root() + "/ports";
+    testsupport::ScopedEnv portDir{"NUVOLEX_PORT_DIR", portFolder};
+    testsupport::ScopedTimeZone zone{"UTC0"};
+    testsupport::ScopedFixedClock clock{2013, 5, 7, 9, 0};
+    testsupport::FaultyPorts ports;
+    std::unique_ptr<PumpSimulator> sim;
+    RecognitionView* view = nullptr;
+    CPumpRecognitionDlg* dlg = nullptr;
+};
+
+// ---- Detect ---------------------------------------------------------------------------------------
+
+TEST_F(PumpRecognitionTest, OpensWithTheAnimalsPumpAndItsLook)
+{
+    Open();
+    Ui ui(dlg);
+    EXPECT_EQ(ui.Text(1073), CSystemData::FormatPumpSerial(PumpIdOf(0)));
+    EXPECT_EQ(ui.Text(1074), "1000");
+    EXPECT_EQ(ui.Text(1162), "Pump ID (SER No.)");
+    EXPECT_EQ(ui.Text(3), "Detect");
+    EXPECT_EQ(ui.Text(4), "Calibration");
+    EXPECT_EQ(ui.Text(1), "Enter");
+    EXPECT_EQ(ui.Text(2), "Cancel");
+    EXPECT_EQ(dlg->m_bReusePending, 0);
+}
+
+TEST_F(PumpRecognitionTest, DetectOfAFreshPumpReadsItsIdAndStoredFactor)
+{
+    Open();
+    Pump(PumpIdOf(4));
+    Ui ui(dlg);
+    ui.Click(kDetect);
+    ASSERT_TRUE(Running());
+    EXPECT_EQ(dlg->m_nTimeoutTimer, 7u * 500 + 1500);
+    ASSERT_NE(dlg->m_pProgress->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(dlg->m_pProgress->m_nMode, 1);
+    EXPECT_EQ(dlg->m_pProgress->m_nUnits, 7);
+    EXPECT_FALSE(ui.Enabled(1));
+    EXPECT_EQ(Protocol()->m_working.m_nReadAddress, 308);
+    RunToEnd();
+
+    EXPECT_EQ(Codes(), (std::vector<uint8_t>{0xE2, 0xE4, 0xE4, 0xE4}));
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(ui.Text(1073), CSystemData::FormatPumpSerial(PumpIdOf(4)));
+    EXPECT_EQ(ui.Text(1074), "1012");
+    EXPECT_EQ(dlg->m_bFactorInPump, 1);
+    // Detect stores nothing with the animal.
+    EXPECT_EQ(Protocol()->m_pumpSettings[0].m_nPumpId, PumpIdOf(0));
+    EXPECT_TRUE(view->commErrors.empty());
+    ExpectIdle();
+}
+
+struct DetectCase {
+    const char* name;
+    SimProfile profile;
+    bool probeHold;
+    std::vector<std::pair<unsigned, int>> answers; // the boxes and their answers
+    bool fieldsRead;
+};
+
+void PrintTo(const DetectCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DetectStateTest : public PumpRecognitionTest, public ::testing::WithParamInterface<DetectCase> {};
+
+TEST_P(DetectStateTest, TheDialogAnswersThePumpsState)
+{
+    const DetectCase& c = GetParam();
+    Open();
+    Pump(PumpIdOf(4), c.profile);
+    view->m_bProbeHold = c.probeHold;
+    for (const auto& [id, answer] : c.answers)
+        ExpectMessageBox(id, answer);
+    Detect();
+
+    std::vector<unsigned> expected;
+    for (const auto& a : c.answers)
+        expected.push_back(a.first);
+    EXPECT_EQ(Boxes(), expected);
+    Ui ui(dlg);
+    EXPECT_EQ(ui.Text(1073),
+              c.fieldsRead ? CSystemData::FormatPumpSerial(PumpIdOf(4)) : CSystemData::FormatPumpSerial(PumpIdOf(0)));
+    EXPECT_EQ(Codes().size(), 4u); // no re-use frames
+    EXPECT_EQ(Protocol()->m_pumpSettings[0].m_nPumpId, PumpIdOf(0));
+    ExpectIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, DetectStateTest,
+    ::testing::Values(
+        DetectCase{"ProgrammedNo", SimProfile::Programmed, false, {{msg::kAskOverwritePump, IDNO}}, false},
+        DetectCase{"ProgrammedYes", SimProfile::Programmed, false, {{msg::kAskOverwritePump, IDYES}}, true},
+        DetectCase{"Running", SimProfile::Running, false, {{msg::kAlreadyDownloaded, IDOK}}, false},
+        DetectCase{"RunningWithinReuse", SimProfile::Running, true, {{msg::kPumpSetForReuse, IDOK}}, false},
+        DetectCase{"LowBattery", SimProfile::LowBattery, false, {{msg::kLowBattery, IDOK}}, true},
+        DetectCase{"UsedRefused", SimProfile::Used, false, {{msg::kAskReusePump, IDNO}}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PumpRecognitionTest, AUsedPumpIsPreparedForReuse)
+{
+    Open([](CSystemData& d) { d.m_animals[0].m_nCalibrationFlags = 1; });
+    const uint32_t id = PumpIdOf(4);
+    Pump(id, SimProfile::Used);
+    const uint32_t reused = CSystemData::NormalizePumpSerial(id);
+    ASSERT_NE(reused, id);
+    ExpectMessageBox(msg::kAskReusePump, IDYES);
+    Ui(dlg).Click(kDetect);
+    // The tick that ends Detect starts the re-use once the link is idle.
+    auto reusing = [&] { return Running() && dlg->m_linkState.m_commandList[0] == 0x49; };
+    for (int i = 0; i < 400 && !reusing(); ++i)
+        Poll();
+    ASSERT_TRUE(reusing());
+    // ID and factor are stored before the re-use frames go out.
+    EXPECT_EQ(Protocol()->m_pumpSettings[0].m_nPumpId, reused);
+    EXPECT_EQ(Protocol()->m_pumpSettings[0].m_nCalibrationFactor, 1012);
+    EXPECT_EQ(Ui(dlg).Text(1073), CSystemData::FormatPumpSerial(reused));
+    EXPECT_EQ(dlg->m_bReusePending, 0);
+    EXPECT_EQ(dlg->m_pProgress->m_nMode, 0);
+    EXPECT_EQ(dlg->m_nTimeoutTimer, 8u * 500 + 1500);
+    EXPECT_EQ(dlg->m_linkState.m_nPreDriveVariant, 3);
+    EXPECT_EQ(dlg->m_linkState.m_nStartMode, 7);
+    RunToEnd();
+
+    const std::vector<uint8_t> codes = Codes();
+    ASSERT_EQ(codes.size(), 8u);
+    EXPECT_EQ((std::vector<uint8_t>(codes.begin() + 4, codes.end())), (std::vector<uint8_t>{0x49, 0x42, 0x8E, 0x43}));
+    EXPECT_EQ(sim->State().pumpId, reused);
+    EXPECT_EQ(Protocol()->m_animals[0].m_nCalibrationFlags, 0);
+    EXPECT_EQ(view->m_bProbeHold, 1);
+    EXPECT_EQ(view->m_nProbeHoldTicks, 0);
+    EXPECT_TRUE(view->commErrors.empty());
+    ExpectIdle();
+}
+
+TEST_F(PumpRecognitionTest, AUsedPumpWhoseIdDoesNotFormatIsNotReused)
+{
+    Open();
+    Pump(1313000100u, SimProfile::Used); // month 13: no serial text
+    ExpectMessageBox(msg::kAskReusePump, IDYES);
+    Detect();
+    AdvanceTimers(500);
+    EXPECT_EQ(Ui(dlg).Text(1073), "#######");
+    EXPECT_EQ(dlg->m_bReusePending, 0);
+    EXPECT_EQ(Codes().size(), 4u);
+    EXPECT_EQ(Protocol()->m_pumpSettings[0].m_nPumpId, PumpIdOf(0));
+}
+
+TEST_F(PumpRecognitionTest, PumpIdsOutsideTheValidRangeShowNoId)
+{
+    for (const uint32_t id : {4212319999u, 4212320000u}) {
+        Open();
+        Pump(id);
+        Detect();
+        EXPECT_EQ(Ui(dlg).Text(1073) == "#######", id == 4212320000u) << id;
+        dlg->DestroyWindow();
+        sim->ClearFrames();
+    }
+}
+
+TEST_F(PumpRecognitionTest, DetectNeedsTheDeviceAndAnIdleLink)
+{
+    Open();
+    auto* bar = dynamic_cast<CStatusBar*>(app.m_pMainWnd->GetDescendantWindow(AFX_IDW_STATUS_BAR));
+    ASSERT_NE(bar, nullptr);
+    bar->SetPaneText(1, "USB COM : Problem", TRUE);
+    Ui(dlg).Click(kDetect);
+    EXPECT_EQ(view->commErrors, std::vector<int>{1});
+    EXPECT_FALSE(Running());
+    EXPECT_TRUE(Codes().empty());
+}
+
+TEST_F(PumpRecognitionTest, APumpNotSeatedEndsWithTheCommunicationError)
+{
+    Open();
+    sim->Inject(SimFault{SimFaultKind::PumpNotSeated, 0, 0, -1});
+    ExpectMessageBox(msg::kCommError, IDOK);
+    Ui(dlg).Click(kDetect);
+    for (int i = 0; i < 80 && Running(); ++i)
+        AdvanceTimers(100);
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(view->commErrors, std::vector<int>{IPumpLinkOwner::kPumpNotSeated});
+    ExpectIdle();
+}
+
+TEST_F(PumpRecognitionTest, TheResponseTimeOutEndsWithTheTimeOutMessage)
+{
+    Open();
+    Pump(PumpIdOf(4));
+    sim->Inject(SimFault{SimFaultKind::Hold, 0, 0, -1});
+    Ui(dlg).Click(kDetect);
+    AdvanceTimers(500);
+    ASSERT_TRUE(Running());
+    ASSERT_EQ(dlg->m_nTimeoutTimer, 7u * 500 + 1500);
+    // The 28 s are up while the pump still holds its reply.
+    ExpectMessageBox(msg::kCommTimeOut, IDOK);
+    dlg->SendMessage(WM_TIMER, dlg->m_nTimeoutTimer, 0);
+    EXPECT_FALSE(Running());
+    EXPECT_TRUE(view->commErrors.empty());
+    EXPECT_EQ(Boxes(), std::vector<unsigned>{msg::kCommTimeOut});
+    sim->Release();
+    ExpectIdle();
+}
+
+// ---- Enter ----------------------------------------------------------------------------------------
+
+TEST_F(PumpRecognitionTest, EnterAfterDetectStoresWithoutWritingThePump)
+{
+    Open([](CSystemData& d) { d.m_pumpSettings[0].m_nPumpId = 0; });
+    Pump(PumpIdOf(4));
+    Detect();
+    sim->ClearFrames();
+    Ui(dlg).Click(IDOK);
+
+    EXPECT_TRUE(Boxes().empty()); // no 61629
+    EXPECT_TRUE(Codes().empty());
+    EXPECT_EQ(dlg->GetSafeHwnd(), nullptr);
+    const SystemRecord d = Protocol();
+    EXPECT_EQ(d->m_pumpSettings[0].m_nPumpId, PumpIdOf(4));
+    EXPECT_EQ(d->m_pumpSettings[0].m_nCalibrationFactor, 1012);
+    EXPECT_EQ(d->m_animals[0].m_nSetupState, 3);
+}
+
+TEST_F(PumpRecognitionTest, EnterAfterACalibrationWritesTheNewFactor)
+{
+    Open();
+    Pump(PumpIdOf(0));
+    dlg->m_bFactorInPump = 0;
+    dlg->m_strPresetPumpId = CSystemData::FormatPumpSerial(PumpIdOf(0));
+    dlg->m_strPresetCalFactor = "1100";
+    dlg->RefreshFields();
+    ExpectMessageBox(msg::kAskNewFactorDownload, IDYES);
+    Ui(dlg).Click(IDOK);
+    ASSERT_TRUE(Running());
+    // Stored before the pump is written.
+    EXPECT_EQ(Protocol()->m_pumpSettings[0].m_nCalibrationFactor, 1100);
+    EXPECT_EQ(dlg->m_nTimeoutTimer, 3u * 500 + 1500);
+    RunToEnd();
+
+    EXPECT_EQ(Codes(), (std::vector<uint8_t>{0xE2, 0x49}));
+    EXPECT_EQ(sim->State().calibrationFactor, 1100);
+    EXPECT_EQ(dlg->GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(view->commErrors.empty());
+}
+
+TEST_F(PumpRecognitionTest, EnterWritesOnlyIntoTheRecognisedPump)
+{
+    Open();
+    Pump(PumpIdOf(5));
+    dlg->m_bFactorInPump = 0;
+    dlg->m_strPresetPumpId = CSystemData::FormatPumpSerial(PumpIdOf(0));
+    dlg->m_strPresetCalFactor = "1100";
+    dlg->RefreshFields();
+    ExpectMessageBox(msg::kAskNewFactorDownload, IDYES);
+    ExpectMessageBox(msg::kPumpIdMismatch, IDOK);
+    Ui(dlg).Click(IDOK);
+    RunToEnd();
+
+    EXPECT_EQ(Codes(), std::vector<uint8_t>{0xE2});
+    EXPECT_NE(dlg->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(sim->State().calibrationFactor, 1012);
+    EXPECT_EQ(Protocol()->m_pumpSettings[0].m_nCalibrationFactor, 1100); // stored already
+    ExpectIdle();
+}
+
+struct EnterCase {
+    const char* name;
+    uint32_t id; // 0: no pump ID ("#######")
+    const char* factor;
+    int startState;
+    unsigned refusal; // 0: accepted
+    int storedState;
+};
+
+void PrintTo(const EnterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EnterFieldsTest : public PumpRecognitionTest, public ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(EnterFieldsTest, EnterChecksAndStoresTheFields)
+{
+    const EnterCase& c = GetParam();
+    Open([&](CSystemData& d) { d.m_animals[0].m_nSetupState = c.startState; });
+    dlg->m_strPresetPumpId = c.id ? CSystemData::FormatPumpSerial(c.id) : CString("#######");
+    dlg->m_strPresetCalFactor = c.factor;
+    dlg->RefreshFields();
+    if (c.refusal) ExpectMessageBox(c.refusal, IDOK);
+    Ui(dlg).Click(IDOK);
+
+    const SystemRecord d = Protocol();
+    if (c.refusal) {
+        EXPECT_EQ(Boxes(), std::vector<unsigned>{c.refusal});
+        EXPECT_NE(dlg->GetSafeHwnd(), nullptr);
+        EXPECT_EQ(d->m_pumpSettings[0].m_nPumpId, PumpIdOf(0));
+        EXPECT_EQ(d->m_animals[0].m_nSetupState, c.startState);
+        return;
+    }
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(dlg->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(d->m_pumpSettings[0].m_nPumpId, c.id);
+    EXPECT_EQ(d->m_pumpSettings[0].m_nCalibrationFactor, atoi(c.factor));
+    EXPECT_EQ(d->m_animals[0].m_nSetupState, c.storedState);
+    EXPECT_TRUE(Codes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, EnterFieldsTest,
+    ::testing::Values(EnterCase{"NoIdModeSet", 0, "1000", 3, 0, 1}, EnterCase{"NoIdNothingSet", 0, "1000", 0, 0, 0},
+                      EnterCase{"Factor1500", 1310001201u, "1500", 1, 0, 3},
+                      EnterCase{"Factor1501", 1310001201u, "1501", 1, msg::kCalFactorInvalid, 0},
+                      EnterCase{"FactorBelowMinimum", 1310001201u, "949", 1, msg::kCalFactorInvalid, 0},
+                      EnterCase{"Year42", 4212001201u, "1000", 1, 0, 3},
+                      EnterCase{"HeldByAnother", PumpIdOf(1), "1000", 1, msg::kSamePumpId, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Cancel and Calibration --------------------------------------------------------------------------
+
+TEST_F(PumpRecognitionTest, CancelAndCalibrationAskFirst)
+{
+    Open();
+    ExpectMessageBox(msg::kAskLeaveNotUpdated, IDNO);
+    Ui(dlg).Click(IDCANCEL);
+    EXPECT_NE(dlg->GetSafeHwnd(), nullptr);
+    ExpectMessageBox(msg::kAskCalibrationWindow, IDNO);
+    Ui(dlg).Click(4);
+    EXPECT_NE(dlg->GetSafeHwnd(), nullptr);
+    ExpectMessageBox(msg::kAskLeaveNotUpdated, IDYES);
+    Ui(dlg).Click(IDCANCEL);
+    EXPECT_EQ(dlg->GetSafeHwnd(), nullptr);
+}
+
+// ---- Perform Pump Calibration ------------------------------------------------------------------------
+
+struct CalculationCase {
+    const char* name;
+    int64_t timeBase;
+    uint32_t rotations;
+    int64_t speed;
+    int64_t perRotation;
+    uint64_t actual;
+    uint64_t seconds;
+    uint64_t volume;
+    std::optional<uint64_t> factor;
+};
+
+void PrintTo(const CalculationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CalibrationArithmeticTest : public ::testing::TestWithParam<CalculationCase> {};
+
+TEST_P(CalibrationArithmeticTest, DurationVolumeAndFactor)
+{
+    const CalculationCase& c = GetParam();
+    EXPECT_EQ(CPumpCalibrationDlg::DurationSeconds(c.timeBase, c.rotations, c.speed), c.seconds);
+    EXPECT_EQ(CPumpCalibrationDlg::CalculatedVolume(c.rotations, c.perRotation), c.volume);
+    EXPECT_EQ(CPumpCalibrationDlg::NewFactor(c.actual, c.volume), c.factor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, CalibrationArithmeticTest,
+    ::testing::Values(CalculationCase{"Speed0Rotations25", 21600, 25, 0, 5000, 1250, 10800, 1250, 1000},
+                      CalculationCase{"DefaultSpeed44RoundsUp", 21600, 25, 44, 5000, 1250, 240, 1250, 1000},
+                      CalculationCase{"Rotations500Speed0", 21600, 500, 0, 5000, 25000, 216000, 25000, 1000},
+                      CalculationCase{"NoVolumePerRotation", 21600, 25, 0, 0, 1250, 10800, 0, std::nullopt},
+                      // 4 294.968 ul would wrap a 32-bit product into 963.
+                      CalculationCase{"LargeVolumeDoesNotWrap", 21600, 25, 0, 5000, 4294968, 10800, 1250, 3435974}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class PumpCalibrationTest : public PumpRecognitionTest {
+protected:
+    // The dialog as "Calibration" in Pump Recognition opens it, with speed code 0.
+    CPumpCalibrationDlg* OpenCalibration(int actualVolume = 0, const Edit& edit = {})
+    {
+        Store([&](CSystemData& d) {
+            d.m_pumpSettings[0].m_nValidationDriveCode = 0;
+            d.m_pumpSettings[0].m_nValidationRotationCode = 0;
+            if (edit) edit(d);
+        });
+        cal = view->m_pPumpCalibrationDlg;
+        cal->m_nActualVolume = actualVolume;
+        cal->m_strPresetPumpId = CSystemData::FormatPumpSerial(PumpIdOf(0));
+        cal->m_pOwner = view;
+        EXPECT_TRUE(cal->Create(view));
+        return cal;
+    }
+    bool CalRunning() const { return cal->m_nPollTimer || cal->m_nRetryTimer || cal->m_nTimeoutTimer; }
+    void CalRunToEnd()
+    {
+        for (int i = 0; i < 400 && CalRunning(); ++i) {
+            if (cal->m_linkState.m_bAwaitingReply) {
+                CPumpComm link(*view, cal->m_linkState);
+                sim->WaitForQueuedInput(static_cast<size_t>(link.ExpectedReplyLength()), 2s);
+            }
+            AdvanceTimers(100);
+        }
+        ASSERT_FALSE(CalRunning());
+    }
+    // Types the actual volume and leaves the field for "Accept"'s neighbour.
+    void TypeActualVolume(const char* text)
+    {
+        Ui ui(cal);
+        ui.SetText(1080, text);
+        cal->GotoDlgCtrl(cal->GetDlgItem(1080));
+        cal->GotoDlgCtrl(cal->GetDlgItem(3));
+    }
+    CPumpCalibrationDlg* cal = nullptr;
+};
+
+TEST_F(PumpCalibrationTest, OpensWithDurationVolumeAndFactor)
+{
+    OpenCalibration();
+    Ui ui(cal);
+    EXPECT_EQ(ui.Text(1075), "A1-1");
+    EXPECT_EQ(ui.Text(1076), CSystemData::FormatPumpSerial(PumpIdOf(0)));
+    EXPECT_EQ(ui.Text(1077), "180");
+    EXPECT_EQ(ui.Text(1078), "1.250");
+    EXPECT_EQ(ui.Text(1079), "1000");
+    EXPECT_EQ(ui.Text(1080), "0.000(ul)");
+    EXPECT_EQ(ui.Text(1081), "0");
+    EXPECT_EQ(ui.Text(1171), "Perform Pump Calibration");
+    EXPECT_EQ(ui.Text(1172), "Calibration Setup");
+    EXPECT_EQ(ui.Text(4), "Pump ON");
+    EXPECT_EQ(ui.Text(1), "Accept");
+}
+
+TEST_F(PumpCalibrationTest, TheMeasuredVolumeGivesTheNewFactor)
+{
+    OpenCalibration();
+    TypeActualVolume("1.25");
+    Ui ui(cal);
+    EXPECT_EQ(ui.Text(1081), "1000");
+    EXPECT_EQ(ui.Text(1080), "1.250(ul)");
+    // Another rotation count recomputes duration and volume, not the factor.
+    ui.Select(1925, 1);
+    EXPECT_EQ(ui.Text(1077), "360");
+    EXPECT_EQ(ui.Text(1078), "2.500");
+    EXPECT_EQ(ui.Text(1081), "1000");
+}
+
+struct AcceptCase {
+    const char* name;
+    const char* actual;
+    int perRotation;
+    bool accepted;
+};
+
+void PrintTo(const AcceptCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CalibrationAcceptTest : public PumpCalibrationTest, public ::testing::WithParamInterface<AcceptCase> {};
+
+TEST_P(CalibrationAcceptTest, AcceptTakesOnlyAFactorStrictlyInsideTheLimits)
+{
+    const AcceptCase& c = GetParam();
+    OpenCalibration();
+    {
+        SystemRecord d = dialogsupport::LoadSystemRecord();
+        d->m_fundamentals.m_nCalibrationScale = c.perRotation;
+        const std::string path = datafolder::DataFilePath(datafolder::kFundamentalsFile);
+        ASSERT_TRUE(CNUVOLEXDoc().SaveRecordToFile(CString(path.c_str()), *d));
+    }
+    Ui(cal).SetText(1080, c.actual);
+    if (c.accepted) {
+        ExpectMessageBox(msg::kAskReplaceFactor, IDYES);
+    } else {
+        ExpectMessageBox(msg::kWrongParameter, IDOK);
+    }
+    Ui(cal).Click(IDOK);
+    EXPECT_EQ(cal->GetSafeHwnd() == nullptr, c.accepted);
+    if (c.accepted) {
+        EXPECT_NE(view->m_pPumpRecognitionDlg->GetSafeHwnd(), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, CalibrationAcceptTest,
+                         ::testing::Values(AcceptCase{"Factor1000", "1.25", 5000, true},
+                                           AcceptCase{"Factor1499", "1.874", 5000, true},
+                                           AcceptCase{"Factor1500", "1.875", 5000, false},
+                                           AcceptCase{"FactorAtTheMinimum", "1.188", 5000, false},
+                                           AcceptCase{"NoCalculatedVolume", "1.25", 0, false},
+                                           AcceptCase{"AVolumeThatWouldWrap", "4294.968", 5000, false},
+                                           AcceptCase{"ATextThatWouldWrap", "4294968.5", 5000, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PumpCalibrationTest, PumpOnRunsTheCalibrationDriveAndPumpOffStopsIt)
+{
+    OpenCalibration();
+    Pump(PumpIdOf(0));
+    TypeActualVolume("1.25");
+    ExpectMessageBox(msg::kAskActivatePump, IDYES);
+    ExpectMessageBox(msg::kOperationStarted, IDOK);
+    Ui ui(cal);
+    ui.Click(4);
+    EXPECT_EQ(cal->m_nTimeoutTimer, 7u * 500 + 1500);
+    CalRunToEnd();
+    EXPECT_EQ(Codes(), (std::vector<uint8_t>{0xE2, 0xE4, 0x43, 0x42, 0x8E, 0x43}));
+    EXPECT_EQ(ui.Text(4), "Pump OFF");
+    EXPECT_TRUE(ui.Enabled(4));
+    for (UINT id : {3u, 1u, 2u})
+        EXPECT_FALSE(ui.Enabled(id)) << id;
+    EXPECT_EQ(Protocol()->m_animals[0].m_nCalibrationFlags, 1);
+
+    sim->ClearFrames();
+    ExpectMessageBox(msg::kAskDeactivatePump, IDYES);
+    ExpectMessageBox(msg::kOperationStopped, IDOK);
+    ui.Click(4);
+    CalRunToEnd();
+    EXPECT_EQ(Codes(), (std::vector<uint8_t>{0xE2, 0xE4, 0x82}));
+    EXPECT_EQ(ui.Text(4), "Pump ON");
+    for (UINT id : {4u, 3u, 1u, 2u})
+        EXPECT_TRUE(ui.Enabled(id)) << id;
+    EXPECT_TRUE(view->commErrors.empty());
+}
+
+TEST_F(PumpCalibrationTest, TheDriveStaysOffForAnotherOrUnusablePump)
+{
+    struct Case {
+        uint32_t id;
+        SimProfile profile;
+        unsigned message;
+    };
+    for (const Case& c : {Case{PumpIdOf(3), SimProfile::Fresh, msg::kPumpIdMismatch},
+                          Case{PumpIdOf(0), SimProfile::LowBattery, msg::kLowBattery},
+                          Case{PumpIdOf(0), SimProfile::Used, msg::kLowBattery}}) {
+        OpenCalibration();
+        Pump(c.id, c.profile);
+        sim->ClearFrames();
+        ExpectMessageBox(msg::kAskActivatePump, IDYES);
+        ExpectMessageBox(c.message, IDOK);
+        Ui ui(cal);
+        ui.Click(4);
+        CalRunToEnd();
+        EXPECT_EQ(Codes(), (std::vector<uint8_t>{0xE2, 0xE4}));
+        EXPECT_EQ(ui.Text(4), "Pump ON");
+        for (UINT id : {4u, 3u, 1u, 2u})
+            EXPECT_TRUE(ui.Enabled(id)) << id;
+        EXPECT_EQ(Protocol()->m_animals[0].m_nCalibrationFlags, 0);
+        cal->DestroyWindow();
+    }
+}
+
+TEST_F(PumpCalibrationTest, StartStoresTheRotationAndLeadsToTheFlux)
+{
+    OpenCalibration();
+    Ui(cal).Select(1925, 2);
+    Ui(cal).Click(3);
+    EXPECT_EQ(cal->GetSafeHwnd(), nullptr);
+    const SystemRecord d = Protocol();
+    EXPECT_EQ(d->m_pumpSettings[0].m_nValidationRotationCode, 3);
+    EXPECT_EQ(d->m_working.m_nValidationRotationCode, 3);
+    EXPECT_EQ(d->m_registration.m_strRecoveryMarker, CString("Validation"));
+}
+
+TEST_F(PumpCalibrationTest, CancelReturnsNoFactor)
+{
+    OpenCalibration();
+    cal->m_nNewCalFactor = 1100;
+    Ui(cal).Click(IDCANCEL);
+    EXPECT_EQ(cal->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(view->m_nRecognitionResult, 0);
+    EXPECT_NE(view->m_pPumpRecognitionDlg->GetSafeHwnd(), nullptr);
+}
+
+} // namespace
