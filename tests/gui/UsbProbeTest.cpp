@@ -83,7 +83,9 @@ protected:
     {
         if (app.m_pMainWnd) app.m_pMainWnd->DestroyWindow();
         ProbeView::TestPorts() = nullptr;
-        if (sim) EXPECT_TRUE(sim->Violations().empty());
+        if (sim) {
+            EXPECT_TRUE(sim->Violations().empty());
+        }
         sim.reset();
         UserFilesTest::TearDown();
     }
