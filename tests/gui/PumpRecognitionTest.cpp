@@ -777,6 +777,107 @@ TEST_F(PumpCalibrationTest, CancelReturnsNoFactor)
     EXPECT_NE(view->m_pPumpRecognitionDlg->GetSafeHwnd(), nullptr);
 }
 
+TEST_F(PumpRecognitionTest, TheReuseWindowEndsAfterSevenProbeTicks)
+{
+    Open();
+    Pump(PumpIdOf(4), SimProfile::Running);
+    view->m_bProbeHold = 1;
+    view->m_nProbeHoldTicks = 0;
+    ExpectMessageBox(msg::kPumpSetForReuse, IDOK);
+    Detect();
+    // Every tick of the status probe's timer ages the re-use mark, whether
+    // a probe goes out or not (here a sequence holds the link).
+    view->m_bCommInProgress = 1;
+    view->m_nProbeTimer = static_cast<UINT>(view->SetTimer(10, 3000));
+    AdvanceTimers(6 * 3000);
+    EXPECT_EQ(view->m_bProbeHold, 1);
+    AdvanceTimers(3000);
+    EXPECT_EQ(view->m_bProbeHold, 0);
+    EXPECT_EQ(Codes().size(), 4u); // no probe went out
+    view->m_bCommInProgress = 0;
+    view->KillTimer(10);
+    view->m_nProbeTimer = 0;
+    ExpectMessageBox(msg::kAlreadyDownloaded, IDOK);
+    Detect();
+    EXPECT_EQ(Boxes(), (std::vector<unsigned>{msg::kPumpSetForReuse, msg::kAlreadyDownloaded}));
+    ExpectIdle();
+}
+
+TEST_F(PumpRecognitionTest, LeavingThePumpIdFieldChecksItsRange)
+{
+    Open();
+    Ui ui(dlg);
+    ui.SetText(1073, "4212320000");
+    dlg->GotoDlgCtrl(dlg->GetDlgItem(1073));
+    ExpectMessageBox(msg::kPumpIdInvalid, IDOK);
+    dlg->GotoDlgCtrl(dlg->GetDlgItem(1074));
+    // Not when the user goes for Cancel or Detect.
+    dlg->GotoDlgCtrl(dlg->GetDlgItem(1073));
+    dlg->GotoDlgCtrl(dlg->GetDlgItem(IDCANCEL));
+    dlg->GotoDlgCtrl(dlg->GetDlgItem(1073));
+    dlg->GotoDlgCtrl(dlg->GetDlgItem(kDetect));
+    EXPECT_EQ(Boxes(), std::vector<unsigned>{msg::kPumpIdInvalid});
+}
+
+TEST_F(PumpCalibrationTest, AFailedPumpOffLeavesTheDriveRunning)
+{
+    OpenCalibration();
+    Pump(PumpIdOf(0));
+    TypeActualVolume("1.25");
+    ExpectMessageBox(msg::kAskActivatePump, IDYES);
+    ExpectMessageBox(msg::kOperationStarted, IDOK);
+    Ui ui(cal);
+    ui.Click(4);
+    CalRunToEnd();
+    ASSERT_EQ(ui.Text(4), "Pump OFF");
+    sim->Inject(SimFault{SimFaultKind::ErrorReply, 0x31, 0, 1, 0x82});
+    ExpectMessageBox(msg::kAskDeactivatePump, IDYES);
+    ExpectMessageBox(msg::kOperationFailed, IDOK);
+    ui.Click(4);
+    CalRunToEnd();
+    EXPECT_EQ(view->commErrors, std::vector<int>{IPumpLinkOwner::kPumpNotSeated});
+    EXPECT_EQ(ui.Text(4), "Pump OFF");
+    EXPECT_EQ(cal->m_bPumpOn, 1);
+    for (UINT id : {4u, 3u, 1u, 2u})
+        EXPECT_TRUE(ui.Enabled(id)) << id;
+    EXPECT_EQ(view->m_bCommInProgress, 0);
+}
+
+TEST_F(PumpCalibrationTest, ASendHeldByTheProbeIsRetried)
+{
+    OpenCalibration();
+    Pump(PumpIdOf(0));
+    TypeActualVolume("1.25");
+    view->m_bQuietComm = 1;
+    ExpectMessageBox(msg::kAskActivatePump, IDYES);
+    Ui ui(cal);
+    ui.Click(4);
+    EXPECT_EQ(cal->m_nRetryState, 1);
+    EXPECT_EQ(cal->m_nPollTimer, 0u);
+    EXPECT_TRUE(Codes().empty());
+    view->m_bQuietComm = 0;
+    // The probe's end cleared the busy flag meanwhile; the retry claims the link again.
+    cal->m_linkState.m_bCommandActive = 0;
+    AdvanceTimers(200);
+    EXPECT_EQ(cal->m_linkState.m_bCommandActive, 1);
+    EXPECT_NE(cal->m_nPollTimer, 0u);
+    // A later command held off is sent again by itself.
+    for (int i = 0; i < 400 && CalRunning() && Codes().size() < 2; ++i) {
+        if (cal->m_linkState.m_bAwaitingReply) {
+            CPumpComm link(*view, cal->m_linkState);
+            sim->WaitForQueuedInput(static_cast<size_t>(link.ExpectedReplyLength()), 2s);
+        }
+        view->m_bQuietComm = Codes().size() == 1 && !cal->m_linkState.m_bAwaitingReply;
+        AdvanceTimers(100);
+    }
+    view->m_bQuietComm = 0;
+    ExpectMessageBox(msg::kOperationStarted, IDOK);
+    CalRunToEnd();
+    EXPECT_EQ(Codes(), (std::vector<uint8_t>{0xE2, 0xE4, 0x43, 0x42, 0x8E, 0x43}));
+    EXPECT_EQ(ui.Text(4), "Pump OFF");
+    EXPECT_TRUE(view->commErrors.empty());
+}
+
 // ---- Calibration of Pump flux ---------------------------------------------------------------------
 
 struct FluxTimeCase {
