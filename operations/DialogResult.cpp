@@ -13,7 +13,9 @@
 #include "modes/InstantModeDlg.h"
 #include "modes/PostRecoveryDlg.h"
 #include "modes/VariableFlowModeDlg.h"
-#include "operations/PumpDialogStandIns.h"
+#include "operations/FluxCalibrationDlg.h"
+#include "operations/PumpCalibrationDlg.h"
+#include "operations/PumpRecognitionDlg.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "data/SystemData.h"
 #include "modes/InstantModeDlg.h"
 #include "modes/PostRecoveryDlg.h"
-#include "operations/PumpDialogStandIns.h"
+#include "operations/PumpRecognitionDlg.h"
 #include "pump/InfusionFormulas.h"
 #include "resources/MessageIds.h"
 #include "setup/AnimalRules.h"

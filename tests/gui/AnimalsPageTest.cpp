@@ -14,7 +14,7 @@
 #include "data/SystemData.h"
 #include "modes/InstantModeDlg.h"
 #include "modes/PostRecoveryDlg.h"
-#include "operations/PumpDialogStandIns.h"
+#include "operations/PumpRecognitionDlg.h"
 #include "platform/core/Clock.h"
 #include "resources/MessageIds.h"
 #include "setup/BatteryRules.h"

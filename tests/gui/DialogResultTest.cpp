@@ -15,7 +15,9 @@
 #include "modes/InstantModeDlg.h"
 #include "modes/PostRecoveryDlg.h"
 #include "modes/VariableFlowModeDlg.h"
-#include "operations/PumpDialogStandIns.h"
+#include "operations/FluxCalibrationDlg.h"
+#include "operations/PumpCalibrationDlg.h"
+#include "operations/PumpRecognitionDlg.h"
 #include "resources/MessageIds.h"
 #include "tests/gui/driver/GuiDriver.h"
 #include "tests/support/TestEnvironment.h"
@@ -406,13 +408,17 @@ TEST_P(PumpDialogResultTest, CarriesThePumpAndLeadsOn)
     view->m_strRecoveryCalFactor = "1012";
     view->m_pPumpRecognitionDlg->m_strPresetCalFactor = "untouched";
     view->m_pPumpCalibrationDlg->m_nActualVolume = -1;
-    view->m_pFluxCalibrationDlg->m_nMeasuredVolume = 2500;
     for (CButton* b : {view->m_pBackButton, view->m_pNextButton, view->m_pCancelButton})
         if (b) b->EnableWindow(FALSE);
+    // The flux calibration starts its drive on opening: the status probe
+    // holds the port, so the drive waits for a retry that never comes here.
+    view->m_bQuietComm = 1;
     ASSERT_TRUE(Pump(c.sender)->Create(view));
     if (c.alsoOpen) {
         ASSERT_TRUE(Pump(c.alsoOpen)->Create(view));
     }
+    // What the flux calibration's OK measured (its window starts at 0).
+    view->m_pFluxCalibrationDlg->m_nMeasuredVolume = 2500;
     // What Pump Recognition's fields and the calibration's factor hold when they end.
     view->m_pPumpRecognitionDlg->m_strPumpIdText = "611000001";
     view->m_pPumpRecognitionDlg->m_strCalFactorText = "1012";

@@ -14,10 +14,12 @@
 #include "data/FactoryFiles.h"
 #include "data/NuvolexDoc.h"
 #include "data/SystemData.h"
+#include "operations/FluxCalibrationDlg.h"
 #include "operations/PumpCalibrationDlg.h"
 #include "operations/PumpRecognitionDlg.h"
 #include "operations/TransferProgressDlg.h"
 #include "platform/core/SerialPort.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/StatusBar.h"
 #include "pump/PumpCommands.h"
 #include "resources/MessageIds.h"
@@ -101,7 +103,9 @@ protected:
         if (view) view->m_bModified = 0;
         if (app.m_pMainWnd) app.m_pMainWnd->DestroyWindow();
         RecognitionView::TestPorts() = nullptr;
-        if (sim) EXPECT_TRUE(sim->Violations().empty());
+        if (sim) {
+            EXPECT_TRUE(sim->Violations().empty());
+        }
         sim.reset();
         UserFilesTest::TearDown();
     }
@@ -771,6 +775,496 @@ TEST_F(PumpCalibrationTest, CancelReturnsNoFactor)
     EXPECT_EQ(cal->GetSafeHwnd(), nullptr);
     EXPECT_EQ(view->m_nRecognitionResult, 0);
     EXPECT_NE(view->m_pPumpRecognitionDlg->GetSafeHwnd(), nullptr);
+}
+
+TEST_F(PumpRecognitionTest, TheReuseWindowEndsAfterSevenProbeTicks)
+{
+    Open();
+    Pump(PumpIdOf(4), SimProfile::Running);
+    view->m_bProbeHold = 1;
+    view->m_nProbeHoldTicks = 0;
+    ExpectMessageBox(msg::kPumpSetForReuse, IDOK);
+    Detect();
+    // Every tick of the status probe's timer ages the re-use mark, whether
+    // a probe goes out or not (here a sequence holds the link).
+    view->m_bCommInProgress = 1;
+    view->m_nProbeTimer = static_cast<UINT>(view->SetTimer(10, 3000));
+    AdvanceTimers(6 * 3000);
+    EXPECT_EQ(view->m_bProbeHold, 1);
+    AdvanceTimers(3000);
+    EXPECT_EQ(view->m_bProbeHold, 0);
+    EXPECT_EQ(Codes().size(), 4u); // no probe went out
+    view->m_bCommInProgress = 0;
+    view->KillTimer(10);
+    view->m_nProbeTimer = 0;
+    ExpectMessageBox(msg::kAlreadyDownloaded, IDOK);
+    Detect();
+    EXPECT_EQ(Boxes(), (std::vector<unsigned>{msg::kPumpSetForReuse, msg::kAlreadyDownloaded}));
+    ExpectIdle();
+}
+
+TEST_F(PumpRecognitionTest, LeavingThePumpIdFieldChecksItsRange)
+{
+    Open();
+    Ui ui(dlg);
+    ui.SetText(1073, "4212320000");
+    dlg->GotoDlgCtrl(dlg->GetDlgItem(1073));
+    ExpectMessageBox(msg::kPumpIdInvalid, IDOK);
+    dlg->GotoDlgCtrl(dlg->GetDlgItem(1074));
+    // Not when the user goes for Cancel or Detect.
+    dlg->GotoDlgCtrl(dlg->GetDlgItem(1073));
+    dlg->GotoDlgCtrl(dlg->GetDlgItem(IDCANCEL));
+    dlg->GotoDlgCtrl(dlg->GetDlgItem(1073));
+    dlg->GotoDlgCtrl(dlg->GetDlgItem(kDetect));
+    EXPECT_EQ(Boxes(), std::vector<unsigned>{msg::kPumpIdInvalid});
+}
+
+TEST_F(PumpCalibrationTest, AFailedPumpOffLeavesTheDriveRunning)
+{
+    OpenCalibration();
+    Pump(PumpIdOf(0));
+    TypeActualVolume("1.25");
+    ExpectMessageBox(msg::kAskActivatePump, IDYES);
+    ExpectMessageBox(msg::kOperationStarted, IDOK);
+    Ui ui(cal);
+    ui.Click(4);
+    CalRunToEnd();
+    ASSERT_EQ(ui.Text(4), "Pump OFF");
+    sim->Inject(SimFault{SimFaultKind::ErrorReply, 0x31, 0, 1, 0x82});
+    ExpectMessageBox(msg::kAskDeactivatePump, IDYES);
+    ExpectMessageBox(msg::kOperationFailed, IDOK);
+    ui.Click(4);
+    CalRunToEnd();
+    EXPECT_EQ(view->commErrors, std::vector<int>{IPumpLinkOwner::kPumpNotSeated});
+    EXPECT_EQ(ui.Text(4), "Pump OFF");
+    EXPECT_EQ(cal->m_bPumpOn, 1);
+    for (UINT id : {4u, 3u, 1u, 2u})
+        EXPECT_TRUE(ui.Enabled(id)) << id;
+    EXPECT_EQ(view->m_bCommInProgress, 0);
+}
+
+TEST_F(PumpCalibrationTest, ASendHeldByTheProbeIsRetried)
+{
+    OpenCalibration();
+    Pump(PumpIdOf(0));
+    TypeActualVolume("1.25");
+    view->m_bQuietComm = 1;
+    ExpectMessageBox(msg::kAskActivatePump, IDYES);
+    Ui ui(cal);
+    ui.Click(4);
+    EXPECT_EQ(cal->m_nRetryState, 1);
+    EXPECT_EQ(cal->m_nPollTimer, 0u);
+    EXPECT_TRUE(Codes().empty());
+    view->m_bQuietComm = 0;
+    // The probe's end cleared the busy flag meanwhile; the retry claims the link again.
+    cal->m_linkState.m_bCommandActive = 0;
+    AdvanceTimers(200);
+    EXPECT_EQ(cal->m_linkState.m_bCommandActive, 1);
+    EXPECT_NE(cal->m_nPollTimer, 0u);
+    // A later command held off is sent again by itself.
+    for (int i = 0; i < 400 && CalRunning() && Codes().size() < 2; ++i) {
+        if (cal->m_linkState.m_bAwaitingReply) {
+            CPumpComm link(*view, cal->m_linkState);
+            sim->WaitForQueuedInput(static_cast<size_t>(link.ExpectedReplyLength()), 2s);
+        }
+        view->m_bQuietComm = Codes().size() == 1 && !cal->m_linkState.m_bAwaitingReply;
+        AdvanceTimers(100);
+    }
+    view->m_bQuietComm = 0;
+    ExpectMessageBox(msg::kOperationStarted, IDOK);
+    CalRunToEnd();
+    EXPECT_EQ(Codes(), (std::vector<uint8_t>{0xE2, 0xE4, 0x43, 0x42, 0x8E, 0x43}));
+    EXPECT_EQ(ui.Text(4), "Pump OFF");
+    EXPECT_TRUE(view->commErrors.empty());
+}
+
+// ---- Calibration of Pump flux ---------------------------------------------------------------------
+
+struct FluxTimeCase {
+    const char* name;
+    int64_t timeBase;
+    int64_t rotationCode;
+    int64_t speed;
+    uint64_t seconds;
+};
+
+void PrintTo(const FluxTimeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FluxTimeTest : public ::testing::TestWithParam<FluxTimeCase> {};
+
+TEST_P(FluxTimeTest, TheDriveLastsTheCalibrationTime)
+{
+    const FluxTimeCase& c = GetParam();
+    EXPECT_EQ(CFluxCalibrationDlg::CalibrationSeconds(c.timeBase, c.rotationCode, c.speed), c.seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, FluxTimeTest,
+                         ::testing::Values(FluxTimeCase{"Code0Speed0", 21600, 0, 0, 10800},
+                                           FluxTimeCase{"Code19Speed0", 21600, 19, 0, 216000},
+                                           FluxTimeCase{"DefaultSpeed44", 21600, 0, 44, 240},
+                                           FluxTimeCase{"NegativeCodeIsTheFirst", 21600, -3, 0, 10800}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class FluxCalibrationTest : public PumpCalibrationTest {
+protected:
+    // The dialog as "Start" in Perform Pump Calibration opens it, with speed
+    // code 0 and the current animal's pump in the holder unless told.
+    CFluxCalibrationDlg* OpenFlux(int rotationCode = 0)
+    {
+        Store([&](CSystemData& d) {
+            d.m_pumpSettings[0].m_nValidationDriveCode = 0;
+            d.m_pumpSettings[0].m_nValidationRotationCode = rotationCode;
+        });
+        flux = view->m_pFluxCalibrationDlg;
+        flux->m_strPresetPumpId = CSystemData::FormatPumpSerial(PumpIdOf(0));
+        flux->m_pOwner = view;
+        EXPECT_TRUE(flux->Create(view));
+        return flux;
+    }
+    bool FluxRunning() const { return flux->m_nPollTimer || flux->m_nRetryTimer || flux->m_nTimeoutTimer; }
+    void FluxRunToEnd()
+    {
+        for (int i = 0; i < 400 && FluxRunning(); ++i) {
+            if (flux->m_linkState.m_bAwaitingReply) {
+                CPumpComm link(*view, flux->m_linkState);
+                sim->WaitForQueuedInput(static_cast<size_t>(link.ExpectedReplyLength()), 2s);
+            }
+            AdvanceTimers(100);
+        }
+        ASSERT_FALSE(FluxRunning());
+    }
+    // The drive started on opening and is running.
+    void StartedDrive(int rotationCode = 0)
+    {
+        Pump(PumpIdOf(0));
+        ExpectMessageBox(msg::kCalibrationStarted, IDOK);
+        OpenFlux(rotationCode);
+        FluxRunToEnd();
+        ASSERT_EQ(Ui(flux).Text(1920), "Pump OFF");
+        sim->ClearFrames();
+        MessageBoxesShownBefore = MessageBoxesShown().size();
+    }
+    std::pair<int, int> BarRange() const
+    {
+        int lower = -1;
+        int upper = -1;
+        static_cast<CProgressCtrl*>(flux->GetDlgItem(1916))->GetRange(lower, upper);
+        return {lower, upper};
+    }
+    int BarPos() const { return static_cast<CProgressCtrl*>(flux->GetDlgItem(1916))->GetPos(); }
+    void ExpectButtons(bool drive, bool ok, bool cancel)
+    {
+        Ui ui(flux);
+        EXPECT_EQ(ui.Enabled(1920), drive);
+        EXPECT_EQ(ui.Enabled(IDOK), ok);
+        EXPECT_EQ(ui.Enabled(IDCANCEL), cancel);
+    }
+    CString Marker() const { return dialogsupport::LoadSystemRecord()->m_registration.m_strRecoveryMarker; }
+    int Mark() const { return Protocol()->m_animals[0].m_nCalibrationFlags; }
+
+    CFluxCalibrationDlg* flux = nullptr;
+    size_t MessageBoxesShownBefore = 0;
+};
+
+TEST_F(FluxCalibrationTest, OpeningStartsTheDriveAndTheBarRunsForTheCalibrationTime)
+{
+    Pump(PumpIdOf(0));
+    ExpectMessageBox(msg::kCalibrationStarted, IDOK);
+    OpenFlux();
+    Ui ui(flux);
+    EXPECT_EQ(ui.Text(1113), "0.000(ul)");
+    // No check of the pane or the link on opening: the drive goes out at once.
+    ASSERT_TRUE(FluxRunning());
+    EXPECT_EQ(flux->m_nTimeoutTimer, 7u * 500 + 1500);
+    ExpectButtons(false, false, false);
+    FluxRunToEnd();
+
+    EXPECT_EQ(Codes(), (std::vector<uint8_t>{0xE2, 0xE4, 0x43, 0x42, 0xDE, 0x43}));
+    EXPECT_EQ(sim->Frames().back().bytes[1], 9); // the start mode of the flux drive
+    EXPECT_TRUE(sim->State().driving);
+    EXPECT_EQ(ui.Text(1920), "Pump OFF");
+    ExpectButtons(true, false, false);
+    EXPECT_EQ(Mark(), 2);
+    EXPECT_EQ(flux->m_nCalibrationSeconds, 10800u);
+    EXPECT_EQ(BarRange(), std::make_pair(0, 10800));
+    EXPECT_EQ(BarPos(), 0);
+    EXPECT_EQ(view->m_bCommInProgress, 0);
+
+    // One bar unit a second, for 2 x T half-second ticks.
+    AdvanceTimers(500 * (2 * 10800 - 1));
+    EXPECT_EQ(BarPos(), 10799);
+    EXPECT_EQ(ui.Text(1920), "Pump OFF");
+    AdvanceTimers(500);
+    EXPECT_EQ(BarPos(), 10800);
+    EXPECT_EQ(ui.Text(1920), "Retry");
+    EXPECT_EQ(flux->m_bDriveRunning, 0);
+    EXPECT_EQ(flux->m_nProgressTimer, 0u);
+    ExpectButtons(true, true, true);
+    EXPECT_TRUE(view->commErrors.empty());
+}
+
+TEST_F(FluxCalibrationTest, ALongCalibrationKeepsItsWholeBarRange)
+{
+    StartedDrive(19); // 500 rotations at speed 0: 216 000 s
+    EXPECT_EQ(BarRange(), std::make_pair(0, 216000));
+    AdvanceTimers(500 * 2 * 70000);
+    EXPECT_EQ(BarPos(), 70000);
+}
+
+TEST_F(FluxCalibrationTest, PumpOffStopsTheDriveAndRetryRunsItAgain)
+{
+    StartedDrive();
+    AdvanceTimers(5000);
+    EXPECT_EQ(BarPos(), 5);
+    ExpectMessageBox(msg::kOperationStopped, IDOK);
+    Ui ui(flux);
+    ui.Click(1920);
+    EXPECT_EQ(flux->m_nTimeoutTimer, 2u * 500 + 1500);
+    ExpectButtons(false, false, false);
+    FluxRunToEnd();
+    EXPECT_EQ(Codes(), (std::vector<uint8_t>{0xE2, 0xE4, 0xD2}));
+    EXPECT_FALSE(sim->State().driving);
+    EXPECT_EQ(ui.Text(1920), "Retry");
+    EXPECT_EQ(flux->m_nProgressTimer, 0u);
+    ExpectButtons(true, true, true);
+
+    sim->ClearFrames();
+    ExpectMessageBox(msg::kCalibrationStarted, IDOK);
+    ui.Click(1920);
+    EXPECT_EQ(BarPos(), 0);
+    FluxRunToEnd();
+    EXPECT_EQ(Codes(), (std::vector<uint8_t>{0xE2, 0xE4, 0x43, 0x42, 0xDE, 0x43}));
+    EXPECT_EQ(ui.Text(1920), "Pump OFF");
+    EXPECT_TRUE(view->commErrors.empty());
+}
+
+TEST_F(FluxCalibrationTest, RetryNeedsTheDeviceAndAnIdleLink)
+{
+    StartedDrive();
+    auto* bar = dynamic_cast<CStatusBar*>(app.m_pMainWnd->GetDescendantWindow(AFX_IDW_STATUS_BAR));
+    ASSERT_NE(bar, nullptr);
+    bar->SetPaneText(1, "USB COM : Problem", TRUE);
+    Ui(flux).Click(1920);
+    EXPECT_EQ(view->commErrors, std::vector<int>{1});
+    EXPECT_FALSE(FluxRunning());
+    EXPECT_TRUE(Codes().empty());
+    EXPECT_EQ(Ui(flux).Text(1920), "Pump OFF");
+}
+
+struct FluxErrorCase {
+    const char* name;
+    bool driveOff;    // the error comes while the drive is switched off
+    uint8_t failed;   // the frame answered with an error code
+    const char* text; // 1920 afterwards
+    bool okEnabled;
+    int mark;
+};
+
+void PrintTo(const FluxErrorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FluxReplyErrorTest : public FluxCalibrationTest, public ::testing::WithParamInterface<FluxErrorCase> {};
+
+TEST_P(FluxReplyErrorTest, AReplyErrorLeavesTheDriveAsTheFailedFrameTells)
+{
+    const FluxErrorCase& c = GetParam();
+    if (c.driveOff) {
+        StartedDrive();
+    } else {
+        Pump(PumpIdOf(0));
+    }
+    sim->Inject(SimFault{SimFaultKind::ErrorReply, 0x31, 0, 1, c.failed});
+    ExpectMessageBox(msg::kOperationFailed, IDOK);
+    if (c.driveOff) {
+        Ui(flux).Click(1920);
+    } else {
+        OpenFlux();
+    }
+    FluxRunToEnd();
+
+    EXPECT_EQ(view->commErrors, std::vector<int>{IPumpLinkOwner::kPumpNotSeated});
+    EXPECT_EQ(Codes().back(), c.failed);
+    EXPECT_EQ(Ui(flux).Text(1920), c.text);
+    ExpectButtons(true, c.okEnabled, true);
+    EXPECT_EQ(Mark(), c.mark);
+    EXPECT_EQ(view->m_bCommInProgress, 0);
+    EXPECT_EQ(flux->m_linkState.m_pPort, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, FluxReplyErrorTest,
+                         ::testing::Values(
+                             // The command before the failed one is not the flux run: the drive counts as running.
+                             FluxErrorCase{"FluxRunRefused", false, 0xDE, "Pump OFF", false, 0},
+                             FluxErrorCase{"DriveOffRefused", true, 0xD2, "Pump OFF", false, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FluxCalibrationTest, AnotherPumpIsNotDriven)
+{
+    Pump(PumpIdOf(3));
+    ExpectMessageBox(msg::kPumpIdMismatch, IDOK);
+    OpenFlux();
+    FluxRunToEnd();
+    EXPECT_EQ(Codes(), (std::vector<uint8_t>{0xE2, 0xE4}));
+    EXPECT_FALSE(sim->State().driving);
+    EXPECT_EQ(Ui(flux).Text(1920), "Retry");
+    ExpectButtons(true, true, true);
+    EXPECT_EQ(Mark(), 0);
+}
+
+TEST_F(FluxCalibrationTest, AResponseTimeOutGivesTheButtonsBack)
+{
+    Pump(PumpIdOf(0));
+    sim->Inject(SimFault{SimFaultKind::Hold, 0, 0, -1});
+    OpenFlux();
+    AdvanceTimers(500);
+    ASSERT_TRUE(FluxRunning());
+    flux->SendMessage(WM_TIMER, flux->m_nTimeoutTimer, 0);
+    EXPECT_FALSE(FluxRunning());
+    EXPECT_EQ(view->commErrors, std::vector<int>{IPumpLinkOwner::kDeviceNotConnected});
+    ExpectButtons(true, true, true);
+    sim->Release();
+    EXPECT_EQ(view->m_bCommInProgress, 0);
+}
+
+TEST_F(FluxCalibrationTest, ASendHeldByTheProbeIsRetried)
+{
+    Pump(PumpIdOf(0));
+    view->m_bQuietComm = 1;
+    OpenFlux();
+    EXPECT_EQ(flux->m_nRetryTimer, 13u);
+    EXPECT_EQ(flux->m_nPollTimer, 0u);
+    EXPECT_TRUE(Codes().empty());
+    view->m_bQuietComm = 0;
+    // The probe's end cleared the busy flag meanwhile; the retry claims the link again.
+    flux->m_linkState.m_bCommandActive = 0;
+    ExpectMessageBox(msg::kCalibrationStarted, IDOK);
+    AdvanceTimers(200);
+    EXPECT_EQ(flux->m_linkState.m_bCommandActive, 1);
+    EXPECT_NE(flux->m_nPollTimer, 0u);
+    FluxRunToEnd();
+    EXPECT_EQ(Ui(flux).Text(1920), "Pump OFF");
+    EXPECT_TRUE(view->commErrors.empty());
+}
+
+struct FluxOkCase {
+    const char* name;
+    const char* text;
+    bool accepted;
+    int volume;
+};
+
+void PrintTo(const FluxOkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FluxOkTest : public FluxCalibrationTest, public ::testing::WithParamInterface<FluxOkCase> {};
+
+TEST_P(FluxOkTest, OkPassesTheMeasuredVolume)
+{
+    const FluxOkCase& c = GetParam();
+    Pump(PumpIdOf(3)); // the drive does not start: OK is usable at once
+    ExpectMessageBox(msg::kPumpIdMismatch, IDOK);
+    OpenFlux();
+    FluxRunToEnd();
+    Ui(flux).SetText(1113, c.text);
+    if (!c.accepted) ExpectMessageBox(msg::kWrongParameter, IDOK);
+    Ui(flux).Click(IDOK);
+    EXPECT_EQ(flux->GetSafeHwnd() == nullptr, c.accepted);
+    if (c.accepted) {
+        EXPECT_EQ(view->m_nRecognitionResult, c.volume);
+        EXPECT_EQ(view->m_pPumpCalibrationDlg->m_nActualVolume, c.volume);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, FluxOkTest,
+                         ::testing::Values(FluxOkCase{"Typed", "1.25", true, 1250}, FluxOkCase{"Empty", "", true, 0},
+                                           FluxOkCase{"NoRangeCheck", "9999", true, 9999000},
+                                           FluxOkCase{"TooLargeForTheVolume", "2147484", false, 0},
+                                           FluxOkCase{"ATextThatWouldWrap", "4294968.5", false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Pump Recognition -> Perform Pump Calibration -> the flux drive -> back,
+// with the recovery marker and the calibration mark in the files after each step.
+TEST_F(FluxCalibrationTest, TheCalibrationChainKeepsMarkerAndMark)
+{
+    Open([](CSystemData& d) {
+        d.m_pumpSettings[0].m_nValidationDriveCode = 0;
+        d.m_pumpSettings[0].m_nValidationRotationCode = 0;
+    });
+    Pump(PumpIdOf(0));
+    ExpectMessageBox(msg::kAskCalibrationWindow, IDYES);
+    Ui(dlg).Click(4);
+    cal = view->m_pPumpCalibrationDlg;
+    ASSERT_NE(cal->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(Ui(cal).Text(1076), CSystemData::FormatPumpSerial(PumpIdOf(0)));
+    EXPECT_EQ(Marker(), "");
+    EXPECT_EQ(Mark(), 0);
+
+    // 141 -> 140: the drive starts at once.
+    ExpectMessageBox(msg::kCalibrationStarted, IDOK);
+    Ui(cal).Click(3);
+    flux = view->m_pFluxCalibrationDlg;
+    ASSERT_NE(flux->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(flux->m_strPresetPumpId, CSystemData::FormatPumpSerial(PumpIdOf(0)));
+    EXPECT_EQ(Marker(), "Validation");
+    FluxRunToEnd();
+    EXPECT_EQ(Mark(), 2);
+    EXPECT_EQ(Marker(), "Validation");
+
+    ExpectMessageBox(msg::kOperationStopped, IDOK);
+    Ui(flux).Click(1920);
+    FluxRunToEnd();
+    // 140 -> 141 with the measured volume.
+    Ui(flux).SetText(1113, "1.25");
+    Ui(flux).Click(IDOK);
+    EXPECT_EQ(flux->GetSafeHwnd(), nullptr);
+    ASSERT_NE(cal->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(Ui(cal).Text(1080), "1.250(ul)");
+    EXPECT_EQ(Ui(cal).Text(1081), "1000");
+    EXPECT_EQ(Marker(), "ValidNVF");
+    EXPECT_EQ(Mark(), 2);
+
+    // 141 -> 142 with the new factor, written into the pump by "Enter".
+    ExpectMessageBox(msg::kAskReplaceFactor, IDYES);
+    Ui(cal).Click(IDOK);
+    ASSERT_NE(dlg->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(Ui(dlg).Text(1074), "1000");
+    EXPECT_EQ(dlg->m_bFactorInPump, 0);
+    EXPECT_EQ(Marker(), "ValidNVF");
+    EXPECT_EQ(Mark(), 2);
+    sim->ClearFrames();
+    ExpectMessageBox(msg::kAskNewFactorDownload, IDYES);
+    Ui(dlg).Click(IDOK);
+    RunToEnd();
+    EXPECT_EQ(Codes(), (std::vector<uint8_t>{0xE2, 0x49}));
+    EXPECT_EQ(dlg->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(Marker(), "ValidNVF");
+    EXPECT_EQ(Mark(), 2);
+    EXPECT_TRUE(view->commErrors.empty());
+}
+
+TEST_F(FluxCalibrationTest, CancelLeadsBackWithNoVolume)
+{
+    Pump(PumpIdOf(3));
+    ExpectMessageBox(msg::kPumpIdMismatch, IDOK);
+    OpenFlux();
+    FluxRunToEnd();
+    flux->m_nMeasuredVolume = 2500;
+    Ui(flux).SetText(1113, "2.5");
+    Ui(flux).Click(IDCANCEL);
+    EXPECT_EQ(flux->GetSafeHwnd(), nullptr);
+    cal = view->m_pPumpCalibrationDlg;
+    ASSERT_NE(cal->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(Ui(cal).Text(1080), "0.000(ul)");
+    EXPECT_EQ(Ui(cal).Text(1081), "0");
+    EXPECT_EQ(Marker(), "ValidNVF");
+    EXPECT_EQ(Mark(), 0);
 }
 
 } // namespace
