@@ -6,7 +6,8 @@
 #include <memory>
 
 #include "app/DialogSupport.h"
-#include "monitor/MonitorDialogStandIns.h"
+#include "monitor/FlowPatternDlg.h"
+#include "monitor/StatusIndicatorDlg.h"
 #include "app/NuvolexView.h"
 #include "data/SystemData.h"
 

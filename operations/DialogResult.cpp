@@ -4,7 +4,8 @@
 #include <memory>
 
 #include "app/DialogSupport.h"
-#include "monitor/MonitorDialogStandIns.h"
+#include "monitor/FlowPatternDlg.h"
+#include "monitor/StatusIndicatorDlg.h"
 #include "monitor/StudySelectionDlg.h"
 #include "app/NuvolexView.h"
 #include "data/SystemData.h"
