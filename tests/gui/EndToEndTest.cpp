@@ -2,7 +2,10 @@
 // program as a lab drives it: a fresh data folder written by the factory
 // files tool, the main program started in-process, the simulated pump on a
 // pseudo-terminal published as a USB serial port, and the virtual clock.
+#include <QPointer>
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -17,7 +20,20 @@
 #include "data/DataFolder.h"
 #include "data/NuvolexDoc.h"
 #include "data/SystemData.h"
+#include "modes/ConstantFlowDlg.h"
+#include "modes/InstantModeDlg.h"
+#include "modes/PostRecoveryDlg.h"
+#include "modes/VariableFlowModeDlg.h"
+#include "monitor/FlowPatternDlg.h"
+#include "monitor/StatusIndicatorDlg.h"
+#include "monitor/StudyCsvExport.h"
+#include "monitor/StudySelectionDlg.h"
+#include "operations/PumpRecognitionDlg.h"
+#include "operations/TransferProgressDlg.h"
+#include "operations/UploadResultDlg.h"
 #include "operations/UsbConfigDlg.h"
+#include "platform/core/FileIo.h"
+#include "tests/gui/driver/RecordingDC.h"
 #include "platform/core/Clock.h"
 #include "resources/MessageIds.h"
 #include "tests/gui/UserFilesFixture.h"
@@ -41,6 +57,30 @@ const CString kUsbOk = "USB COM : OK";
 void End(Ui& ui, int result)
 {
     dynamic_cast<CDialog*>(ui.Window())->EndDialog(result);
+}
+
+constexpr uint32_t PumpIdOf(int k)
+{
+    return 1301000100u + static_cast<uint32_t>(k);
+}
+
+// The output of a command (the PDF tools).
+std::string RunTool(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+SystemRecord Working()
+{
+    return dialogsupport::LoadSystemRecord(true);
 }
 
 // Waits (on the real clock, for the simulator's thread) until `done` holds.
@@ -147,6 +187,221 @@ protected:
         AdvanceTimers(100);
     }
 
+    // ---- 2. a new study --------------------------------------------------------------------
+
+    // File > New; the Header page of a study of three groups of two animals.
+    void NewStudyHeader()
+    {
+        Ui ui = Main();
+        ASSERT_TRUE(ui.Command(57600));
+        ASSERT_EQ(View()->m_nCurrentPage, 1);
+        ui.Type(1038, "Infusion study");
+        ui.Type(1039, "IS-26-01");
+        ui.Type(1050, "Compound X");
+        ui.Select(1052, 1); // (mg/ml)
+        ui.Type(1051, "1.5");
+        ui.Type(1054, "3");
+        ui.Type(1055, "2");
+        ui.Focus(1038);
+        EXPECT_EQ(ui.Text(1056), "6");
+        ui.Click(1035); // "Next >>"
+        ASSERT_EQ(View()->m_nCurrentPage, 2);
+    }
+
+    // The Groups page: weights of 250 to 350 g; "Ctl" constant, "Var"
+    // variable, both instant; "Rcv" constant after a recovery period.
+    void Groups()
+    {
+        Ui ui = Main();
+        ui.Type(2146, "350");
+        ui.Type(3004, "250");
+        const struct {
+            const char* id;
+            int flowMode;
+            int infusionMode;
+            const char* dose;
+        } groups[] = {{"Ctl", 0, 0, "20"}, {"Var", 1, 0, "20"}, {"Rcv", 0, 1, "20"}};
+        for (int r = 0; r < 3; ++r) {
+            ui.Type(2073 + r, groups[r].id);
+            ui.Select(2085 + r, groups[r].flowMode);
+            ui.Select(2097 + r, groups[r].infusionMode);
+            ui.Type(2109 + r, groups[r].dose);
+        }
+        ui.Focus(2073);
+        ui.Click(2071); // "Next >>"
+        ASSERT_EQ(View()->m_nCurrentPage, 3);
+    }
+
+    // ---- 3. the animals of a group ------------------------------------------------------------
+
+    // IDs and weights of the current group's two animals.
+    void AnimalRows(const char* const ids[2], const char* const weights[2])
+    {
+        Ui ui = Main();
+        ASSERT_EQ(View()->m_nCurrentPage, 3);
+        for (int r = 0; r < 2; ++r) {
+            ui.Type(2167 + r, ids[r]);
+            ui.Type(2179 + r, weights[r]);
+        }
+        ui.Focus(2167);
+    }
+
+    // "Set" of row r, an instant start: Instant Mode, then Constant Flow Mode
+    // for `days` days.
+    void SetInstantConstant(int r, const char* start, const char* days)
+    {
+        CNUVOLEXView* view = View();
+        Main().Click(2203 + r);
+        ASSERT_NE(view->m_pInstantModeDlg->GetSafeHwnd(), nullptr);
+        Ui instant(view->m_pInstantModeDlg);
+        instant.Type(1978, start);
+        instant.Click(IDOK); // "Next >>"
+        ASSERT_NE(view->m_pConstantFlowDlg->GetSafeHwnd(), nullptr);
+        Ui constant(view->m_pConstantFlowDlg);
+        constant.Type(1966, days);
+        constant.Click(IDOK); // "Enter"
+        ASSERT_EQ(view->m_pConstantFlowDlg->GetSafeHwnd(), nullptr);
+        EXPECT_EQ(view->m_bAnimalSetupActive, 0);
+    }
+
+    // Types into a field and moves on with Tab, as the user does.
+    static void Enter(Ui& ui, UINT id, const char* text)
+    {
+        ui.Type(id, text);
+        ui.Tab();
+    }
+
+    // "Set" of row r of the variable group: Instant Mode, then Variable Flow
+    // Mode with three steps of doses 10, 20 and 10 for 4, 4 and 8 hours,
+    // steps 1 and 2 forming program 1, run three times.
+    void SetInstantVariable(int r, const char* start)
+    {
+        CNUVOLEXView* view = View();
+        Main().Click(2203 + r);
+        ASSERT_NE(view->m_pInstantModeDlg->GetSafeHwnd(), nullptr);
+        Ui instant(view->m_pInstantModeDlg);
+        instant.Type(1978, start);
+        instant.Click(IDOK); // "Next >>"
+        ASSERT_NE(view->m_pVariableFlowModeDlg->GetSafeHwnd(), nullptr);
+        Ui variable(view->m_pVariableFlowModeDlg);
+        const UINT rate[] = {1148, 1907, 1917};
+        const UINT duration[] = {1902, 1909, 1921};
+        const char* doses[] = {"10", "20", "10"};
+        const char* hours[] = {"4", "4", "8"};
+        for (int i = 0; i < 3; ++i) {
+            Enter(variable, rate[i], doses[i]);
+            Enter(variable, duration[i], hours[i]);
+        }
+        variable.Click(1283); // repeat programs
+        Enter(variable, 1913, "1"); // step 2 joins program 1
+        Enter(variable, 1908, "3"); // run three times
+        variable.Click(IDOK);       // "Enter"
+        ASSERT_EQ(view->m_pVariableFlowModeDlg->GetSafeHwnd(), nullptr);
+        EXPECT_EQ(view->m_bAnimalSetupActive, 0);
+    }
+
+    // "Set" of row r of the RCV group: Post Recovery Mode (the recovery
+    // phase at 10.0 ul/hr, a catheter of 1.0 x 100.0 mm flushed at 15.0
+    // ul/hr, the administration from `start`), then Constant Flow Mode.
+    void SetRcvConstant(int r, const char* rcvStart, const char* start, const char* hours)
+    {
+        CNUVOLEXView* view = View();
+        Main().Click(2203 + r);
+        ASSERT_NE(view->m_pPostRecoveryDlg->GetSafeHwnd(), nullptr);
+        Ui rcv(view->m_pPostRecoveryDlg);
+        // The fields are checked as they are left and again by "Next >>":
+        // filled with the focus on Cancel, only "Next >>" checks them.
+        rcv.Focus(IDCANCEL);
+        rcv.SetText(1083, rcvStart);
+        rcv.SetText(1086, "10");
+        rcv.SetText(1088, "1.0");
+        rcv.SetText(1089, "100");
+        rcv.SetText(1095, "100");
+        rcv.SetText(1091, "15");
+        rcv.SetText(1092, start);
+        rcv.Click(IDOK); // "Next >>"
+        ASSERT_NE(view->m_pConstantFlowDlg->GetSafeHwnd(), nullptr);
+        Ui constant(view->m_pConstantFlowDlg);
+        constant.Type(1966, hours);
+        constant.Click(IDOK); // "Enter"
+        ASSERT_EQ(view->m_pConstantFlowDlg->GetSafeHwnd(), nullptr);
+        EXPECT_EQ(view->m_bAnimalSetupActive, 0);
+    }
+
+    // ---- the pump link ----------------------------------------------------------------
+
+    // The pump in the device: a fresh one with this ID, or `profile`.
+    void PumpIs(uint32_t id, SimProfile profile = SimProfile::Fresh)
+    {
+        sim->SetProfile(profile);
+        auto state = sim->State();
+        state.pumpId = id;
+        sim->SetState(state);
+    }
+    // One period of the reply poll of the view (or of `dlg`'s link): when a
+    // frame waits for its reply, first until the reply is in the port.
+    void Poll(PumpLinkState& state)
+    {
+        if (state.m_bAwaitingReply) {
+            CPumpComm link(*View(), state);
+            sim->WaitForQueuedInput(static_cast<size_t>(link.ExpectedReplyLength()), 2s);
+        }
+        AdvanceTimers(100);
+    }
+    bool Running() const
+    {
+        const CNUVOLEXView* v = View();
+        return v->m_nPollTimer || v->m_nRetryTimer || v->m_nTimeoutTimer;
+    }
+    void RunToEnd()
+    {
+        for (int i = 0; i < 400 && Running(); ++i)
+            Poll(View()->m_linkState);
+        ASSERT_FALSE(Running());
+    }
+    // The first bytes of the frames the pump received since the last call.
+    std::vector<uint8_t> TakeFrameCodes()
+    {
+        std::vector<uint8_t> codes;
+        for (const auto& frame : sim->Frames())
+            codes.push_back(frame.Code());
+        sim->ClearFrames();
+        return codes;
+    }
+
+    // "Detect" of row r: Pump Recognition reads the pump in the device, "Enter" keeps it.
+    void Detect(int r, uint32_t pumpId)
+    {
+        CNUVOLEXView* view = View();
+        PumpIs(pumpId);
+        Main().Click(2239 + r);
+        CPumpRecognitionDlg* dlg = view->m_pPumpRecognitionDlg;
+        ASSERT_NE(dlg->GetSafeHwnd(), nullptr);
+        Ui recognition(dlg);
+        recognition.Click(3); // "Detect"
+        for (int i = 0; i < 400 && (dlg->m_nPollTimer || dlg->m_nRetryTimer || dlg->m_nTimeoutTimer); ++i)
+            Poll(dlg->m_linkState);
+        EXPECT_EQ(recognition.Text(1073), CSystemData::FormatPumpSerial(pumpId));
+        recognition.Click(IDOK); // "Enter"
+        ASSERT_EQ(dlg->GetSafeHwnd(), nullptr);
+        EXPECT_EQ(Main().Text(2287 + r), "Recognized");
+        sim->ClearFrames();
+    }
+
+    // "Program Pump" of the animal on the pump schedule page; `after` queues
+    // what the end of the download asks.
+    void ProgramPump(uint32_t pumpId, const std::function<void()>& after = {})
+    {
+        ASSERT_EQ(View()->m_nCurrentPage, 4);
+        PumpIs(pumpId);
+        sim->ClearFrames();
+        ExpectMessageBox(0, IDYES); // "Activate pump within required timeframe. ..."
+        Main().Click(2321);
+        if (after) after();
+        ASSERT_TRUE(Running());
+        RunToEnd();
+    }
+
     testsupport::ScopedTimeZone zone{"UTC0"};
     std::string portFolder = folder.Root() + "/ports";
     testsupport::ScopedEnv portDir{"NUVOLEX_PORT_DIR", portFolder};
@@ -168,6 +423,66 @@ TEST_F(EndToEndTest, ALabsStudyFromTheFirstStartToTheExport)
     }
     Probe();
     EXPECT_EQ(Main().Pane(1), kUsbOk);
+
+    NewStudyHeader();
+    Groups();
+
+    // 3./4. Each group: its animals set up and recognised, then programmed.
+    const std::string saved = folder.Root() + "/Infusion study.nvf";
+    const char* const ids[3][2] = {{"C-01", "C-02"}, {"V-01", "V-02"}, {"R-01", "R-02"}};
+    const char* const weights[3][2] = {{"300", "310"}, {"280", "290"}, {"320", "330"}};
+    std::vector<uint8_t> frames[3][2];
+    for (int g = 0; g < 3; ++g) {
+        SCOPED_TRACE(g);
+        ASSERT_EQ(Working()->m_header.m_nCurrentGroup, g);
+        AnimalRows(ids[g], weights[g]);
+        for (int r = 0; r < 2; ++r) {
+            const char* start = r == 0 ? "26/12/15 10:00" : "26/12/15 10:30";
+            if (g == 0) SetInstantConstant(r, start, "48");
+            if (g == 1) SetInstantVariable(r, start);
+            if (g == 2) SetRcvConstant(r, r == 0 ? "26/12/14 12:00" : "26/12/14 12:30", start, "24");
+        }
+        for (int r = 0; r < 2; ++r)
+            Detect(r, PumpIdOf(CSystemData::AnimalIndex(g, r)));
+        Main().Click(2161); // "Next >>": the battery check, then the pump schedule page
+        for (int r = 0; r < 2; ++r) {
+            const int k = CSystemData::AnimalIndex(g, r);
+            ASSERT_EQ(Working()->HeldCurrentAnimalIndex(), k);
+            ProgramPump(PumpIdOf(k), [&] {
+                if (r == 0) return;
+                if (g < 2) {
+                    ExpectMessageBox(msg::kAskOtherGroups, IDYES);
+                } else {
+                    ExpectMessageBox(msg::kAskSaveNow, IDYES);
+                    pf::test::ExpectFileDialog(saved);
+                }
+            });
+            frames[g][r] = TakeFrameCodes();
+            EXPECT_TRUE(sim->State().status & 0x20); // a program loaded
+            EXPECT_EQ(Working()->m_animals[k].m_nSetupState, 7);
+        }
+    }
+    // What each pump received: identification, the set-up, the program
+    // (a constant rate 0x73, the variable steps 0x75, the recovery phase
+    // 0xCE 0xCD before the rate) and the closing echo.
+    const std::vector<uint8_t> constant = {0xE2, 0xE4, 0xE4, 0x43, 0x42, 0x8E, 0x73, 0xAB, 0x43};
+    const std::vector<uint8_t> variable = {0xE2, 0xE4, 0xE4, 0x43, 0x42, 0x8E, 0x75, 0xAB, 0x43};
+    const std::vector<uint8_t> recovery = {0xE2, 0xE4, 0xE4, 0x43, 0x42, 0x8E, 0xCE, 0xCD, 0x73, 0xAB, 0x43};
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(frames[0][r], constant) << r;
+        EXPECT_EQ(frames[1][r], variable) << r;
+        EXPECT_EQ(frames[2][r], recovery) << r;
+    }
+    ASSERT_EQ(View()->m_nCurrentPage, 6);
+    {
+        const SystemRecord reg = Stored();
+        const CUserRegistration& r = reg->m_registration;
+        ASSERT_EQ(r.m_nStudyCount, 1);
+        EXPECT_EQ(r.m_strStudyFile[0], saved);
+        EXPECT_EQ(r.m_strStudyName[0], "Infusion study");
+        EXPECT_EQ(r.m_strStudyNumber[0], "IS-26-01");
+        EXPECT_EQ(r.m_strCurrentFile, saved);
+    }
 }
 
 } // namespace
