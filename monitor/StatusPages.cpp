@@ -577,6 +577,9 @@ void RemakeGraph(V& view, int programs)
     for (int i = 0; i < 10; ++i) {
         if (CButton* button = view.m_pButton3310[i]) button->ShowWindow(i < programs ? SW_SHOW : SW_HIDE);
     }
+    // Hiding and showing the panes asks no repaint of the view here: ask it,
+    // so that the new surfaces get their graph.
+    view.Invalidate(FALSE);
 }
 
 void StartTimers(V& view)

@@ -3,6 +3,7 @@
 // files tool, the main program started in-process, the simulated pump on a
 // pseudo-terminal published as a USB serial port, and the virtual clock.
 #include <QPointer>
+#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -177,11 +178,14 @@ protected:
         ExpectDialog(193, [](Ui& ui) { End(ui, IDOK); }); // the start hint
     }
 
-    // One tick of the USB status probe, answered by the pump.
+    // The next tick of the USB status probe, answered by the pump.
     void Probe()
     {
         const size_t before = sim->Frames().size();
-        AdvanceTimers(3000);
+        for (int i = 0; i < 31 && sim->Frames().size() == before; ++i) {
+            AdvanceTimers(100);
+            sim->WaitForFrames(before + 1, 20ms);
+        }
         ASSERT_TRUE(sim->WaitForFrames(before + 1, 2s));
         ASSERT_TRUE(sim->WaitForQueuedInput(2, 2s));
         AdvanceTimers(100);
@@ -292,7 +296,7 @@ protected:
             Enter(variable, rate[i], doses[i]);
             Enter(variable, duration[i], hours[i]);
         }
-        variable.Click(1283); // repeat programs
+        variable.Click(1283);       // repeat programs
         Enter(variable, 1913, "1"); // step 2 joins program 1
         Enter(variable, 1908, "3"); // run three times
         variable.Click(IDOK);       // "Enter"
@@ -402,6 +406,46 @@ protected:
         RunToEnd();
     }
 
+    // The study file as Save As wrote it: every animal downloaded with a pump of its own.
+    void ExpectSavedStudy(const std::string& path)
+    {
+        SystemRecord study = dialogsupport::LoadSystemRecord();
+        ASSERT_TRUE(CNUVOLEXDoc().LoadRecordFromFile(CString(path), *study));
+        const CProtocolHeader& h = study->m_header;
+        EXPECT_EQ(h.m_strFileVersion, "File Version 0.52A");
+        EXPECT_EQ(h.m_strStudyName, "Infusion study");
+        EXPECT_EQ(h.m_nConcentration, 15000);
+        EXPECT_EQ(h.m_nGroupCount, 3);
+        EXPECT_EQ(h.m_nAnimalsPerGroup, 2);
+        const int flowModes[] = {0, 1, 0};
+        const int infusionModes[] = {0, 0, 1};
+        for (int g = 0; g < 3; ++g) {
+            const CGroupRecord& group = study->m_groups[g];
+            EXPECT_EQ(group.m_nGroupState, 7) << g;
+            EXPECT_EQ(group.m_nGroupDose, 2000) << g;
+            EXPECT_EQ(group.m_nFlowRateMode, flowModes[g]) << g;
+            EXPECT_EQ(group.m_nInfusionMode, infusionModes[g]) << g;
+            for (int r = 0; r < 2; ++r) {
+                const int k = CSystemData::AnimalIndex(g, r);
+                EXPECT_EQ(study->m_animals[k].m_nSetupState, 7) << k;
+                EXPECT_EQ(study->m_pumpSettings[k].m_nPumpId, PumpIdOf(k)) << k;
+                EXPECT_EQ(study->m_pumpSettings[k].m_nStartDateTime,
+                          CSystemData::ParseDateTime(r == 0 ? "26/12/15 10:00" : "26/12/15 10:30"))
+                    << k;
+                EXPECT_EQ(study->m_animals[k].m_strRefillLogRemark[0], "Initial Volume") << k;
+            }
+        }
+        // The variable group's program: steps 1 and 2 three times, then step 3.
+        const CPumpSettingRecord& steps = study->m_pumpSettings[CSystemData::AnimalIndex(1, 0)];
+        EXPECT_EQ((std::vector<int>(steps.m_nStepRepeatCode, steps.m_nStepRepeatCode + 4)),
+                  (std::vector<int>{3, 255, 0, 0}));
+        EXPECT_EQ(steps.m_nTotalDuration, 3 * (40 + 40) + 80);
+        // The recovery group's phase before the administration.
+        const CPumpSettingRecord& rcv = study->m_pumpSettings[CSystemData::AnimalIndex(2, 0)];
+        EXPECT_EQ(rcv.m_nRcvStartDateTime, CSystemData::ParseDateTime("26/12/14 12:00"));
+        EXPECT_EQ(rcv.m_nRcvFlowRate, 100);
+    }
+
     testsupport::ScopedTimeZone zone{"UTC0"};
     std::string portFolder = folder.Root() + "/ports";
     testsupport::ScopedEnv portDir{"NUVOLEX_PORT_DIR", portFolder};
@@ -481,8 +525,219 @@ TEST_F(EndToEndTest, ALabsStudyFromTheFirstStartToTheExport)
         EXPECT_EQ(r.m_strStudyFile[0], saved);
         EXPECT_EQ(r.m_strStudyName[0], "Infusion study");
         EXPECT_EQ(r.m_strStudyNumber[0], "IS-26-01");
+        EXPECT_EQ(r.m_strStudyCompound[0], "Compound X");
+        const char* const groupIds[] = {"Ctl", "Var", "Rcv", ""};
+        for (int g = 0; g < 4; ++g)
+            EXPECT_EQ(r.m_strStudyGroupId[0][g], groupIds[g]) << g;
         EXPECT_EQ(r.m_strCurrentFile, saved);
     }
+    ExpectSavedStudy(saved);
+
+    // 5. The Status Manager of the last animal programmed.
+    CNUVOLEXView* v = View();
+    Ui view(v);
+    EXPECT_EQ(view.Text(2600), "Status Manager of Pump");
+    EXPECT_EQ(view.Text(2700), "Infusion study");
+    {
+        const QImage shot = view.Grab(); // the paint draws the graph into its panes
+        EXPECT_EQ(v->m_bGraphRedraw, 0);
+        const CRect& plot = v->m_rcPlot;
+        ASSERT_FALSE(plot.IsRectEmpty());
+        const QColor inPane = shot.pixelColor(10 + plot.left + 3, 340 + plot.top + 2); // the plot pane 3001
+        EXPECT_EQ(RGB(inPane.red(), inPane.green(), inPane.blue()),
+                  v->m_dcGraph[0].GetPixel(plot.left + 3, plot.top + 2));
+        pf::test::RecordingDC recording;
+        v->DrawProtocolGraph();
+        EXPECT_NE(recording.FindText("Volume(ul)", &v->m_dcGraph[0]), nullptr);
+        const std::vector<std::string> legend = recording.Texts(&v->m_dcGraph[1]);
+        EXPECT_NE(std::find(legend.begin(), legend.end(), "Constant"), legend.end());
+    }
+    view.Click(2434); // "List Screen"
+    ASSERT_EQ(v->m_nCurrentPage, 5);
+    EXPECT_EQ(view.Text(2607), "Animal Number & ID");
+
+    // A refill entered and deleted again.
+    const int rk = CSystemData::AnimalIndex(2, 1);
+    ASSERT_EQ(Working()->HeldCurrentAnimalIndex(), rk);
+    const SystemRecord beforeRefill = Working();
+    const int refills = beforeRefill->m_animals[rk].m_nRefillCount;
+    ASSERT_EQ(refills, 1);
+    view.Type(2429, "26/12/14 10:30");
+    view.Type(2430, "40");
+    view.Type(2540, "top-up");
+    ExpectMessageBox(msg::kAskSure, IDYES);
+    view.Click(2421); // "Enter"
+    {
+        const SystemRecord d = Working();
+        const CAnimalRecord& a = d->m_animals[rk];
+        ASSERT_EQ(a.m_nRefillCount, refills + 1);
+        EXPECT_EQ(a.m_nRefillLogDateTime[refills], CSystemData::ParseDateTime("26/12/14 10:30"));
+        EXPECT_EQ(a.m_nRefillLogVolume[refills], 40);
+        EXPECT_EQ(a.m_strRefillLogRemark[refills], "top-up");
+        EXPECT_EQ(d->m_pumpSettings[rk].m_nInitialVolume, beforeRefill->m_pumpSettings[rk].m_nInitialVolume + 40);
+    }
+    EXPECT_EQ(view.Text(2395), "40(ul)");
+    EXPECT_EQ(view.Text(2530), "top-up");
+    ExpectMessageBox(msg::kAskDeleteLastRefill, IDYES);
+    view.Click(2425); // "Delete"
+    {
+        const SystemRecord d = Working();
+        EXPECT_EQ(d->m_animals[rk].m_nRefillCount, refills);
+        EXPECT_EQ(d->m_pumpSettings[rk].m_nInitialVolume, beforeRefill->m_pumpSettings[rk].m_nInitialVolume);
+        EXPECT_EQ(d->m_pumpSettings[rk].m_nCurrentVolume, beforeRefill->m_pumpSettings[rk].m_nCurrentVolume);
+    }
+    EXPECT_EQ(view.Text(2530), "Initial Volume");
+
+    // An alarm above the remaining volume: its texts blink with the second timer.
+    Probe();
+    const CString remaining = view.Text(2426);
+    const CString scheduled = view.Text(2428);
+    ASSERT_NE(remaining, "");
+    view.Type(2427, "950");
+    view.Focus(2429);
+    EXPECT_EQ(Working()->m_animals[rk].m_nAlarmSetting, 950);
+    v->m_bBlinkOn = 0;
+    AdvanceTimers(1000);
+    EXPECT_EQ(view.Text(2426), "");
+    EXPECT_EQ(view.Text(2428), "");
+    AdvanceTimers(1000);
+    EXPECT_EQ(view.Text(2426), remaining);
+    EXPECT_EQ(view.Text(2428), scheduled);
+    view.Type(2427, "0");
+    view.Focus(2429);
+
+    // The status legend over the Animals page's row indicators.
+    view.Click(2422); // "Graph Screen"
+    ASSERT_EQ(v->m_nCurrentPage, 6);
+    view.Click(2432); // "<< Back"
+    ASSERT_EQ(v->m_nCurrentPage, 3);
+    CStatusIndicatorDlg& indicator = *v->m_pStatusIndicatorDlg;
+    view.MouseMove(880, 305);
+    ASSERT_NE(indicator.GetSafeHwnd(), nullptr);
+    {
+        const QImage shot = Ui(&indicator).Grab();
+        CWnd* swatch = indicator.GetDlgItem(1004); // "Download Completed"
+        CRect rect;
+        swatch->GetWindowRect(&rect);
+        indicator.ScreenToClient(&rect);
+        const QColor centre = shot.pixelColor((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+        EXPECT_EQ(RGB(centre.red(), centre.green(), centre.blue()), CStatusIndicatorDlg::kSwatchColours[3]);
+    }
+    view.MouseMove(920, 310); // off the indicators
+    EXPECT_EQ(indicator.GetSafeHwnd(), nullptr);
+
+    // The variable group's graph and a program's flow pattern.
+    Main().Select(2163, 1);
+    ASSERT_EQ(Working()->m_header.m_nCurrentGroup, 1);
+    view.Click(2161); // "Next >>": a downloaded group shows its graph
+    ASSERT_EQ(v->m_nCurrentPage, 6);
+    ASSERT_EQ(Working()->HeldCurrentAnimalIndex(), CSystemData::AnimalIndex(1, 1)); // the last one programmed
+    view.Grab();
+    ASSERT_EQ(v->CountUsedPrograms(), 2);
+    {
+        pf::test::RecordingDC recording;
+        view.Click(3310); // program 1
+        CFlowPatternDlg& pattern = *v->m_pFlowPatternDlg;
+        ASSERT_NE(pattern.GetSafeHwnd(), nullptr);
+        EXPECT_NE(recording.FindText("Program1 Times(3)"), nullptr);
+        Ui(&pattern).ClickAt(100, 100);
+        EXPECT_EQ(pattern.GetSafeHwnd(), nullptr);
+    }
+
+    // 6. The upload of V-02's pump, running for 24.5 hours.
+    const int vk = CSystemData::AnimalIndex(1, 1);
+    const std::string uploadPdf = folder.Root() + "/upload.pdf";
+    Probe();
+    EXPECT_EQ(Main().Pane(1), kUsbOk);
+    PumpIs(PumpIdOf(vk), SimProfile::Running);
+    sim->ClearFrames();
+    ExpectMessageBox(msg::kAskUpload, IDYES);
+    ExpectDialog(CUploadResultDlg::kTemplateId, [&](Ui& ui) {
+        EXPECT_EQ(ui.Text(1259), CSystemData::FormatPumpSerialText(PumpIdOf(vk)));
+        EXPECT_EQ(ui.Text(1260), "Stop demand");
+        ui.Type(1258, "catheter ok");
+        pf::test::ExpectPrintDialog(uploadPdf);
+        ui.Click(IDOK); // "Print"
+    });
+    view.Click(2431); // "Upload"
+    RunToEnd();
+    EXPECT_EQ(TakeFrameCodes(), (std::vector<uint8_t>{0xE2, 0xE4, 0xE4, 0xB2}));
+    {
+        const SystemRecord d = Working();
+        EXPECT_EQ(d->m_animals[vk].m_nUploadState, 2);
+        EXPECT_EQ(d->m_pumpSettings[vk].m_nStopReason, 0x02);
+        EXPECT_EQ(d->m_pumpSettings[vk].m_nDriveTime, 245);
+        EXPECT_EQ(d->m_animals[vk].m_strUploadRemark, "catheter ok");
+    }
+    EXPECT_EQ(v->m_nCurrentPage, 6);
+    {
+        const std::string text = RunTool("pdftotext -layout '" + uploadPdf + "' -");
+        for (const std::string& expected : std::vector<std::string>{
+                 "Schedule List", "Infusion study", "V-02", CSystemData::FormatPumpSerialText(PumpIdOf(vk)).str(),
+                 "Reason of Stop", "Stop demand", "Total Time(hr)", "24.5", "catheter ok"})
+            EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+
+    // 7. File > Close, saving into the study's file.
+    pf::test::FileDialogSeen seenClose;
+    ExpectDialog(188, [](Ui& ui) { ui.Click(IDOK); }); // "Yes"
+    pf::test::ExpectFileDialog(saved, &seenClose);
+    ASSERT_TRUE(Main().Command(57602));
+    EXPECT_EQ(seenClose.initialName, "Infusion study.nvf");
+    EXPECT_EQ(v->m_nCurrentPage, 0);
+    EXPECT_EQ(Working()->m_header.m_strStudyName, "");
+    {
+        SystemRecord study = dialogsupport::LoadSystemRecord();
+        ASSERT_TRUE(CNUVOLEXDoc().LoadRecordFromFile(CString(saved), *study));
+        EXPECT_EQ(study->m_animals[vk].m_strUploadRemark, "catheter ok");
+        EXPECT_EQ(study->m_pumpSettings[vk].m_nDriveTime, 245);
+    }
+    EXPECT_EQ(Stored()->m_registration.m_nStudyCount, 1);
+
+    // Monitor: Study Selection prints, exports and loads the study.
+    ASSERT_TRUE(Main().Command(32782));
+    ASSERT_NE(v->m_pStudySelectionDlg->GetSafeHwnd(), nullptr);
+    Ui selection(v->m_pStudySelectionDlg);
+    selection.ClickLine(1911, 0);
+    const std::string studyPdf = folder.Root() + "/study.pdf";
+    pf::test::ExpectPrintDialog(studyPdf);
+    selection.Click(3); // "Print"
+    {
+        const std::string info = RunTool("pdfinfo '" + studyPdf + "'");
+        EXPECT_NE(info.find("Title:           Infusion study"), std::string::npos) << info;
+        const std::string text = RunTool("pdftotext -layout '" + studyPdf + "' -");
+        for (const char* expected :
+             {"Schedule List", "Institute of Pharmacology", "Infusion study", "IS-26-01", "Compound X", "Ctl", "Var",
+              "Rcv", "C-01", "C-02", "V-01", "V-02", "R-01", "R-02", "Stop demand", "catheter ok"})
+            EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+    const std::string csv = folder.Root() + "/study.csv";
+    pf::test::ExpectFileDialog(csv);
+    selection.Click(5); // "Export"
+    {
+        const std::vector<uint8_t> written = fileio::ReadAll(csv);
+        const std::string text(written.begin(), written.end());
+        SystemRecord study = dialogsupport::LoadSystemRecord();
+        ASSERT_TRUE(CNUVOLEXDoc().LoadRecordFromFile(CString(saved), *study));
+        EXPECT_EQ(text, StudyCsvText(*study));
+        for (const std::string& line : std::vector<std::string>{
+                 "Nuvolex Infusion Protocol Setup,,,,2026/12/14 09:00\r\nFile Version 0.52A\r\n",
+                 "\r\nInstitution Name,Institute of Pharmacology\r\n", "\r\nStudy Name,Infusion study\r\n",
+                 "\r\nNumber of Groups,3\r\n", "\r\nGroup Number / ID,Var\r\n", "\r\nAnimal ID,V-01,V-02\r\n",
+                 "\r\nReason of Stop,,Stop demand\r\n"})
+            EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+    selection.Click(IDOK); // "Load"
+    EXPECT_EQ(v->m_pStudySelectionDlg->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(v->m_nCurrentPage, 6);
+    {
+        const SystemRecord d = Working();
+        EXPECT_EQ(d->m_registration.m_strCurrentFile, saved);
+        EXPECT_EQ(d->m_header.m_strStudyName, "Infusion study");
+        EXPECT_EQ(d->m_animals[vk].m_strUploadRemark, "catheter ok");
+    }
+    EXPECT_EQ(view.Text(2700), "Infusion study");
+    EXPECT_EQ(v->m_bModified, 0);
 }
 
 } // namespace
