@@ -18,6 +18,7 @@
 #include "app/MainFrame.h"
 #include "app/NuvolexApp.h"
 #include "app/NuvolexView.h"
+#include "data/Archive.h"
 #include "data/DataFolder.h"
 #include "data/NuvolexDoc.h"
 #include "data/SystemData.h"
@@ -34,6 +35,7 @@
 #include "operations/UploadResultDlg.h"
 #include "operations/UsbConfigDlg.h"
 #include "platform/core/FileIo.h"
+#include "platform/core/SerialPort.h"
 #include "tests/gui/driver/RecordingDC.h"
 #include "platform/core/Clock.h"
 #include "resources/MessageIds.h"
@@ -406,6 +408,71 @@ protected:
         RunToEnd();
     }
 
+    // Downloads that fail: the pump unplugged on the way, another pump in
+    // the device, a pump with a low battery. Each ends with its message,
+    // the port free again, and nothing recorded.
+    void FailedDownloads(uint32_t pumpId)
+    {
+        // The study's records as a parameter file holds them: the working
+        // copy the download makes of the animal's protocol left aside.
+        const auto records = [] {
+            SystemRecord d = Working();
+            d->m_working = CPumpSettingRecord{};
+            archive::Writer out;
+            EXPECT_TRUE(CNUVOLEXDoc().SerializeRecord(CString("records.nvf"), out, *d));
+            return out.Bytes();
+        };
+        std::vector<uint8_t> before;
+        const auto expectIdle = [&](const char* what) {
+            SCOPED_TRACE(what);
+            EXPECT_FALSE(Running());
+            EXPECT_EQ(View()->m_linkState.m_pPort, nullptr);
+            EXPECT_EQ(View()->m_bCommInProgress, 0);
+            EXPECT_EQ(View()->m_nCurrentPage, 4);
+            EXPECT_TRUE(Main().Enabled(2321));
+            EXPECT_EQ(records(), before);
+            const serial::Handle port = serial::Open(CSystemData::ComPortText(kComIndex).str());
+            EXPECT_NE(port, serial::kInvalidHandle);
+            serial::Close(port);
+        };
+
+        // Unplugged after the pump's identification. "Program Pump" first
+        // stores the page as it stands.
+        PumpIs(pumpId);
+        sim->ClearFrames();
+        ExpectMessageBox(0, IDYES);
+        Main().Click(2321);
+        before = records();
+        for (int i = 0; i < 100 && sim->Frames().size() < 3; ++i)
+            Poll(View()->m_linkState);
+        ASSERT_GE(sim->Frames().size(), 3u);
+        sim->Unplug();
+        ExpectMessageBox(msg::kCommError, IDOK);
+        ExpectDialog(186, [](Ui& ui) { End(ui, IDOK); }); // the Communication Error dialog
+        RunToEnd();
+        sim->Replug();
+        expectIdle("unplugged");
+        Probe();
+        EXPECT_EQ(Main().Pane(1), kUsbOk);
+
+        // Another pump.
+        PumpIs(PumpIdOf(49));
+        ExpectMessageBox(0, IDYES);
+        ExpectMessageBox(msg::kPumpIdMismatch, IDOK);
+        Main().Click(2321);
+        RunToEnd();
+        expectIdle("wrong pump");
+
+        // A low battery.
+        PumpIs(pumpId, SimProfile::LowBattery);
+        ExpectMessageBox(0, IDYES);
+        ExpectMessageBox(msg::kLowBattery, IDOK);
+        Main().Click(2321);
+        RunToEnd();
+        expectIdle("low battery");
+        sim->ClearFrames();
+    }
+
     // The study file as Save As wrote it: every animal downloaded with a pump of its own.
     void ExpectSavedStudy(const std::string& path)
     {
@@ -453,8 +520,14 @@ protected:
     CNUVOLEXApp app;
 };
 
-TEST_F(EndToEndTest, ALabsStudyFromTheFirstStartToTheExport)
+// The study is run twice: as planned, and with the faults a lab meets on
+// the way at the first download (each failed attempt leaves the records as
+// they were, and the download then succeeds).
+class EndToEndRunTest : public EndToEndTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EndToEndRunTest, ALabsStudyFromTheFirstStartToTheExport)
 {
+    const bool faults = GetParam();
     testsupport::ScopedFixedClock clock(2026, 12, 14, 9, 0);
     FirstStart();
     {
@@ -492,6 +565,7 @@ TEST_F(EndToEndTest, ALabsStudyFromTheFirstStartToTheExport)
         for (int r = 0; r < 2; ++r) {
             const int k = CSystemData::AnimalIndex(g, r);
             ASSERT_EQ(Working()->HeldCurrentAnimalIndex(), k);
+            if (faults && k == 0) FailedDownloads(PumpIdOf(k));
             ProgramPump(PumpIdOf(k), [&] {
                 if (r == 0) return;
                 if (g < 2) {
@@ -739,5 +813,8 @@ TEST_F(EndToEndTest, ALabsStudyFromTheFirstStartToTheExport)
     EXPECT_EQ(view.Text(2700), "Infusion study");
     EXPECT_EQ(v->m_bModified, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, EndToEndRunTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "WithFaults" : "AsPlanned"; });
 
 } // namespace
