@@ -6,7 +6,6 @@
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -65,20 +64,6 @@ void End(Ui& ui, int result)
 constexpr uint32_t PumpIdOf(int k)
 {
     return 1301000100u + static_cast<uint32_t>(k);
-}
-
-// The output of a command (the PDF tools).
-std::string RunTool(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
 }
 
 SystemRecord Working()
@@ -252,64 +237,22 @@ protected:
         ui.Focus(2167);
     }
 
-    // "Set" of row r, an instant start: Instant Mode, then Constant Flow Mode
-    // for `days` days.
-    void SetInstantConstant(int r, const char* start, const char* days)
+    // "Set" of row r of an instant group: Instant Mode with its start, "Next >>".
+    void SetInstant(int r, const char* start)
     {
         CNUVOLEXView* view = View();
         Main().Click(2203 + r);
         ASSERT_NE(view->m_pInstantModeDlg->GetSafeHwnd(), nullptr);
         Ui instant(view->m_pInstantModeDlg);
         instant.Type(1978, start);
-        instant.Click(IDOK); // "Next >>"
-        ASSERT_NE(view->m_pConstantFlowDlg->GetSafeHwnd(), nullptr);
-        Ui constant(view->m_pConstantFlowDlg);
-        constant.Type(1966, days);
-        constant.Click(IDOK); // "Enter"
-        ASSERT_EQ(view->m_pConstantFlowDlg->GetSafeHwnd(), nullptr);
-        EXPECT_EQ(view->m_bAnimalSetupActive, 0);
+        instant.Click(IDOK);
+        EXPECT_EQ(view->m_pInstantModeDlg->GetSafeHwnd(), nullptr);
     }
 
-    // Types into a field and moves on with Tab, as the user does.
-    static void Enter(Ui& ui, UINT id, const char* text)
-    {
-        ui.Type(id, text);
-        ui.Tab();
-    }
-
-    // "Set" of row r of the variable group: Instant Mode, then Variable Flow
-    // Mode with three steps of doses 10, 20 and 10 for 4, 4 and 8 hours,
-    // steps 1 and 2 forming program 1, run three times.
-    void SetInstantVariable(int r, const char* start)
-    {
-        CNUVOLEXView* view = View();
-        Main().Click(2203 + r);
-        ASSERT_NE(view->m_pInstantModeDlg->GetSafeHwnd(), nullptr);
-        Ui instant(view->m_pInstantModeDlg);
-        instant.Type(1978, start);
-        instant.Click(IDOK); // "Next >>"
-        ASSERT_NE(view->m_pVariableFlowModeDlg->GetSafeHwnd(), nullptr);
-        Ui variable(view->m_pVariableFlowModeDlg);
-        const UINT rate[] = {1148, 1907, 1917};
-        const UINT duration[] = {1902, 1909, 1921};
-        const char* doses[] = {"10", "20", "10"};
-        const char* hours[] = {"4", "4", "8"};
-        for (int i = 0; i < 3; ++i) {
-            Enter(variable, rate[i], doses[i]);
-            Enter(variable, duration[i], hours[i]);
-        }
-        variable.Click(1283);       // repeat programs
-        Enter(variable, 1913, "1"); // step 2 joins program 1
-        Enter(variable, 1908, "3"); // run three times
-        variable.Click(IDOK);       // "Enter"
-        ASSERT_EQ(view->m_pVariableFlowModeDlg->GetSafeHwnd(), nullptr);
-        EXPECT_EQ(view->m_bAnimalSetupActive, 0);
-    }
-
-    // "Set" of row r of the RCV group: Post Recovery Mode (the recovery
-    // phase at 10.0 ul/hr, a catheter of 1.0 x 100.0 mm flushed at 15.0
-    // ul/hr, the administration from `start`), then Constant Flow Mode.
-    void SetRcvConstant(int r, const char* rcvStart, const char* start, const char* hours)
+    // "Set" of row r of the RCV group: Post Recovery Mode (the recovery phase
+    // at 10.0 ul/hr, a catheter of 1.0 x 100.0 mm flushed at 15.0 ul/hr, the
+    // administration from `start`), "Next >>".
+    void SetRcv(int r, const char* rcvStart, const char* start)
     {
         CNUVOLEXView* view = View();
         Main().Click(2203 + r);
@@ -325,12 +268,49 @@ protected:
         rcv.SetText(1095, "100");
         rcv.SetText(1091, "15");
         rcv.SetText(1092, start);
-        rcv.Click(IDOK); // "Next >>"
+        rcv.Click(IDOK);
+        EXPECT_EQ(view->m_pPostRecoveryDlg->GetSafeHwnd(), nullptr);
+    }
+
+    // Constant Flow Mode: the duration in hours, "Enter" ends the set-up.
+    void EnterConstant(const char* hours)
+    {
+        CNUVOLEXView* view = View();
         ASSERT_NE(view->m_pConstantFlowDlg->GetSafeHwnd(), nullptr);
         Ui constant(view->m_pConstantFlowDlg);
         constant.Type(1966, hours);
-        constant.Click(IDOK); // "Enter"
+        constant.Click(IDOK);
         ASSERT_EQ(view->m_pConstantFlowDlg->GetSafeHwnd(), nullptr);
+        EXPECT_EQ(view->m_bAnimalSetupActive, 0);
+    }
+
+    // Types into a field and moves on with Tab, as the user does.
+    static void Enter(Ui& ui, UINT id, const char* text)
+    {
+        ui.Type(id, text);
+        ui.Tab();
+    }
+
+    // Variable Flow Mode: three steps of doses 10, 20 and 10 for 4, 4 and 8
+    // hours, steps 1 and 2 forming program 1, run three times; "Enter".
+    void EnterVariable()
+    {
+        CNUVOLEXView* view = View();
+        ASSERT_NE(view->m_pVariableFlowModeDlg->GetSafeHwnd(), nullptr);
+        Ui variable(view->m_pVariableFlowModeDlg);
+        const UINT rate[] = {1148, 1907, 1917};
+        const UINT duration[] = {1902, 1909, 1921};
+        const char* doses[] = {"10", "20", "10"};
+        const char* hours[] = {"4", "4", "8"};
+        for (int i = 0; i < 3; ++i) {
+            Enter(variable, rate[i], doses[i]);
+            Enter(variable, duration[i], hours[i]);
+        }
+        variable.Click(1283);       // repeat programs
+        Enter(variable, 1913, "1"); // step 2 joins program 1
+        Enter(variable, 1908, "3"); // run three times
+        variable.Click(IDOK);
+        ASSERT_EQ(view->m_pVariableFlowModeDlg->GetSafeHwnd(), nullptr);
         EXPECT_EQ(view->m_bAnimalSetupActive, 0);
     }
 
@@ -555,9 +535,16 @@ TEST_P(EndToEndRunTest, ALabsStudyFromTheFirstStartToTheExport)
         AnimalRows(ids[g], weights[g]);
         for (int r = 0; r < 2; ++r) {
             const char* start = r == 0 ? "26/12/15 10:00" : "26/12/15 10:30";
-            if (g == 0) SetInstantConstant(r, start, "48");
-            if (g == 1) SetInstantVariable(r, start);
-            if (g == 2) SetRcvConstant(r, r == 0 ? "26/12/14 12:00" : "26/12/14 12:30", start, "24");
+            if (g == 2) {
+                SetRcv(r, r == 0 ? "26/12/14 12:00" : "26/12/14 12:30", start);
+            } else {
+                SetInstant(r, start);
+            }
+            if (g == 1) {
+                EnterVariable();
+            } else {
+                EnterConstant(g == 0 ? "48" : "24");
+            }
         }
         for (int r = 0; r < 2; ++r)
             Detect(r, PumpIdOf(CSystemData::AnimalIndex(g, r)));
@@ -745,7 +732,7 @@ TEST_P(EndToEndRunTest, ALabsStudyFromTheFirstStartToTheExport)
     }
     EXPECT_EQ(v->m_nCurrentPage, 6);
     {
-        const std::string text = RunTool("pdftotext -layout '" + uploadPdf + "' -");
+        const std::string text = testsupport::CommandOutput("pdftotext -layout '" + uploadPdf + "' -");
         for (const std::string& expected : std::vector<std::string>{
                  "Schedule List", "Infusion study", "V-02", CSystemData::FormatPumpSerialText(PumpIdOf(vk)).str(),
                  "Reason of Stop", "Stop demand", "Total Time(hr)", "24.5", "catheter ok"})
@@ -777,9 +764,9 @@ TEST_P(EndToEndRunTest, ALabsStudyFromTheFirstStartToTheExport)
     pf::test::ExpectPrintDialog(studyPdf);
     selection.Click(3); // "Print"
     {
-        const std::string info = RunTool("pdfinfo '" + studyPdf + "'");
+        const std::string info = testsupport::CommandOutput("pdfinfo '" + studyPdf + "'");
         EXPECT_NE(info.find("Title:           Infusion study"), std::string::npos) << info;
-        const std::string text = RunTool("pdftotext -layout '" + studyPdf + "' -");
+        const std::string text = testsupport::CommandOutput("pdftotext -layout '" + studyPdf + "' -");
         for (const char* expected :
              {"Schedule List", "Institute of Pharmacology", "Infusion study", "IS-26-01", "Compound X", "Ctl", "Var",
               "Rcv", "C-01", "C-02", "V-01", "V-02", "R-01", "R-02", "Stop demand", "catheter ok"})

@@ -29,6 +29,7 @@
 #include "pump/InfusionFormulas.h"
 #include "resources/MessageIds.h"
 #include "tests/gui/driver/GuiDriver.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/gui/driver/RecordingPrintTarget.h"
 
 namespace {
@@ -607,19 +608,6 @@ TEST_F(ReportPrinterTest, UploadPagePostRecoveryRestartsTwoPitchesBelowTheBreak)
 
 // ---- print jobs into PDF files -------------------------------------------------------
 
-std::string RunTool(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
 std::string Quote(const QString& path)
 {
     return "'" + path.toStdString() + "'";
@@ -656,8 +644,8 @@ struct Word {
 // The boxes of `word` on `page` as pdftotext -bbox gives them, in points.
 std::vector<Word> WordBoxes(const QString& pdf, int page, const std::string& word)
 {
-    const std::string html =
-        RunTool("pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + Quote(pdf) + " -");
+    const std::string html = testsupport::CommandOutput("pdftotext -bbox -f " + std::to_string(page) + " -l " +
+                                                        std::to_string(page) + " " + Quote(pdf) + " -");
     std::vector<Word> boxes;
     const std::regex re(
         "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
@@ -693,13 +681,13 @@ TEST_F(ReportPdfTest, TwoGroupsOfTwelvePrintFourPagesWithTitlesOnTheFirstAndThir
     CReportPrinter printer;
     printer.PrintStudy(*study);
 
-    const std::string info = RunTool("pdfinfo " + Quote(pdf));
+    const std::string info = testsupport::CommandOutput("pdfinfo " + Quote(pdf));
     EXPECT_NE(info.find("Pages:           4"), std::string::npos) << info;
     EXPECT_NE(info.find("Title:           Study Q"), std::string::npos) << info;
     EXPECT_NE(info.find("A4"), std::string::npos) << info;
     for (int page = 1; page <= 4; ++page) {
-        const std::string text = RunTool("pdftotext -layout -f " + std::to_string(page) + " -l " +
-                                         std::to_string(page) + " " + Quote(pdf) + " -");
+        const std::string text = testsupport::CommandOutput("pdftotext -layout -f " + std::to_string(page) + " -l " +
+                                                            std::to_string(page) + " " + Quote(pdf) + " -");
         EXPECT_EQ(text.find("Schedule List") != std::string::npos, page == 1 || page == 3) << "page " << page;
         EXPECT_NE(text.find("Page " + std::to_string(page)), std::string::npos) << "page " << page;
         const std::string first = page <= 2 ? "A1-" : "A2-";
@@ -738,9 +726,9 @@ TEST_F(ReportPdfTest, TwoGroupsOfTwelvePrintFourPagesWithTitlesOnTheFirstAndThir
     const int R = g.X + 6 * g.W;
     const int x0 = static_cast<int>(left) + 150, y0 = static_cast<int>(top) + bandTop - 6 * g.P - 30;
     const std::string stem = dir.filePath(QStringLiteral("band")).toStdString();
-    RunTool("pdftoppm -r 600 -f 1 -l 1 -x " + std::to_string(x0) + " -y " + std::to_string(y0) + " -W " +
-            std::to_string(R - 150 + 60) + " -H " + std::to_string(7 * g.P + 60) + " -singlefile " + Quote(pdf) + " '" +
-            stem + "'");
+    testsupport::CommandOutput("pdftoppm -r 600 -f 1 -l 1 -x " + std::to_string(x0) + " -y " + std::to_string(y0) +
+                               " -W " + std::to_string(R - 150 + 60) + " -H " + std::to_string(7 * g.P + 60) +
+                               " -singlefile " + Quote(pdf) + " '" + stem + "'");
     const Pixmap pixmap = ReadPpm(stem + ".ppm");
     ASSERT_EQ(pixmap.width, R - 150 + 60);
     // Page pixel (x, y) of the printable area in the crop.
@@ -782,10 +770,10 @@ TEST_F(ReportPdfTest, UploadPageIsOnePageNamedAfterTheAnimal)
     pf::test::ExpectPrintDialog(pdf.toStdString());
     CReportPrinter printer;
     printer.PrintUploadInfo(*study);
-    const std::string info = RunTool("pdfinfo " + Quote(pdf));
+    const std::string info = testsupport::CommandOutput("pdfinfo " + Quote(pdf));
     EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
     EXPECT_NE(info.find("Title:           A1-2"), std::string::npos) << info;
-    const std::string text = RunTool("pdftotext -layout " + Quote(pdf) + " -");
+    const std::string text = testsupport::CommandOutput("pdftotext -layout " + Quote(pdf) + " -");
     EXPECT_NE(text.find("Schedule List"), std::string::npos);
     EXPECT_NE(text.find("Page 1"), std::string::npos);
 }

@@ -1,5 +1,6 @@
 #include "tests/support/TestEnvironment.h"
 
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -144,6 +145,19 @@ FolderSnapshot SnapshotFolder(const std::string& folder)
         snapshot.emplace(fs::relative(entry.path(), folder).string(), std::move(state));
     }
     return snapshot;
+}
+
+std::string CommandOutput(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    pclose(pipe);
+    return out;
 }
 
 } // namespace testsupport

@@ -14,6 +14,9 @@
 
 namespace testsupport {
 
+// What a shell command writes to its standard output (the PDF tools).
+std::string CommandOutput(const std::string& command);
+
 // Sets an environment variable for the lifetime of the object.
 class ScopedEnv {
 public:
