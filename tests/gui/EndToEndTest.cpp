@@ -785,6 +785,9 @@ TEST_P(EndToEndRunTest, ALabsStudyFromTheFirstStartToTheExport)
                  "Nuvolex Infusion Protocol Setup,,,,2026/12/14 09:00\r\nFile Version 0.52A\r\n",
                  "\r\nInstitution Name,Institute of Pharmacology\r\n", "\r\nStudy Name,Infusion study\r\n",
                  "\r\nNumber of Groups,3\r\n", "\r\nGroup Number / ID,Var\r\n", "\r\nAnimal ID,V-01,V-02\r\n",
+                 "\r\nPump ID," + CSystemData::FormatPumpSerialText(PumpIdOf(50)).str() + "," +
+                     CSystemData::FormatPumpSerialText(PumpIdOf(51)).str() + "\r\n",
+                 "\r\nFlow Rate Mode,Variable\r\nInfusion Mode,Instant\r\n", "\r\nInfusion Mode,RCV\r\n",
                  "\r\nReason of Stop,,Stop demand\r\n"})
             EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     }
