@@ -35,8 +35,9 @@ using pf::test::Ui;
 
 namespace {
 
-// What the view's stand-ins of later commands were asked to do; the view
-// deletes itself when its window goes, so the log lives outside it.
+// What the view was asked to open, load or register, recorded in place of
+// doing it; the view deletes itself when its window goes, so the log lives
+// outside it.
 using CallLog = std::vector<std::string>;
 
 class RecordingView : public CNUVOLEXView {
