@@ -2,16 +2,12 @@
 // by the pump's state, "Enter" with and without writing the pump, re-use of
 // a pump that ran before, and the checks of the two fields.
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 
-#include "app/MainFrame.h"
-#include "app/NuvolexApp.h"
 #include "app/NuvolexView.h"
 #include "data/DataFolder.h"
-#include "data/FactoryFiles.h"
 #include "data/NuvolexDoc.h"
 #include "data/SystemData.h"
 #include "operations/FluxCalibrationDlg.h"
@@ -23,9 +19,7 @@
 #include "platform/gui/StatusBar.h"
 #include "pump/PumpCommands.h"
 #include "resources/MessageIds.h"
-#include "resources/gui/Menus.h"
-#include "tests/gui/UserFilesFixture.h"
-#include "tests/support/FaultyPorts.h"
+#include "tests/gui/SimulatedPumpFixture.h"
 #include "tests/support/PumpSimulator.h"
 #include "tests/support/TimeFixtures.h"
 
@@ -43,72 +37,11 @@ namespace {
 using namespace std::chrono_literals;
 using Edit = std::function<void(CSystemData&)>;
 
-constexpr int kComIndex = 2; // COM3
-const CString kOk = "USB COM : OK";
 constexpr UINT kDetect = 3;
 
-constexpr uint32_t PumpIdOf(int k)
-{
-    return 1301000100u + static_cast<uint32_t>(k);
-}
-
-class RecognitionView : public CNUVOLEXView {
-public:
-    static testsupport::FaultyPorts*& TestPorts()
-    {
-        static testsupport::FaultyPorts* ports = nullptr;
-        return ports;
-    }
-    serial::PortOpener& Ports() override { return *TestPorts(); }
-    void ShowCommError(int mode) override { commErrors.push_back(mode); }
-    std::vector<int> commErrors;
-};
-
-class PumpRecognitionTest : public UserFilesTest {
+class PumpRecognitionTest : public SimulatedPumpTest {
 protected:
-    void SetUp() override
-    {
-        UserFilesTest::SetUp();
-        const factoryfiles::Contents files = factoryfiles::Build();
-        folder.Put(datafolder::kRegistrationFile, files.registration);
-        folder.Put(datafolder::kFundamentalsFile, files.fundamentals);
-        FinishSetup();
-        auto record = Stored();
-        record->m_nComPort = kComIndex;
-        dialogsupport::SaveRegistration(*record);
-
-        std::filesystem::create_directories(portFolder);
-        sim = std::make_unique<PumpSimulator>(portFolder, kComIndex + 1);
-        sim->Start();
-
-        RecognitionView::TestPorts() = &ports;
-        auto* frame = new CMainFrame;
-        ASSERT_TRUE(frame->LoadFrame(
-            &resources::kMenu128, &resources::kAccelerators128, "Nuvolex",
-            [this] { return view = new RecognitionView; }, &document));
-        app.m_pMainWnd = frame;
-        ExpectCautionAndStartHint();
-        frame->InitialUpdateFrame(&document, TRUE);
-
-        AdvanceTimers(3000);
-        ASSERT_TRUE(sim->WaitForQueuedInput(2, 2s));
-        AdvanceTimers(100);
-        ASSERT_EQ(Ui(app.m_pMainWnd).Pane(1), kOk);
-        view->KillTimer(10);
-        view->m_nProbeTimer = 0;
-        sim->ClearFrames();
-    }
-    void TearDown() override
-    {
-        if (view) view->m_bModified = 0;
-        if (app.m_pMainWnd) app.m_pMainWnd->DestroyWindow();
-        RecognitionView::TestPorts() = nullptr;
-        if (sim) {
-            EXPECT_TRUE(sim->Violations().empty());
-        }
-        sim.reset();
-        UserFilesTest::TearDown();
-    }
+    PumpRecognitionTest() : SimulatedPumpTest(Probe::Resting, CommErrors::Recorded) {}
 
     // Two groups of three animals with distinct pump IDs and factor 1000;
     // animal 1-1 is the current one.
@@ -172,13 +105,6 @@ protected:
             Poll();
         ASSERT_FALSE(Running());
     }
-    std::vector<uint8_t> Codes() const
-    {
-        std::vector<uint8_t> codes;
-        for (const auto& f : sim->Frames())
-            codes.push_back(f.Code());
-        return codes;
-    }
     std::vector<unsigned> Boxes() const
     {
         std::vector<unsigned> ids;
@@ -205,15 +131,8 @@ protected:
         RunToEnd();
     }
 
-    CNUVOLEXApp app;
-    CNUVOLEXDoc document;
-    std::string portFolder = folder.Root() + "/ports";
-    testsupport::ScopedEnv portDir{"NUVOLEX_PORT_DIR", portFolder};
     testsupport::ScopedTimeZone zone{"UTC0"};
     testsupport::ScopedFixedClock clock{2013, 5, 7, 9, 0};
-    testsupport::FaultyPorts ports;
-    std::unique_ptr<PumpSimulator> sim;
-    RecognitionView* view = nullptr;
     CPumpRecognitionDlg* dlg = nullptr;
 };
 
