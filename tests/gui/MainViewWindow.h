@@ -7,18 +7,24 @@
 
 namespace mainview {
 
+// Makes the inputs of the six pages, as the view's first update does.
+inline void CreatePageInputs(CNUVOLEXView& view)
+{
+    view.CreateHeaderInputs();
+    view.CreateGroupsInputs();
+    view.CreateAnimalsInputs();
+    view.CreatePumpInputs();
+    view.CreateStatusListInputs();
+    view.CreateStatusGraphInputs();
+}
+
 // Creates `host` with `view` as its pane, every page's inputs made and the
 // start page shown. The view goes with its window.
 inline CNUVOLEXView* Open(CWnd& host, CNUVOLEXView* view = new CNUVOLEXView)
 {
     host.Create("main", WS_VISIBLE, CRect(0, 0, 950, 640), nullptr, 0);
     view->Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 950, 640), &host, AFX_IDW_PANE_FIRST);
-    view->CreateHeaderInputs();
-    view->CreateGroupsInputs();
-    view->CreateAnimalsInputs();
-    view->CreatePumpInputs();
-    view->CreateStatusListInputs();
-    view->CreateStatusGraphInputs();
+    CreatePageInputs(*view);
     view->ShowStartPage();
     return view;
 }
@@ -36,28 +42,12 @@ inline void Close(CWnd& host, CNUVOLEXView* view)
 // Builds page `page` (1 to 6) of the stored protocol; false for any other number.
 inline bool BuildPage(CNUVOLEXView& view, int page)
 {
-    switch (page) {
-    case 1:
-        view.BuildHeaderPage();
-        return true;
-    case 2:
-        view.BuildGroupsPage();
-        return true;
-    case 3:
-        view.BuildAnimalsPage();
-        return true;
-    case 4:
-        view.BuildPumpPage();
-        return true;
-    case 5:
-        view.BuildStatusListPage();
-        return true;
-    case 6:
-        view.BuildStatusGraphPage();
-        return true;
-    default:
-        return false;
-    }
+    static constexpr void (CNUVOLEXView::*kBuilders[])() = {
+        &CNUVOLEXView::BuildHeaderPage, &CNUVOLEXView::BuildGroupsPage,     &CNUVOLEXView::BuildAnimalsPage,
+        &CNUVOLEXView::BuildPumpPage,   &CNUVOLEXView::BuildStatusListPage, &CNUVOLEXView::BuildStatusGraphPage};
+    if (page < 1 || page > 6) return false;
+    (view.*kBuilders[page - 1])();
+    return true;
 }
 
 } // namespace mainview

@@ -68,15 +68,7 @@ protected:
         studyrecords::Store(*record, edit);
     }
 
-    void CreateAllInputs()
-    {
-        view->CreateHeaderInputs();
-        view->CreateGroupsInputs();
-        view->CreateAnimalsInputs();
-        view->CreatePumpInputs();
-        view->CreateStatusListInputs();
-        view->CreateStatusGraphInputs();
-    }
+    void CreateAllInputs() { mainview::CreatePageInputs(*view); }
 
     // The numbers of every input control of the six pages.
     static std::vector<UINT> InputIds()
