@@ -22,6 +22,7 @@
 #include "tests/gui/SimulatedPumpFixture.h"
 #include "tests/support/PumpSimulator.h"
 #include "tests/support/TimeFixtures.h"
+#include "tests/support/NamedCases.h"
 
 using pf::test::AdvanceTimers;
 using pf::test::ExpectMessageBox;
@@ -33,6 +34,8 @@ using testsupport::SimFaultKind;
 using testsupport::SimProfile;
 
 namespace {
+
+using testsupport::PrintTo;
 
 using namespace std::chrono_literals;
 using Edit = std::function<void(CSystemData&)>;
@@ -186,11 +189,6 @@ struct DetectCase {
     bool fieldsRead;
 };
 
-void PrintTo(const DetectCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class DetectStateTest : public PumpRecognitionTest, public ::testing::WithParamInterface<DetectCase> {};
 
 TEST_P(DetectStateTest, TheDialogAnswersThePumpsState)
@@ -224,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"RunningWithinReuse", SimProfile::Running, true, {{msg::kPumpSetForReuse, IDOK}}, false},
         DetectCase{"LowBattery", SimProfile::LowBattery, false, {{msg::kLowBattery, IDOK}}, true},
         DetectCase{"UsedRefused", SimProfile::Used, false, {{msg::kAskReusePump, IDNO}}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(PumpRecognitionTest, AUsedPumpIsPreparedForReuse)
 {
@@ -401,11 +399,6 @@ struct EnterCase {
     int storedState;
 };
 
-void PrintTo(const EnterCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class EnterFieldsTest : public PumpRecognitionTest, public ::testing::WithParamInterface<EnterCase> {};
 
 TEST_P(EnterFieldsTest, EnterChecksAndStoresTheFields)
@@ -442,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EnterCase{"FactorBelowMinimum", 1310001201u, "949", 1, msg::kCalFactorInvalid, 0},
                       EnterCase{"Year42", 4212001201u, "1000", 1, 0, 3},
                       EnterCase{"HeldByAnother", PumpIdOf(1), "1000", 1, msg::kSamePumpId, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 // ---- Cancel and Calibration --------------------------------------------------------------------------
 
@@ -474,11 +467,6 @@ struct CalculationCase {
     std::optional<uint64_t> factor;
 };
 
-void PrintTo(const CalculationCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class CalibrationArithmeticTest : public ::testing::TestWithParam<CalculationCase> {};
 
 TEST_P(CalibrationArithmeticTest, DurationVolumeAndFactor)
@@ -497,7 +485,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CalculationCase{"NoVolumePerRotation", 21600, 25, 0, 0, 1250, 10800, 0, std::nullopt},
                       // 4 294.968 ul would wrap a 32-bit product into 963.
                       CalculationCase{"LargeVolumeDoesNotWrap", 21600, 25, 0, 5000, 4294968, 10800, 1250, 3435974}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 class PumpCalibrationTest : public PumpRecognitionTest {
 protected:
@@ -577,11 +565,6 @@ struct AcceptCase {
     bool accepted;
 };
 
-void PrintTo(const AcceptCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class CalibrationAcceptTest : public PumpCalibrationTest, public ::testing::WithParamInterface<AcceptCase> {};
 
 TEST_P(CalibrationAcceptTest, AcceptTakesOnlyAFactorStrictlyInsideTheLimits)
@@ -615,7 +598,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, CalibrationAcceptTest,
                                            AcceptCase{"NoCalculatedVolume", "1.25", 0, false},
                                            AcceptCase{"AVolumeThatWouldWrap", "4294.968", 5000, false},
                                            AcceptCase{"ATextThatWouldWrap", "4294968.5", 5000, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(PumpCalibrationTest, PumpOnRunsTheCalibrationDriveAndPumpOffStopsIt)
 {
@@ -807,11 +790,6 @@ struct FluxTimeCase {
     uint64_t seconds;
 };
 
-void PrintTo(const FluxTimeCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class FluxTimeTest : public ::testing::TestWithParam<FluxTimeCase> {};
 
 TEST_P(FluxTimeTest, TheDriveLastsTheCalibrationTime)
@@ -825,7 +803,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, FluxTimeTest,
                                            FluxTimeCase{"Code19Speed0", 21600, 19, 0, 216000},
                                            FluxTimeCase{"DefaultSpeed44", 21600, 0, 44, 240},
                                            FluxTimeCase{"NegativeCodeIsTheFirst", 21600, -3, 0, 10800}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 class FluxCalibrationTest : public PumpCalibrationTest {
 protected:
@@ -982,11 +960,6 @@ struct FluxErrorCase {
     int mark;
 };
 
-void PrintTo(const FluxErrorCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class FluxReplyErrorTest : public FluxCalibrationTest, public ::testing::WithParamInterface<FluxErrorCase> {};
 
 TEST_P(FluxReplyErrorTest, AReplyErrorLeavesTheDriveAsTheFailedFrameTells)
@@ -1020,7 +993,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, FluxReplyErrorTest,
                              // The command before the failed one is not the flux run: the drive counts as running.
                              FluxErrorCase{"FluxRunRefused", false, 0xDE, "Pump OFF", false, 0},
                              FluxErrorCase{"DriveOffRefused", true, 0xD2, "Pump OFF", false, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(FluxCalibrationTest, AnotherPumpIsNotDriven)
 {
@@ -1077,11 +1050,6 @@ struct FluxOkCase {
     int volume;
 };
 
-void PrintTo(const FluxOkCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class FluxOkTest : public FluxCalibrationTest, public ::testing::WithParamInterface<FluxOkCase> {};
 
 TEST_P(FluxOkTest, OkPassesTheMeasuredVolume)
@@ -1106,7 +1074,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, FluxOkTest,
                                            FluxOkCase{"NoRangeCheck", "9999", true, 9999000},
                                            FluxOkCase{"TooLargeForTheVolume", "2147484", false, 0},
                                            FluxOkCase{"ATextThatWouldWrap", "4294968.5", false, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 // Pump Recognition -> Perform Pump Calibration -> the flux drive -> back,
 // with the recovery marker and the calibration mark in the files after each step.

@@ -23,6 +23,7 @@
 #include "tests/gui/StudyRecords.h"
 #include "tests/support/PumpSimulator.h"
 #include "tests/support/TimeFixtures.h"
+#include "tests/support/NamedCases.h"
 
 using pf::test::AdvanceTimers;
 using pf::test::ExpectDialog;
@@ -35,6 +36,8 @@ using testsupport::SimFaultKind;
 using testsupport::SimProfile;
 
 namespace {
+
+using testsupport::PrintTo;
 
 using namespace std::chrono_literals;
 using Edit = std::function<void(CSystemData&)>;
@@ -158,11 +161,6 @@ struct PlanCase {
     uint8_t startMode;
 };
 
-void PrintTo(const PlanCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class DownloadPlanTest : public ::testing::TestWithParam<PlanCase> {};
 
 TEST_P(DownloadPlanTest, ListUnitsLeadInAndStartMode)
@@ -244,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                        p.m_nRecoveryMode = 1;
                    },
                    false, With({0xCE, 0xCD, 0x72, 0xAB, 0x43}), 23, 6, 0xD7}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST(DownloadPlanTest, AnotherFlowModeSendsNothing)
 {
@@ -406,11 +404,6 @@ struct FailureCase {
     std::vector<unsigned> linkMsg; // the link's messages before
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class DownloadFailureTest : public PumpSequenceTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(DownloadFailureTest, EndsIdleWithNothingRecorded)
@@ -480,7 +473,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {IPumpLinkOwner::kPumpNotSeated},
                                   false,
                                   {msg::kCommError}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(PumpSequenceTest, ASilentPumpEndsAfterEightyPolls)
 {
@@ -581,11 +574,6 @@ struct GateCase {
     std::vector<int> commErrors;
 };
 
-void PrintTo(const GateCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class DownloadGateTest : public PumpSequenceTest, public ::testing::WithParamInterface<GateCase> {};
 
 TEST_P(DownloadGateTest, RefusesBeforeAnyFrame)
@@ -670,7 +658,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  msg::kStartTooFar,
                  {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST(DownloadFieldsTest, TimesUpToTheFieldLimitFit)
 {
@@ -728,11 +716,6 @@ struct AdvanceCase {
     int animal;
     int groupState0;
 };
-
-void PrintTo(const AdvanceCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class AdvanceTest : public PumpSequenceTest, public ::testing::WithParamInterface<AdvanceCase> {
 protected:
@@ -825,7 +808,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   0,
                                   0,
                                   7}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 // ---- Upload and "Result of Upload" ---------------------------------------------------------------------------
 
@@ -877,11 +860,6 @@ struct UploadCase {
     const char* reason;
 };
 
-void PrintTo(const UploadCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class UploadRecordTest : public PumpSequenceTest, public ::testing::WithParamInterface<UploadCase> {};
 
 TEST_P(UploadRecordTest, StoresFlagsAndCounter)
@@ -914,7 +892,7 @@ INSTANTIATE_TEST_SUITE_P(Stops, UploadRecordTest,
                                            UploadCase{"CounterInvalid", 0x81, 500, 0x08, 0x82, 0, "Stop demand"},
                                            UploadCase{"LowBatteryAndTime", 0x85, 70, 0, 0x85, 70, "Low battery"},
                                            UploadCase{"NothingReported", 0x80, 12, 0, 0x82, 12, "Stop demand"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(PumpSequenceTest, ASecondUploadKeepsTheFirstRecordButShowsTheResultAgain)
 {
@@ -1044,11 +1022,6 @@ struct ActivateCase {
     bool a2Sent;
 };
 
-void PrintTo(const ActivateCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class ActivateTest : public PumpSequenceTest, public ::testing::WithParamInterface<ActivateCase> {};
 
 TEST_P(ActivateTest, ByProfile)
@@ -1095,7 +1068,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        s.Inject(SimFault{SimFaultKind::ErrorReply, 0x31, 0, 1, 0xE2});
                                    },
                                    msg::kPumpNotActivated, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(PumpSequenceTest, AnEarlyRefusalIsNotJudgedOnThePreviousPumpsReplies)
 {

@@ -14,6 +14,7 @@
 #include "resources/MessageIds.h"
 #include "tests/gui/SimulatedPumpFixture.h"
 #include "tests/support/PumpSimulator.h"
+#include "tests/support/NamedCases.h"
 
 using pf::test::AdvanceTimers;
 using pf::test::ExpectDialog;
@@ -25,6 +26,8 @@ using testsupport::SimFault;
 using testsupport::SimFaultKind;
 
 namespace {
+
+using testsupport::PrintTo;
 
 using namespace std::chrono_literals;
 
@@ -121,11 +124,6 @@ struct ProbeCase {
     CString pane;      // pane 1 at the end of the period
 };
 
-void PrintTo(const ProbeCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class UsbProbeCaseTest : public UsbProbeTest, public ::testing::WithParamInterface<ProbeCase> {};
 
 TEST_P(UsbProbeCaseTest, OneProbePeriod)
@@ -175,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                   false, 0, false, kUsbOk},
         ProbeCase{"CommandUnderWay", [](PumpSimulator&, CNUVOLEXView& v) { v.m_bCommInProgress = 1; }, false, 0, false,
                   kUsbOk}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(UsbProbeTest, AFailedWriteLeavesThePaneAsItWas)
 {
