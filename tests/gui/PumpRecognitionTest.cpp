@@ -93,21 +93,9 @@ protected:
         sim->SetState(s);
     }
 
-    bool Running() const { return dlg->m_nPollTimer || dlg->m_nRetryTimer || dlg->m_nTimeoutTimer; }
-    void Poll()
-    {
-        if (dlg->m_linkState.m_bAwaitingReply) {
-            CPumpComm link(*view, dlg->m_linkState);
-            sim->WaitForQueuedInput(static_cast<size_t>(link.ExpectedReplyLength()), 2s);
-        }
-        AdvanceTimers(100);
-    }
-    void RunToEnd()
-    {
-        for (int i = 0; i < 400 && Running(); ++i)
-            Poll();
-        ASSERT_FALSE(Running());
-    }
+    bool Running() const { return LinkRunning(*dlg); }
+    void Poll() { PollLink(*dlg); }
+    void RunToEnd() { RunLinkToEnd(*dlg); }
     std::vector<unsigned> Boxes() const
     {
         std::vector<unsigned> ids;
@@ -504,18 +492,8 @@ protected:
         EXPECT_TRUE(cal->Create(view));
         return cal;
     }
-    bool CalRunning() const { return cal->m_nPollTimer || cal->m_nRetryTimer || cal->m_nTimeoutTimer; }
-    void CalRunToEnd()
-    {
-        for (int i = 0; i < 400 && CalRunning(); ++i) {
-            if (cal->m_linkState.m_bAwaitingReply) {
-                CPumpComm link(*view, cal->m_linkState);
-                sim->WaitForQueuedInput(static_cast<size_t>(link.ExpectedReplyLength()), 2s);
-            }
-            AdvanceTimers(100);
-        }
-        ASSERT_FALSE(CalRunning());
-    }
+    bool CalRunning() const { return LinkRunning(*cal); }
+    void CalRunToEnd() { RunLinkToEnd(*cal); }
     // Types the actual volume and leaves the field for "Accept"'s neighbour.
     void TypeActualVolume(const char* text)
     {
@@ -821,18 +799,8 @@ protected:
         EXPECT_TRUE(flux->Create(view));
         return flux;
     }
-    bool FluxRunning() const { return flux->m_nPollTimer || flux->m_nRetryTimer || flux->m_nTimeoutTimer; }
-    void FluxRunToEnd()
-    {
-        for (int i = 0; i < 400 && FluxRunning(); ++i) {
-            if (flux->m_linkState.m_bAwaitingReply) {
-                CPumpComm link(*view, flux->m_linkState);
-                sim->WaitForQueuedInput(static_cast<size_t>(link.ExpectedReplyLength()), 2s);
-            }
-            AdvanceTimers(100);
-        }
-        ASSERT_FALSE(FluxRunning());
-    }
+    bool FluxRunning() const { return LinkRunning(*flux); }
+    void FluxRunToEnd() { RunLinkToEnd(*flux); }
     // The drive started on opening and is running.
     void StartedDrive(int rotationCode = 0)
     {

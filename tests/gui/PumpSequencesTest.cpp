@@ -108,22 +108,10 @@ protected:
 
     // One period of timer 1: when a frame is on its way and its reply is
     // coming, first waits until the reply waits in the port.
-    void Poll(bool replyComing = true)
-    {
-        if (replyComing && view->m_linkState.m_bAwaitingReply) {
-            CPumpComm link(*view, view->m_linkState);
-            sim->WaitForQueuedInput(static_cast<size_t>(link.ExpectedReplyLength()), 2s);
-        }
-        AdvanceTimers(100);
-    }
-    bool Running() const { return view->m_nPollTimer || view->m_nRetryTimer || view->m_nTimeoutTimer; }
+    void Poll(bool replyComing = true) { PollLink(*view, replyComing); }
+    bool Running() const { return LinkRunning(*view); }
     // Polls until the sequence has ended.
-    void RunToEnd(bool replies = true, int limit = 400)
-    {
-        for (int i = 0; i < limit && Running(); ++i)
-            Poll(replies);
-        ASSERT_FALSE(Running());
-    }
+    void RunToEnd(bool replies = true, int limit = 400) { RunLinkToEnd(*view, replies, limit); }
     // Every end: idle, the port free, the page's buttons enabled.
     void ExpectIdle(std::initializer_list<UINT> buttons)
     {

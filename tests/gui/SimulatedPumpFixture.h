@@ -19,6 +19,7 @@
 #include "data/FactoryFiles.h"
 #include "data/NuvolexDoc.h"
 #include "platform/core/SerialPort.h"
+#include "pump/PumpComm.h"
 #include "resources/gui/Menus.h"
 #include "tests/gui/UserFilesFixture.h"
 #include "tests/support/FaultyPorts.h"
@@ -111,6 +112,30 @@ protected:
         }
         sim.reset();
         UserFilesTest::TearDown();
+    }
+
+    // Whether `owner` (the view or one of its pump dialogs) has a link
+    // sequence under way.
+    template <class Owner> static bool LinkRunning(const Owner& owner)
+    {
+        return owner.m_nPollTimer || owner.m_nRetryTimer || owner.m_nTimeoutTimer;
+    }
+    // One period of timer 1: when a frame of `owner`'s link is on its way
+    // and its reply is coming, first waits until the reply waits in the port.
+    template <class Owner> void PollLink(const Owner& owner, bool replyComing = true)
+    {
+        if (replyComing && owner.m_linkState.m_bAwaitingReply) {
+            CPumpComm link(*view, owner.m_linkState);
+            sim->WaitForQueuedInput(static_cast<size_t>(link.ExpectedReplyLength()), std::chrono::seconds(2));
+        }
+        pf::test::AdvanceTimers(100);
+    }
+    // Polls until `owner`'s sequence has ended.
+    template <class Owner> void RunLinkToEnd(const Owner& owner, bool replies = true, int limit = 400)
+    {
+        for (int i = 0; i < limit && LinkRunning(owner); ++i)
+            PollLink(owner, replies);
+        ASSERT_FALSE(LinkRunning(owner));
     }
 
     // The codes of the frames the device received.
