@@ -17,8 +17,7 @@
 #include "data/FactoryFiles.h"
 #include "data/NuvolexDoc.h"
 #include "data/SystemData.h"
-#include "tests/gui/driver/GuiDriver.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/gui/MainViewFixture.h"
 
 namespace {
 
@@ -26,11 +25,8 @@ namespace {
 void StoreFullStudy(bool downloaded = false)
 {
     factoryfiles::InstallIntoDataFolder();
-    auto d = std::make_unique<CSystemData>();
-    d->ResetToDefaults();
+    auto d = studyrecords::NewRecord();
     CUserRegistration& r = d->m_registration;
-    r.m_strFileVersion = "File Version 0.35A";
-    r.m_strSetupStatus = "USBSetupNG";
     r.m_strOperatorName[1] = "Ann";
     auto fill = [](std::int32_t& count, CString* entries, const char* stem) {
         count = CUserRegistration::kPickListSize;
@@ -90,9 +86,7 @@ void StoreFullStudy(bool downloaded = false)
             }
         }
     }
-    CNUVOLEXDoc doc;
-    doc.SaveRegistrationFile(*d);
-    doc.SaveProtocolFile(*d);
+    studyrecords::Store(*d);
 }
 
 // The main view on an offscreen window, over a data folder with a full study.
@@ -101,23 +95,9 @@ public:
     explicit Pages(bool downloaded = false)
     {
         StoreFullStudy(downloaded);
-        host.Create("main", WS_VISIBLE, CRect(0, 0, 950, 640), nullptr, 0);
-        view = new CNUVOLEXView;
-        view->Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 950, 640), &host, AFX_IDW_PANE_FIRST);
-        view->CreateHeaderInputs();
-        view->CreateGroupsInputs();
-        view->CreateAnimalsInputs();
-        view->CreatePumpInputs();
-        view->CreateStatusListInputs();
-        view->CreateStatusGraphInputs();
-        view->ShowStartPage();
+        view = mainview::Open(host);
     }
-    ~Pages()
-    {
-        view->m_bInFieldCheck = 1;
-        view->DestroyWindow();
-        host.DestroyWindow();
-    }
+    ~Pages() { mainview::Close(host, view); }
 
     testsupport::TempDataFolder folder;
     CWnd host;

@@ -10,6 +10,7 @@
 #include "data/FactoryFiles.h"
 #include "data/NuvolexDoc.h"
 #include "data/SystemData.h"
+#include "tests/gui/MainViewWindow.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -74,24 +75,14 @@ void BM_BuildAnimalsPage(benchmark::State& state)
     testsupport::TempDataFolder folder;
     PutFullVariableStudy();
     CWnd host;
-    host.Create("main", WS_VISIBLE, CRect(0, 0, 950, 640), nullptr, 0);
-    auto* view = new CNUVOLEXView;
-    view->Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 950, 640), &host, AFX_IDW_PANE_FIRST);
-    view->CreateHeaderInputs();
-    view->CreateGroupsInputs();
-    view->CreateAnimalsInputs();
-    view->CreatePumpInputs();
-    view->CreateStatusListInputs();
-    view->CreateStatusGraphInputs();
-    view->ShowStartPage();
+    CNUVOLEXView* view = mainview::Open(host);
     view->HideStartPage();
     for (auto _ : state) {
         view->LeaveAnimalsPage();
         view->BuildAnimalsPage();
     }
     if (!view->m_pScrollBar3181) state.SkipWithError("the page was not built");
-    view->DestroyWindow();
-    host.DestroyWindow();
+    mainview::Close(host, view);
 }
 BENCHMARK(BM_BuildAnimalsPage)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -2,24 +2,18 @@
 // set-up state, saving and checking the page, the ID and weight fields,
 // "Set" and "Detect", and the group selector of pages 3 to 6.
 #include <functional>
-#include <memory>
 #include <string>
 
 #include <QColor>
 #include <QImage>
 
-#include "app/DialogSupport.h"
-#include "app/NuvolexView.h"
-#include "data/NuvolexDoc.h"
-#include "data/SystemData.h"
 #include "modes/InstantModeDlg.h"
 #include "modes/PostRecoveryDlg.h"
 #include "operations/PumpRecognitionDlg.h"
-#include "platform/core/Clock.h"
 #include "resources/MessageIds.h"
 #include "setup/BatteryRules.h"
-#include "tests/gui/driver/GuiDriver.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/gui/MainViewFixture.h"
+#include "tests/support/TimeFixtures.h"
 
 using pf::test::ExpectMessageBox;
 using pf::test::Ui;
@@ -41,68 +35,18 @@ std::string At(const QImage& image, int x, int y)
     return Rgb(c.red(), c.green(), c.blue());
 }
 
-class AnimalsPageTest : public pf::test::GuiTest {
+class AnimalsPageTest : public MainViewTest {
 protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        clock_seam::SetNowForTest(1367884800 + 9 * 3600); // 2013/05/07 09:00
-        host.Create("main", WS_VISIBLE, CRect(0, 0, 950, 640), nullptr, 0);
-        view = new CNUVOLEXView;
-        view->Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 950, 640), &host, AFX_IDW_PANE_FIRST);
-        view->CreateHeaderInputs();
-        view->CreateGroupsInputs();
-        view->CreateAnimalsInputs();
-        view->CreatePumpInputs();
-        view->CreateStatusListInputs();
-        view->CreateStatusGraphInputs();
-        view->ShowStartPage();
-        view->HideStartPage();
-    }
-    void TearDown() override
-    {
-        view->m_bInFieldCheck = 1;
-        view->m_bInDuplicateCheck = 1;
-        view->DestroyWindow();
-        host.DestroyWindow();
-        clock_seam::SetNowForTest(std::nullopt);
-        GuiTest::TearDown();
-    }
+    AnimalsPageTest() : MainViewTest(StartPage::Left) {}
 
     // `groups` groups ("G1"...) of `animals` animals ("A<g>-<a>", 250 g),
     // entered as doses of 4.00 ug/kg/hr (1.0 ul/hr at 250 g), changed by `edit`.
     static void Store(int groups, int animals, const Edit& edit = {})
     {
-        auto d = std::make_unique<CSystemData>();
-        d->ResetToDefaults();
-        d->m_registration.m_strFileVersion = "File Version 0.35A";
-        d->m_registration.m_strSetupStatus = "USBSetupNG";
-        CProtocolHeader& h = d->m_header;
-        h.m_strStudyName = "Study";
-        h.m_strStudyNumber = "S-1";
-        h.m_strCompound = "Compound";
-        h.m_nGroupCount = groups;
-        h.m_nAnimalsPerGroup = animals;
-        h.m_nTotalAnimals = groups * animals;
-        h.m_nConcentration = 10000;
-        h.m_nMaxAnimalWeight = 300;
-        h.m_nMinAnimalWeight = 200;
-        for (int g = 0; g < groups; ++g) {
-            d->m_groups[g].m_strGroupId.Format("G%d", g + 1);
-            d->m_groups[g].m_nGroupDose = 400;
-            for (int a = 0; a < animals; ++a) {
-                CAnimalRecord& animal = d->m_animals[CSystemData::AnimalIndex(g, a)];
-                animal.m_strAnimalId.Format("A%d-%d", g + 1, a + 1);
-                animal.m_nWeight[0] = 250;
-            }
-        }
-        if (edit) edit(*d);
-        CNUVOLEXDoc doc;
-        doc.SaveRegistrationFile(*d);
-        doc.SaveProtocolFile(*d);
+        auto d = studyrecords::NewStudy(groups, animals);
+        studyrecords::NamedGroups(*d, 400);
+        studyrecords::Store(*d, edit);
     }
-
-    static Record Stored() { return dialogsupport::LoadSystemRecord(true); }
 
     void Build(int groups, int animals, const Edit& edit = {})
     {
@@ -111,10 +55,8 @@ protected:
         view->SnapshotGroupValues();
     }
 
-    testsupport::TempDataFolder folder;
-    CWnd host;
-    CNUVOLEXView* view = nullptr;
-    Ui ui{&host};
+    testsupport::ScopedTimeZone zone{"UTC0"};
+    testsupport::ScopedFixedClock clock{2013, 5, 7, 9, 0};
 };
 
 void AllInState(CSystemData& d, int group, int animals, int state)
@@ -552,20 +494,7 @@ TEST_P(GroupSelectorTest, SwitchingGroupsOpensThePageThatFitsTheNewGroup)
 {
     const SelectorCase& c = GetParam();
     Store(3, 3, c.edit);
-    switch (c.page) {
-    case 3:
-        view->BuildAnimalsPage();
-        break;
-    case 4:
-        view->BuildPumpPage();
-        break;
-    case 5:
-        view->BuildStatusListPage();
-        break;
-    default:
-        view->BuildStatusGraphPage();
-        break;
-    }
+    mainview::BuildPage(*view, c.page);
     if (c.page != 3) {
         // The group selector as the page would fill it.
         view->m_pCombo2163->ResetContent();
@@ -583,7 +512,9 @@ TEST_P(GroupSelectorTest, SwitchingGroupsOpensThePageThatFitsTheNewGroup)
     EXPECT_EQ(view->m_bModified, 1);
     EXPECT_EQ(view->m_pCombo2324->GetCount(), 3);
     EXPECT_EQ(view->m_nSel2324, c.currentAnimal);
-    if (c.pageAfter == 3) EXPECT_EQ(ui.Text(2167), "A2-1");
+    if (c.pageAfter == 3) {
+        EXPECT_EQ(ui.Text(2167), "A2-1");
+    }
 }
 
 void Group1States(CSystemData& d, std::initializer_list<int> states)

@@ -5,18 +5,12 @@
 // 4808 hours at 1.0 ul/hr.
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/DialogSupport.h"
-#include "app/NuvolexView.h"
-#include "data/NuvolexDoc.h"
-#include "data/SystemData.h"
-#include "platform/core/Clock.h"
 #include "setup/BatteryRules.h"
-#include "tests/gui/driver/GuiDriver.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/gui/MainViewFixture.h"
+#include "tests/support/TimeFixtures.h"
 
 using pf::test::ExpectMessageBox;
 using pf::test::Ui;
@@ -61,48 +55,14 @@ void Variable(CSystemData& d, int a, int steps, int duration, int dose = 400)
     }
 }
 
-class BatteryCheckTest : public pf::test::GuiTest {
+class BatteryCheckTest : public MainViewTest {
 protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        clock_seam::SetNowForTest(1367884800 + 9 * 3600); // 2013/05/07 09:00
-        host.Create("main", WS_VISIBLE, CRect(0, 0, 950, 640), nullptr, 0);
-        view = new CNUVOLEXView;
-        view->Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 950, 640), &host, AFX_IDW_PANE_FIRST);
-        view->CreateHeaderInputs();
-        view->CreateGroupsInputs();
-        view->CreateAnimalsInputs();
-        view->CreatePumpInputs();
-        view->CreateStatusListInputs();
-        view->CreateStatusGraphInputs();
-        view->ShowStartPage();
-    }
-    void TearDown() override
-    {
-        view->DestroyWindow();
-        host.DestroyWindow();
-        clock_seam::SetNowForTest(std::nullopt);
-        GuiTest::TearDown();
-    }
-
     // One group of `animals` animals of 250 g ("A1"...), entered as doses,
     // each a short constant protocol and ready for its download, group 0's current animal the last;
     // changed by `edit`. The baseline is taken: no animal counts as changed.
     void Store(int animals, const Edit& edit = {})
     {
-        auto d = std::make_unique<CSystemData>();
-        d->ResetToDefaults();
-        d->m_registration.m_strFileVersion = "File Version 0.35A";
-        d->m_registration.m_strSetupStatus = "USBSetupNG";
-        CProtocolHeader& h = d->m_header;
-        h.m_strStudyName = "Study";
-        h.m_nGroupCount = 1;
-        h.m_nAnimalsPerGroup = animals;
-        h.m_nTotalAnimals = animals;
-        h.m_nConcentration = 10000;
-        h.m_nMaxAnimalWeight = 300;
-        h.m_nMinAnimalWeight = 200;
+        auto d = studyrecords::NewStudy(1, animals);
         d->m_groups[0].m_strGroupId = "G1";
         d->m_groups[0].m_nCurrentAnimal = animals - 1;
         // The group's dose gives 1.0 ul/hr at 250 g; the animals are ready
@@ -114,23 +74,17 @@ protected:
             d->m_animals[a].m_nSetupState = 3;
             Constant(*d, a, 10);
         }
-        if (edit) edit(*d);
-        CNUVOLEXDoc doc;
-        doc.SaveRegistrationFile(*d);
-        doc.SaveProtocolFile(*d);
+        studyrecords::Store(*d, edit);
         view->SnapshotGroupValues();
     }
 
     // Animal a's weight counts as changed since the last check.
     void Changed(int a) { view->m_nBatteryBaseline[a] = 240; }
 
-    static Record Stored() { return dialogsupport::LoadSystemRecord(true); }
     std::vector<uint8_t> ProtocolBytes() const { return folder.Get("protocol.nvf"); }
 
-    testsupport::TempDataFolder folder;
-    CWnd host;
-    CNUVOLEXView* view = nullptr;
-    Ui ui{&host};
+    testsupport::ScopedTimeZone zone{"UTC0"};
+    testsupport::ScopedFixedClock clock{2013, 5, 7, 9, 0};
 };
 
 // ---- which animals are checked ------------------------------------------------------------

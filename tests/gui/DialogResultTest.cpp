@@ -3,13 +3,8 @@
 // concentration calculator's result.
 #include <array>
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "app/DialogSupport.h"
-#include "app/NuvolexView.h"
-#include "data/NuvolexDoc.h"
-#include "data/SystemData.h"
 #include "modes/ConcentrationCalcDlg.h"
 #include "modes/ConstantFlowDlg.h"
 #include "modes/InstantModeDlg.h"
@@ -19,8 +14,7 @@
 #include "operations/PumpCalibrationDlg.h"
 #include "operations/PumpRecognitionDlg.h"
 #include "resources/MessageIds.h"
-#include "tests/gui/driver/GuiDriver.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/gui/MainViewFixture.h"
 #include "tests/support/TimeFixtures.h"
 
 using pf::test::ExpectMessageBox;
@@ -34,52 +28,22 @@ constexpr int kRow = 1; // the animal under set-up: row and animal 1 of group 1
 // Which of the chain's dialogs has a window.
 enum Open : unsigned { kNone = 0, kInstant = 1, kConstant = 2, kPostRecovery = 4, kVariable = 8 };
 
-class DialogResultTest : public pf::test::GuiTest {
+class DialogResultTest : public MainViewTest {
 protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        host.Create("main", WS_VISIBLE, CRect(0, 0, 950, 640), nullptr, 0);
-        view = new CNUVOLEXView;
-        view->Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 950, 640), &host, AFX_IDW_PANE_FIRST);
-        view->CreateHeaderInputs();
-        view->CreateGroupsInputs();
-        view->CreateAnimalsInputs();
-        view->CreatePumpInputs();
-        view->CreateStatusListInputs();
-        view->CreateStatusGraphInputs();
-        view->ShowStartPage();
-        view->HideStartPage();
-    }
+    DialogResultTest() : MainViewTest(StartPage::Left) {}
+
     void TearDown() override
     {
         for (CDialog* d : Chain())
             if (d->GetSafeHwnd()) d->DestroyWindow();
-        view->m_bInFieldCheck = 1;
-        view->m_bInDuplicateCheck = 1;
-        view->DestroyWindow();
-        host.DestroyWindow();
-        GuiTest::TearDown();
+        MainViewTest::TearDown();
     }
 
     // One group of three animals ("A1".."A3", 250 g) with the given modes;
     // `edit` changes the record before it is stored.
     void Build(int infusionMode, int flowRateMode, const std::function<void(CSystemData&)>& edit = {})
     {
-        auto d = std::make_unique<CSystemData>();
-        d->ResetToDefaults();
-        d->m_registration.m_strFileVersion = "File Version 0.35A";
-        d->m_registration.m_strSetupStatus = "USBSetupNG";
-        CProtocolHeader& h = d->m_header;
-        h.m_strStudyName = "Study";
-        h.m_strStudyNumber = "S-1";
-        h.m_strCompound = "Compound";
-        h.m_nGroupCount = 1;
-        h.m_nAnimalsPerGroup = 3;
-        h.m_nTotalAnimals = 3;
-        h.m_nConcentration = 10000;
-        h.m_nMaxAnimalWeight = 300;
-        h.m_nMinAnimalWeight = 200;
+        auto d = studyrecords::NewStudy(1, 3);
         d->m_groups[0].m_strGroupId = "G1";
         d->m_groups[0].m_nGroupDose = 400;
         d->m_groups[0].m_nInfusionMode = infusionMode;
@@ -89,10 +53,7 @@ protected:
             d->m_animals[a].m_nWeight[0] = 250;
             d->m_pumpSettings[a].m_nStartDateTime = 0; // no start yet: "Next >>" takes it
         }
-        if (edit) edit(*d);
-        CNUVOLEXDoc doc;
-        doc.SaveRegistrationFile(*d);
-        doc.SaveProtocolFile(*d);
+        studyrecords::Store(*d, edit);
         view->BuildAnimalsPage();
     }
 
@@ -127,11 +88,7 @@ protected:
         return nullptr;
     }
 
-    testsupport::TempDataFolder folder;
     testsupport::ScopedFixedClock clock{2026, 3, 10, 12, 0};
-    CWnd host;
-    CNUVOLEXView* view = nullptr;
-    Ui ui{&host};
 };
 
 // ---- one row of the table at a time ------------------------------------------------------

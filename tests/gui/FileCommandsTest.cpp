@@ -10,6 +10,7 @@
 #include "platform/gui/Controls.h"
 #include "app/DialogSupport.h"
 #include "platform/core/FileIo.h"
+#include "tests/gui/MainViewWindow.h"
 #include "tests/gui/driver/GuiDriver.h"
 #include "resources/gui/Menus.h"
 #include "monitor/FlowPatternDlg.h"
@@ -54,12 +55,7 @@ protected:
         frame->ShowWindow(SW_SHOW);
         view = static_cast<CNUVOLEXView*>(frame->GetActiveView());
         // The page inputs as the first update makes them (without its first-run sequence).
-        view->CreateHeaderInputs();
-        view->CreateGroupsInputs();
-        view->CreateAnimalsInputs();
-        view->CreatePumpInputs();
-        view->CreateStatusListInputs();
-        view->CreateStatusGraphInputs();
+        mainview::CreatePageInputs(*view);
         view->ShowStartPage();
     }
     void TearDown() override

@@ -2,16 +2,10 @@
 // field and page checks, the dose range, saving, and the scrolling of the
 // Groups and Animals grids.
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "app/DialogSupport.h"
 #include "setup/GroupDoseLimits.h"
-#include "tests/gui/driver/GuiDriver.h"
-#include "data/NuvolexDoc.h"
-#include "app/NuvolexView.h"
-#include "data/SystemData.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/gui/MainViewFixture.h"
 #include "platform/gui/Timers.h"
 #include "resources/MessageIds.h"
 
@@ -27,50 +21,15 @@ const char kTooMany[] = "There are too many characters. The number of the maximu
 
 // With the default pump constants: highest rate 17.0 ul/hr, lowest 1.0 ul/hr.
 // Concentration 1000 ug/ml, animals of 300 g and 200 g: 56.67 and 5.00 ug/kg/hr.
-class GroupsPageTest : public pf::test::GuiTest {
+class GroupsPageTest : public MainViewTest {
 protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        Store(15, 3);
-        host.Create("main", WS_VISIBLE, CRect(0, 0, 950, 640), nullptr, 0);
-        view = new CNUVOLEXView;
-        view->Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 950, 640), &host, AFX_IDW_PANE_FIRST);
-        view->CreateHeaderInputs();
-        view->CreateGroupsInputs();
-        view->CreateAnimalsInputs();
-        view->CreatePumpInputs();
-        view->CreateStatusListInputs();
-        view->CreateStatusGraphInputs();
-        view->ShowStartPage();
-    }
-    void TearDown() override
-    {
-        // A field a test left in error is not checked again as the window goes.
-        view->m_bInFieldCheck = 1;
-        view->DestroyWindow();
-        host.DestroyWindow();
-        GuiTest::TearDown();
-    }
+    void StoreBeforeOpening() override { Store(15, 3); }
 
     // A working protocol of `groups` groups ("G1"...) of `animals` animals
     // (250 g each), group g with the dose g + 5 ug/kg/hr, changed by `edit`.
     static void Store(int groups, int animals, const std::function<void(CSystemData&)>& edit = {})
     {
-        auto d = std::make_unique<CSystemData>();
-        d->ResetToDefaults();
-        d->m_registration.m_strFileVersion = "File Version 0.35A";
-        d->m_registration.m_strSetupStatus = "USBSetupNG";
-        CProtocolHeader& h = d->m_header;
-        h.m_strStudyName = "Study";
-        h.m_strStudyNumber = "S-1";
-        h.m_strCompound = "Compound";
-        h.m_nGroupCount = groups;
-        h.m_nAnimalsPerGroup = animals;
-        h.m_nTotalAnimals = groups * animals;
-        h.m_nConcentration = 10000;
-        h.m_nMaxAnimalWeight = 300;
-        h.m_nMinAnimalWeight = 200;
+        auto d = studyrecords::NewStudy(groups, animals);
         for (int g = 0; g < groups; ++g) {
             d->m_groups[g].m_strGroupId.Format("G%d", g + 1);
             d->m_groups[g].m_strGroupRemark.Format("R%d", g + 1);
@@ -78,13 +37,8 @@ protected:
             for (int a = 0; a < animals; ++a)
                 d->m_animals[CSystemData::AnimalIndex(g, a)].m_nWeight[0] = 250;
         }
-        if (edit) edit(*d);
-        CNUVOLEXDoc doc;
-        doc.SaveRegistrationFile(*d);
-        doc.SaveProtocolFile(*d);
+        studyrecords::Store(*d, edit);
     }
-
-    static Record Stored() { return dialogsupport::LoadSystemRecord(true); }
 
     void Build(int groups, int animals, const std::function<void(CSystemData&)>& edit = {})
     {
@@ -96,11 +50,6 @@ protected:
     {
         view->SendMessage(WM_VSCROLL, MAKEWPARAM(code, thumb), reinterpret_cast<LPARAM>(view->m_pScrollBar3180));
     }
-
-    testsupport::TempDataFolder folder;
-    CWnd host;
-    CNUVOLEXView* view = nullptr;
-    Ui ui{&host};
 };
 
 // ---- building and filling ---------------------------------------------------------------

@@ -7,15 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/DialogSupport.h"
-#include "app/NuvolexView.h"
-#include "data/NuvolexDoc.h"
 #include "data/ScratchRecord.h"
-#include "data/SystemData.h"
 #include "pump/InfusionCalc.h"
 #include "pump/InfusionFormulas.h"
-#include "tests/gui/driver/GuiDriver.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/gui/MainViewFixture.h"
 
 namespace {
 
@@ -26,23 +21,10 @@ const char* const kFiles[] = {"micropump.sys", "micropump.fdf", "protocol.nvf"};
 // has steps faster and longer than the pump allows, so a recalculation cuts them.
 void StoreStudy()
 {
-    auto d = std::make_unique<CSystemData>();
-    d->ResetToDefaults();
-    d->m_registration.m_strFileVersion = "File Version 0.35A";
-    d->m_registration.m_strSetupStatus = "USBSetupNG";
+    auto d = studyrecords::NewStudy(6, 4);
     d->m_registration.m_strOperatorName[1] = "Ann";
-    CProtocolHeader& h = d->m_header;
-    h.m_strStudyName = "Study";
-    h.m_strStudyNumber = "S-1";
-    h.m_strStudyDate = "13/05/07";
-    h.m_strCompound = "Compound";
-    h.m_nGroupCount = 6;
-    h.m_nAnimalsPerGroup = 4;
-    h.m_nTotalAnimals = 24;
-    h.m_nConcentration = 10000;
-    h.m_nMaxAnimalWeight = 300;
-    h.m_nMinAnimalWeight = 200;
-    h.m_nCurrentGroup = 3;
+    d->m_header.m_strStudyDate = "13/05/07";
+    d->m_header.m_nCurrentGroup = 3;
     for (int g = 0; g < 6; ++g) {
         d->m_groups[g].m_strGroupId.Format("G%d", g + 1);
         d->m_groups[g].m_nGroupDose = (g + 5) * 100;
@@ -59,9 +41,7 @@ void StoreStudy()
         p.m_nStepFlowRate[i] = 50 * (i + 1) * (i + 1);
         p.m_nStepDuration[i] = 5000 * (i + 1);
     }
-    CNUVOLEXDoc doc;
-    doc.SaveRegistrationFile(*d);
-    doc.SaveProtocolFile(*d);
+    studyrecords::Store(*d);
 }
 
 // Every field of every block set to a value no default has.
@@ -93,27 +73,11 @@ struct HandlerCase {
     bool recalculates; // the handler's saves are those of one recalculation
 };
 
-class HandlerFileBytes : public pf::test::GuiTest, public ::testing::WithParamInterface<HandlerCase> {
+class HandlerFileBytes : public MainViewTest, public ::testing::WithParamInterface<HandlerCase> {
 protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        host.Create("main", WS_VISIBLE, CRect(0, 0, 950, 640), nullptr, 0);
-        view = new CNUVOLEXView;
-        view->Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 950, 640), &host, AFX_IDW_PANE_FIRST);
-        view->CreateHeaderInputs();
-        view->CreateGroupsInputs();
-        view->CreateAnimalsInputs();
-        view->CreatePumpInputs();
-        view->CreateStatusListInputs();
-        view->CreateStatusGraphInputs();
-        view->ShowStartPage();
-    }
     void TearDown() override
     {
-        view->m_bInFieldCheck = 1;
-        view->DestroyWindow();
-        host.DestroyWindow();
+        mainview::Close(host, view);
         scratchrecord::DropKept();
         GuiTest::TearDown();
     }
@@ -140,10 +104,6 @@ protected:
         c.handle(*view);
         return Current();
     }
-
-    testsupport::TempDataFolder folder;
-    CWnd host;
-    CNUVOLEXView* view = nullptr;
 };
 
 TEST_P(HandlerFileBytes, RecordsReusedFromEarlierOperationsWriteTheSameBytes)

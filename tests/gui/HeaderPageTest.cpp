@@ -2,21 +2,15 @@
 // checks, saving, the concentration and count handlers, the pick lists with
 // their customisation, and the default start dates.
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/core/Clock.h"
 #include "platform/gui/Dialog.h"
-#include "app/DialogSupport.h"
-#include "tests/gui/driver/GuiDriver.h"
+#include "tests/gui/MainViewFixture.h"
 #include "pump/InfusionCalc.h"
-#include "data/NuvolexDoc.h"
-#include "app/NuvolexView.h"
 #include "modes/CustomizeMenuDlg.h"
 #include "modes/PullDownListDlg.h"
-#include "data/SystemData.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/support/TimeFixtures.h"
 #include "resources/MessageIds.h"
 
 using pf::test::ExpectDialog;
@@ -32,11 +26,8 @@ using Edit = std::function<void(CSystemData&)>;
 // pick lists filled, and a protocol of 4 groups of 3 animals.
 void StoreFiles(const Edit& edit)
 {
-    auto record = std::make_unique<CSystemData>();
-    record->ResetToDefaults();
+    auto record = studyrecords::NewRecord();
     CUserRegistration& r = record->m_registration;
-    r.m_strFileVersion = "File Version 0.35A";
-    r.m_strSetupStatus = "USBSetupNG";
     r.m_strInstitution = "Institute";
     r.m_strDepartment = "Pharmacology";
     r.m_strDirectorName = "Dr. Director";
@@ -56,10 +47,7 @@ void StoreFiles(const Edit& edit)
     h.m_nGroupCount = 4;
     h.m_nAnimalsPerGroup = 3;
     h.m_nTotalAnimals = 12;
-    edit(*record);
-    CNUVOLEXDoc doc;
-    doc.SaveRegistrationFile(*record);
-    doc.SaveProtocolFile(*record);
+    studyrecords::Store(*record, edit);
 }
 
 // A header that passes every check.
@@ -88,31 +76,8 @@ Record StoredProtocol()
     return dialogsupport::LoadSystemRecord(true);
 }
 
-class HeaderPageTest : public pf::test::GuiTest {
+class HeaderPageTest : public MainViewTest {
 protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        clock_seam::SetNowForTest(1367884800 + 9 * 3600); // 2013/05/07 09:00
-        host.Create("main", WS_VISIBLE, CRect(0, 0, 950, 640), nullptr, 0);
-        view = new CNUVOLEXView;
-        view->Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 950, 640), &host, AFX_IDW_PANE_FIRST);
-        view->CreateHeaderInputs();
-        view->CreateGroupsInputs();
-        view->CreateAnimalsInputs();
-        view->CreatePumpInputs();
-        view->CreateStatusListInputs();
-        view->CreateStatusGraphInputs();
-        view->ShowStartPage();
-    }
-    void TearDown() override
-    {
-        view->DestroyWindow();
-        host.DestroyWindow();
-        clock_seam::SetNowForTest(std::nullopt);
-        GuiTest::TearDown();
-    }
-
     // Stores the files (the complete header, changed by `edit`) and shows the page.
     void Build(const Edit& edit = [](CSystemData&) {})
     {
@@ -148,10 +113,8 @@ protected:
         return rect;
     }
 
-    testsupport::TempDataFolder folder;
-    CWnd host;
-    CNUVOLEXView* view = nullptr;
-    Ui ui{&host};
+    testsupport::ScopedTimeZone zone{"UTC0"};
+    testsupport::ScopedFixedClock clock{2013, 5, 7, 9, 0};
 };
 
 TEST_F(HeaderPageTest, BuildsItsLabelsAndInputsFilledFromTheWorkingProtocol)

@@ -2,20 +2,14 @@
 // and the save of the page that is left, the page built next, the messages,
 // the standard units of a new study, and the weight baseline.
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "resources/MessageIds.h"
-#include "app/DialogSupport.h"
-#include "app/NuvolexView.h"
-#include "data/NuvolexDoc.h"
-#include "data/SystemData.h"
 #include "monitor/FlowPatternDlg.h"
 #include "monitor/StatusIndicatorDlg.h"
 #include "monitor/StudySelectionDlg.h"
-#include "platform/core/Clock.h"
-#include "tests/gui/driver/GuiDriver.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/gui/MainViewFixture.h"
+#include "tests/support/TimeFixtures.h"
 
 using pf::test::ExpectMessageBox;
 using pf::test::Ui;
@@ -37,11 +31,8 @@ constexpr int kStdFlowUnit = 1;
 // passes every page check, changed by `edit`.
 void StoreFiles(const Edit& edit = {})
 {
-    auto d = std::make_unique<CSystemData>();
-    d->ResetToDefaults();
+    auto d = studyrecords::NewStudy(3, 3);
     CUserRegistration& r = d->m_registration;
-    r.m_strFileVersion = "File Version 0.35A";
-    r.m_strSetupStatus = "USBSetupNG";
     r.m_strOperatorName[0] = "Ann";
     r.m_nSectionNameCount = r.m_nAnimalSpeciesCount = r.m_nAnimalStrainCount = r.m_nAdministrationRouteCount = 1;
     r.m_strSectionName[0] = "Lab";
@@ -52,8 +43,6 @@ void StoreFiles(const Edit& edit = {})
     r.m_nStandardDoseUnit = kStdDoseUnit;
     r.m_nStandardFlowUnit = kStdFlowUnit;
     CProtocolHeader& h = d->m_header;
-    h.m_strStudyName = "Study";
-    h.m_strStudyNumber = "S-1";
     h.m_strSectionName = "Lab";
     h.m_strStudyDate = "13/05/07";
     h.m_strOperator = "Ann";
@@ -62,83 +51,22 @@ void StoreFiles(const Edit& edit = {})
     h.m_nAnimalAge = 65365;
     h.m_strAdministrationRoute = "i.v.";
     h.m_strCompound = "Cmp";
-    h.m_nConcentration = 10000;
-    h.m_nGroupCount = 3;
-    h.m_nAnimalsPerGroup = 3;
-    h.m_nTotalAnimals = 9;
-    h.m_nMaxAnimalWeight = 300;
-    h.m_nMinAnimalWeight = 200;
-    for (int g = 0; g < 3; ++g) {
-        d->m_groups[g].m_strGroupId.Format("G%d", g + 1);
-        d->m_groups[g].m_nGroupDose = 500;
-        for (int a = 0; a < 3; ++a) {
-            CAnimalRecord& animal = d->m_animals[CSystemData::AnimalIndex(g, a)];
-            animal.m_strAnimalId.Format("A%d-%d", g + 1, a + 1);
-            animal.m_nWeight[0] = 250;
-        }
-    }
-    if (edit) edit(*d);
-    CNUVOLEXDoc doc;
-    doc.SaveRegistrationFile(*d);
-    doc.SaveProtocolFile(*d);
+    studyrecords::NamedGroups(*d, 500);
+    studyrecords::Store(*d, edit);
 }
 
-Record Stored()
-{
-    return dialogsupport::LoadSystemRecord(true);
-}
-
-class PageFlowTest : public pf::test::GuiTest {
+class PageFlowTest : public MainViewTest {
 protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        clock_seam::SetNowForTest(1367884800 + 9 * 3600); // 2013/05/07 09:00
-        host.Create("main", WS_VISIBLE, CRect(0, 0, 950, 640), nullptr, 0);
-        view = new CNUVOLEXView;
-        view->Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 950, 640), &host, AFX_IDW_PANE_FIRST);
-        view->CreateHeaderInputs();
-        view->CreateGroupsInputs();
-        view->CreateAnimalsInputs();
-        view->CreatePumpInputs();
-        view->CreateStatusListInputs();
-        view->CreateStatusGraphInputs();
-        view->ShowStartPage();
-    }
-    void TearDown() override
-    {
-        view->m_bInFieldCheck = 1;
-        view->DestroyWindow();
-        host.DestroyWindow();
-        clock_seam::SetNowForTest(std::nullopt);
-        GuiTest::TearDown();
-    }
-
     // Shows page 1 to 4 of the stored protocol.
     void Build(int page)
     {
         view->HideStartPage();
-        switch (page) {
-        case 1:
-            view->BuildHeaderPage();
-            break;
-        case 2:
-            view->BuildGroupsPage();
-            break;
-        case 3:
-            view->BuildAnimalsPage();
-            view->SnapshotGroupValues();
-            break;
-        default:
-            view->BuildPumpPage();
-            break;
-        }
+        mainview::BuildPage(*view, page);
+        if (page == 3) view->SnapshotGroupValues();
     }
 
-    testsupport::TempDataFolder folder;
-    CWnd host;
-    CNUVOLEXView* view = nullptr;
-    Ui ui{&host};
+    testsupport::ScopedTimeZone zone{"UTC0"};
+    testsupport::ScopedFixedClock clock{2013, 5, 7, 9, 0};
 };
 
 // ---- one table: where each button leads ---------------------------------------------------
@@ -167,11 +95,15 @@ TEST_P(PageFlowTableTest, EachButtonChecksSavesAndLeadsOn)
     ui.Click(c.button);
     EXPECT_EQ(view->m_nCurrentPage, c.pageAfter);
     EXPECT_EQ(view->m_bInFieldCheck, 0);
-    if (c.pageAfter != c.page) EXPECT_EQ(view->m_bModified, 1);
+    if (c.pageAfter != c.page) {
+        EXPECT_EQ(view->m_bModified, 1);
+    }
     EXPECT_EQ(Stored()->m_groups[0].m_nCurrentAnimal, c.currentAnimal);
     // The page shown has its buttons (made inside the handler of the one pressed).
     const UINT next[] = {0, 1035, 2071, 2161, 2321, 2421, 2421};
-    if (c.pageAfter >= 1 && c.pageAfter <= 6) EXPECT_TRUE(ui.Exists(next[c.pageAfter])) << c.pageAfter;
+    if (c.pageAfter >= 1 && c.pageAfter <= 6) {
+        EXPECT_TRUE(ui.Exists(next[c.pageAfter])) << c.pageAfter;
+    }
 }
 
 void SetAnimalStates(CSystemData& d, std::initializer_list<int> states)

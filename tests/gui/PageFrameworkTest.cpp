@@ -1,14 +1,12 @@
 // The main view's page framework: the input sets of the six pages, leaving
 // and building pages, teardown, the focus order and the painting.
 #include <functional>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/DialogSupport.h"
-#include "tests/gui/driver/GuiDriver.h"
-#include "data/NuvolexDoc.h"
+#include "tests/gui/MainViewFixture.h"
 #include "app/NuvolexView.h"
 #include "data/SystemData.h"
 #include "tests/support/TestEnvironment.h"
@@ -64,27 +62,13 @@ protected:
     // The registration and a working protocol with `groups` groups of `animals` animals.
     static void StoreFiles(int groups, int animals, const std::function<void(CSystemData&)>& edit)
     {
-        auto record = std::make_unique<CSystemData>();
-        record->ResetToDefaults();
-        record->m_registration.m_strFileVersion = "File Version 0.35A";
-        record->m_registration.m_strSetupStatus = "USBSetupNG";
+        auto record = studyrecords::NewRecord();
         record->m_header.m_nGroupCount = groups;
         record->m_header.m_nAnimalsPerGroup = animals;
-        edit(*record);
-        CNUVOLEXDoc doc;
-        doc.SaveRegistrationFile(*record);
-        doc.SaveProtocolFile(*record);
+        studyrecords::Store(*record, edit);
     }
 
-    void CreateAllInputs()
-    {
-        view->CreateHeaderInputs();
-        view->CreateGroupsInputs();
-        view->CreateAnimalsInputs();
-        view->CreatePumpInputs();
-        view->CreateStatusListInputs();
-        view->CreateStatusGraphInputs();
-    }
+    void CreateAllInputs() { mainview::CreatePageInputs(*view); }
 
     // The numbers of every input control of the six pages.
     static std::vector<UINT> InputIds()
@@ -269,29 +253,7 @@ class FocusOrderTest : public PageFrameworkTest, public ::testing::WithParamInte
 TEST_P(FocusOrderTest, TabMovesToTheNextControlOfThePage)
 {
     const FocusCase c = GetParam();
-    switch (c.page) {
-    case 1:
-        view->BuildHeaderPage();
-        break;
-    case 2:
-        view->BuildGroupsPage();
-        break;
-    case 3:
-        view->BuildAnimalsPage();
-        break;
-    case 4:
-        view->BuildPumpPage();
-        break;
-    case 5:
-        view->BuildStatusListPage();
-        break;
-    case 6:
-        view->BuildStatusGraphPage();
-        break;
-    default:
-        view->m_nCurrentPage = c.page;
-        break;
-    }
+    if (!mainview::BuildPage(*view, c.page)) view->m_nCurrentPage = c.page;
     // Controls the stand-in builders leave hidden are shown for the test.
     for (UINT id : {c.from, c.to}) {
         if (CWnd* control = id ? view->GetDlgItem(id) : nullptr) control->ShowWindow(SW_SHOW);

@@ -272,7 +272,9 @@ TEST_F(PostRecoveryTest, NextTakesAnEmptyOrFutureStartOfAdministrationOnly)
         ui.Click(IDOK);
         EXPECT_EQ(ui.IsOpen(), c.refused);
         EXPECT_EQ(results.size(), c.refused ? 0u : 1u);
-        if (!c.refused) EXPECT_EQ(Pump(*Stored()).m_nStartDateTime, c.stored);
+        if (!c.refused) {
+            EXPECT_EQ(Pump(*Stored()).m_nStartDateTime, c.stored);
+        }
         dialog->DestroyWindow();
     }
 }

@@ -5,20 +5,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/DialogSupport.h"
-#include "app/NuvolexView.h"
-#include "data/NuvolexDoc.h"
-#include "data/SystemData.h"
 #include "monitor/FlowPatternDlg.h"
 #include "monitor/ProtocolGraph.h"
 #include "pump/InfusionFormulas.h"
-#include "tests/gui/driver/GuiDriver.h"
+#include "tests/gui/MainViewFixture.h"
 #include "tests/gui/driver/RecordingDC.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/TimeFixtures.h"
 
 using pf::test::RecordingDC;
@@ -43,10 +37,7 @@ constexpr COLORREF kCrossHair = 0x00FFFF;
 // 10.0 ul/hr for 50 hours from kFuture.
 void Store(const Edit& edit)
 {
-    auto d = std::make_unique<CSystemData>();
-    d->ResetToDefaults();
-    d->m_registration.m_strFileVersion = "File Version 0.35A";
-    d->m_registration.m_strSetupStatus = "USBSetupNG";
+    auto d = studyrecords::NewRecord();
     d->m_fundamentals.m_nReservoirVolume = 900;
     CProtocolHeader& h = d->m_header;
     h.m_strStudyName = "Study";
@@ -63,10 +54,7 @@ void Store(const Edit& edit)
         pump.m_nConstDuration = 500;
         pump.m_nStartDateTime = Date(kFuture);
     }
-    if (edit) edit(*d);
-    CNUVOLEXDoc doc;
-    doc.SaveRegistrationFile(*d);
-    doc.SaveProtocolFile(*d);
+    studyrecords::Store(*d, edit);
 }
 
 // A variable schedule of steps with these durations (tenths of hours),
@@ -106,31 +94,9 @@ void StartAt(CSystemData& d, const char* start)
     d.m_pumpSettings[0].m_nStartDateTime = Date(start);
 }
 
-class ProtocolGraphTest : public pf::test::GuiTest {
+class ProtocolGraphTest : public MainViewTest {
 protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        host.Create("main", WS_VISIBLE, CRect(0, 0, 950, 640), nullptr, 0);
-        view = new CNUVOLEXView;
-        view->Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 950, 640), &host, AFX_IDW_PANE_FIRST);
-        view->CreateHeaderInputs();
-        view->CreateGroupsInputs();
-        view->CreateAnimalsInputs();
-        view->CreatePumpInputs();
-        view->CreateStatusListInputs();
-        view->CreateStatusGraphInputs();
-        view->ShowStartPage();
-        view->HideStartPage();
-    }
-    void TearDown() override
-    {
-        view->m_bInFieldCheck = 1;
-        view->m_bInDuplicateCheck = 1;
-        view->DestroyWindow();
-        host.DestroyWindow();
-        GuiTest::TearDown();
-    }
+    ProtocolGraphTest() : MainViewTest(StartPage::Left) {}
 
     COLORREF Plot(int x, int y) const { return view->m_dcGraph[0].GetPixel(x, y); }
 
@@ -174,12 +140,8 @@ protected:
         return labels;
     }
 
-    testsupport::TempDataFolder folder;
     testsupport::ScopedTimeZone zone{"UTC0"};
     testsupport::ScopedFixedClock clock{2013, 5, 7, 9, 0};
-    CWnd host;
-    CNUVOLEXView* view = nullptr;
-    Ui ui{&host};
 };
 
 // ---- the graph, case by case ------------------------------------------------------------------

@@ -2,16 +2,12 @@
 // by the pump's state, "Enter" with and without writing the pump, re-use of
 // a pump that ran before, and the checks of the two fields.
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 
-#include "app/MainFrame.h"
-#include "app/NuvolexApp.h"
 #include "app/NuvolexView.h"
 #include "data/DataFolder.h"
-#include "data/FactoryFiles.h"
 #include "data/NuvolexDoc.h"
 #include "data/SystemData.h"
 #include "operations/FluxCalibrationDlg.h"
@@ -23,11 +19,10 @@
 #include "platform/gui/StatusBar.h"
 #include "pump/PumpCommands.h"
 #include "resources/MessageIds.h"
-#include "resources/gui/Menus.h"
-#include "tests/gui/UserFilesFixture.h"
-#include "tests/support/FaultyPorts.h"
+#include "tests/gui/SimulatedPumpFixture.h"
 #include "tests/support/PumpSimulator.h"
 #include "tests/support/TimeFixtures.h"
+#include "tests/support/NamedCases.h"
 
 using pf::test::AdvanceTimers;
 using pf::test::ExpectMessageBox;
@@ -40,75 +35,16 @@ using testsupport::SimProfile;
 
 namespace {
 
+using testsupport::PrintTo;
+
 using namespace std::chrono_literals;
 using Edit = std::function<void(CSystemData&)>;
 
-constexpr int kComIndex = 2; // COM3
-const CString kOk = "USB COM : OK";
 constexpr UINT kDetect = 3;
 
-constexpr uint32_t PumpIdOf(int k)
-{
-    return 1301000100u + static_cast<uint32_t>(k);
-}
-
-class RecognitionView : public CNUVOLEXView {
-public:
-    static testsupport::FaultyPorts*& TestPorts()
-    {
-        static testsupport::FaultyPorts* ports = nullptr;
-        return ports;
-    }
-    serial::PortOpener& Ports() override { return *TestPorts(); }
-    void ShowCommError(int mode) override { commErrors.push_back(mode); }
-    std::vector<int> commErrors;
-};
-
-class PumpRecognitionTest : public UserFilesTest {
+class PumpRecognitionTest : public SimulatedPumpTest {
 protected:
-    void SetUp() override
-    {
-        UserFilesTest::SetUp();
-        const factoryfiles::Contents files = factoryfiles::Build();
-        folder.Put(datafolder::kRegistrationFile, files.registration);
-        folder.Put(datafolder::kFundamentalsFile, files.fundamentals);
-        FinishSetup();
-        auto record = Stored();
-        record->m_nComPort = kComIndex;
-        dialogsupport::SaveRegistration(*record);
-
-        std::filesystem::create_directories(portFolder);
-        sim = std::make_unique<PumpSimulator>(portFolder, kComIndex + 1);
-        sim->Start();
-
-        RecognitionView::TestPorts() = &ports;
-        auto* frame = new CMainFrame;
-        ASSERT_TRUE(frame->LoadFrame(
-            &resources::kMenu128, &resources::kAccelerators128, "Nuvolex",
-            [this] { return view = new RecognitionView; }, &document));
-        app.m_pMainWnd = frame;
-        ExpectCautionAndStartHint();
-        frame->InitialUpdateFrame(&document, TRUE);
-
-        AdvanceTimers(3000);
-        ASSERT_TRUE(sim->WaitForQueuedInput(2, 2s));
-        AdvanceTimers(100);
-        ASSERT_EQ(Ui(app.m_pMainWnd).Pane(1), kOk);
-        view->KillTimer(10);
-        view->m_nProbeTimer = 0;
-        sim->ClearFrames();
-    }
-    void TearDown() override
-    {
-        if (view) view->m_bModified = 0;
-        if (app.m_pMainWnd) app.m_pMainWnd->DestroyWindow();
-        RecognitionView::TestPorts() = nullptr;
-        if (sim) {
-            EXPECT_TRUE(sim->Violations().empty());
-        }
-        sim.reset();
-        UserFilesTest::TearDown();
-    }
+    PumpRecognitionTest() : SimulatedPumpTest(Probe::Resting, CommErrors::Recorded) {}
 
     // Two groups of three animals with distinct pump IDs and factor 1000;
     // animal 1-1 is the current one.
@@ -157,28 +93,9 @@ protected:
         sim->SetState(s);
     }
 
-    bool Running() const { return dlg->m_nPollTimer || dlg->m_nRetryTimer || dlg->m_nTimeoutTimer; }
-    void Poll()
-    {
-        if (dlg->m_linkState.m_bAwaitingReply) {
-            CPumpComm link(*view, dlg->m_linkState);
-            sim->WaitForQueuedInput(static_cast<size_t>(link.ExpectedReplyLength()), 2s);
-        }
-        AdvanceTimers(100);
-    }
-    void RunToEnd()
-    {
-        for (int i = 0; i < 400 && Running(); ++i)
-            Poll();
-        ASSERT_FALSE(Running());
-    }
-    std::vector<uint8_t> Codes() const
-    {
-        std::vector<uint8_t> codes;
-        for (const auto& f : sim->Frames())
-            codes.push_back(f.Code());
-        return codes;
-    }
+    bool Running() const { return LinkRunning(*dlg); }
+    void Poll() { PollLink(*dlg); }
+    void RunToEnd() { RunLinkToEnd(*dlg); }
     std::vector<unsigned> Boxes() const
     {
         std::vector<unsigned> ids;
@@ -205,15 +122,8 @@ protected:
         RunToEnd();
     }
 
-    CNUVOLEXApp app;
-    CNUVOLEXDoc document;
-    std::string portFolder = folder.Root() + "/ports";
-    testsupport::ScopedEnv portDir{"NUVOLEX_PORT_DIR", portFolder};
     testsupport::ScopedTimeZone zone{"UTC0"};
     testsupport::ScopedFixedClock clock{2013, 5, 7, 9, 0};
-    testsupport::FaultyPorts ports;
-    std::unique_ptr<PumpSimulator> sim;
-    RecognitionView* view = nullptr;
     CPumpRecognitionDlg* dlg = nullptr;
 };
 
@@ -267,11 +177,6 @@ struct DetectCase {
     bool fieldsRead;
 };
 
-void PrintTo(const DetectCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class DetectStateTest : public PumpRecognitionTest, public ::testing::WithParamInterface<DetectCase> {};
 
 TEST_P(DetectStateTest, TheDialogAnswersThePumpsState)
@@ -305,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"RunningWithinReuse", SimProfile::Running, true, {{msg::kPumpSetForReuse, IDOK}}, false},
         DetectCase{"LowBattery", SimProfile::LowBattery, false, {{msg::kLowBattery, IDOK}}, true},
         DetectCase{"UsedRefused", SimProfile::Used, false, {{msg::kAskReusePump, IDNO}}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(PumpRecognitionTest, AUsedPumpIsPreparedForReuse)
 {
@@ -482,11 +387,6 @@ struct EnterCase {
     int storedState;
 };
 
-void PrintTo(const EnterCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class EnterFieldsTest : public PumpRecognitionTest, public ::testing::WithParamInterface<EnterCase> {};
 
 TEST_P(EnterFieldsTest, EnterChecksAndStoresTheFields)
@@ -523,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EnterCase{"FactorBelowMinimum", 1310001201u, "949", 1, msg::kCalFactorInvalid, 0},
                       EnterCase{"Year42", 4212001201u, "1000", 1, 0, 3},
                       EnterCase{"HeldByAnother", PumpIdOf(1), "1000", 1, msg::kSamePumpId, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 // ---- Cancel and Calibration --------------------------------------------------------------------------
 
@@ -555,11 +455,6 @@ struct CalculationCase {
     std::optional<uint64_t> factor;
 };
 
-void PrintTo(const CalculationCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class CalibrationArithmeticTest : public ::testing::TestWithParam<CalculationCase> {};
 
 TEST_P(CalibrationArithmeticTest, DurationVolumeAndFactor)
@@ -578,7 +473,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CalculationCase{"NoVolumePerRotation", 21600, 25, 0, 0, 1250, 10800, 0, std::nullopt},
                       // 4 294.968 ul would wrap a 32-bit product into 963.
                       CalculationCase{"LargeVolumeDoesNotWrap", 21600, 25, 0, 5000, 4294968, 10800, 1250, 3435974}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 class PumpCalibrationTest : public PumpRecognitionTest {
 protected:
@@ -597,18 +492,8 @@ protected:
         EXPECT_TRUE(cal->Create(view));
         return cal;
     }
-    bool CalRunning() const { return cal->m_nPollTimer || cal->m_nRetryTimer || cal->m_nTimeoutTimer; }
-    void CalRunToEnd()
-    {
-        for (int i = 0; i < 400 && CalRunning(); ++i) {
-            if (cal->m_linkState.m_bAwaitingReply) {
-                CPumpComm link(*view, cal->m_linkState);
-                sim->WaitForQueuedInput(static_cast<size_t>(link.ExpectedReplyLength()), 2s);
-            }
-            AdvanceTimers(100);
-        }
-        ASSERT_FALSE(CalRunning());
-    }
+    bool CalRunning() const { return LinkRunning(*cal); }
+    void CalRunToEnd() { RunLinkToEnd(*cal); }
     // Types the actual volume and leaves the field for "Accept"'s neighbour.
     void TypeActualVolume(const char* text)
     {
@@ -658,11 +543,6 @@ struct AcceptCase {
     bool accepted;
 };
 
-void PrintTo(const AcceptCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class CalibrationAcceptTest : public PumpCalibrationTest, public ::testing::WithParamInterface<AcceptCase> {};
 
 TEST_P(CalibrationAcceptTest, AcceptTakesOnlyAFactorStrictlyInsideTheLimits)
@@ -696,7 +576,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, CalibrationAcceptTest,
                                            AcceptCase{"NoCalculatedVolume", "1.25", 0, false},
                                            AcceptCase{"AVolumeThatWouldWrap", "4294.968", 5000, false},
                                            AcceptCase{"ATextThatWouldWrap", "4294968.5", 5000, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(PumpCalibrationTest, PumpOnRunsTheCalibrationDriveAndPumpOffStopsIt)
 {
@@ -888,11 +768,6 @@ struct FluxTimeCase {
     uint64_t seconds;
 };
 
-void PrintTo(const FluxTimeCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class FluxTimeTest : public ::testing::TestWithParam<FluxTimeCase> {};
 
 TEST_P(FluxTimeTest, TheDriveLastsTheCalibrationTime)
@@ -906,7 +781,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, FluxTimeTest,
                                            FluxTimeCase{"Code19Speed0", 21600, 19, 0, 216000},
                                            FluxTimeCase{"DefaultSpeed44", 21600, 0, 44, 240},
                                            FluxTimeCase{"NegativeCodeIsTheFirst", 21600, -3, 0, 10800}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 class FluxCalibrationTest : public PumpCalibrationTest {
 protected:
@@ -924,18 +799,8 @@ protected:
         EXPECT_TRUE(flux->Create(view));
         return flux;
     }
-    bool FluxRunning() const { return flux->m_nPollTimer || flux->m_nRetryTimer || flux->m_nTimeoutTimer; }
-    void FluxRunToEnd()
-    {
-        for (int i = 0; i < 400 && FluxRunning(); ++i) {
-            if (flux->m_linkState.m_bAwaitingReply) {
-                CPumpComm link(*view, flux->m_linkState);
-                sim->WaitForQueuedInput(static_cast<size_t>(link.ExpectedReplyLength()), 2s);
-            }
-            AdvanceTimers(100);
-        }
-        ASSERT_FALSE(FluxRunning());
-    }
+    bool FluxRunning() const { return LinkRunning(*flux); }
+    void FluxRunToEnd() { RunLinkToEnd(*flux); }
     // The drive started on opening and is running.
     void StartedDrive(int rotationCode = 0)
     {
@@ -1063,11 +928,6 @@ struct FluxErrorCase {
     int mark;
 };
 
-void PrintTo(const FluxErrorCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class FluxReplyErrorTest : public FluxCalibrationTest, public ::testing::WithParamInterface<FluxErrorCase> {};
 
 TEST_P(FluxReplyErrorTest, AReplyErrorLeavesTheDriveAsTheFailedFrameTells)
@@ -1101,7 +961,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, FluxReplyErrorTest,
                              // The command before the failed one is not the flux run: the drive counts as running.
                              FluxErrorCase{"FluxRunRefused", false, 0xDE, "Pump OFF", false, 0},
                              FluxErrorCase{"DriveOffRefused", true, 0xD2, "Pump OFF", false, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(FluxCalibrationTest, AnotherPumpIsNotDriven)
 {
@@ -1158,11 +1018,6 @@ struct FluxOkCase {
     int volume;
 };
 
-void PrintTo(const FluxOkCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class FluxOkTest : public FluxCalibrationTest, public ::testing::WithParamInterface<FluxOkCase> {};
 
 TEST_P(FluxOkTest, OkPassesTheMeasuredVolume)
@@ -1187,7 +1042,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, FluxOkTest,
                                            FluxOkCase{"NoRangeCheck", "9999", true, 9999000},
                                            FluxOkCase{"TooLargeForTheVolume", "2147484", false, 0},
                                            FluxOkCase{"ATextThatWouldWrap", "4294968.5", false, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 // Pump Recognition -> Perform Pump Calibration -> the flux drive -> back,
 // with the recovery marker and the calibration mark in the files after each step.

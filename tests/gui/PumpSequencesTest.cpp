@@ -8,11 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/MainFrame.h"
-#include "app/NuvolexApp.h"
 #include "app/NuvolexView.h"
 #include "data/DataFolder.h"
-#include "data/FactoryFiles.h"
 #include "data/NuvolexDoc.h"
 #include "data/SystemData.h"
 #include "operations/DownloadPlan.h"
@@ -22,11 +19,11 @@
 #include "platform/gui/StatusBar.h"
 #include "pump/PumpCommands.h"
 #include "resources/MessageIds.h"
-#include "resources/gui/Menus.h"
-#include "tests/gui/UserFilesFixture.h"
-#include "tests/support/FaultyPorts.h"
+#include "tests/gui/SimulatedPumpFixture.h"
+#include "tests/gui/StudyRecords.h"
 #include "tests/support/PumpSimulator.h"
 #include "tests/support/TimeFixtures.h"
+#include "tests/support/NamedCases.h"
 
 using pf::test::AdvanceTimers;
 using pf::test::ExpectDialog;
@@ -40,80 +37,19 @@ using testsupport::SimProfile;
 
 namespace {
 
+using testsupport::PrintTo;
+
 using namespace std::chrono_literals;
 using Edit = std::function<void(CSystemData&)>;
-
-constexpr int kComIndex = 2; // COM3
-const CString kOk = "USB COM : OK";
-
-constexpr uint32_t PumpIdOf(int k)
-{
-    return 1301000100u + static_cast<uint32_t>(k);
-}
 
 PackedDateTime Date(const char* text)
 {
     return CSystemData::ParseDateTime(text);
 }
 
-class SequenceView : public CNUVOLEXView {
-public:
-    static testsupport::FaultyPorts*& TestPorts()
-    {
-        static testsupport::FaultyPorts* ports = nullptr;
-        return ports;
-    }
-    serial::PortOpener& Ports() override { return *TestPorts(); }
-    // The Communication Error dialog by its mode, without its window.
-    void ShowCommError(int mode) override { commErrors.push_back(mode); }
-    std::vector<int> commErrors;
-};
-
-class PumpSequenceTest : public UserFilesTest {
+class PumpSequenceTest : public SimulatedPumpTest {
 protected:
-    void SetUp() override
-    {
-        UserFilesTest::SetUp();
-        const factoryfiles::Contents files = factoryfiles::Build();
-        folder.Put(datafolder::kRegistrationFile, files.registration);
-        folder.Put(datafolder::kFundamentalsFile, files.fundamentals);
-        FinishSetup();
-        auto record = Stored();
-        record->m_nComPort = kComIndex;
-        dialogsupport::SaveRegistration(*record);
-
-        std::filesystem::create_directories(portFolder);
-        sim = std::make_unique<PumpSimulator>(portFolder, kComIndex + 1);
-        sim->Start();
-
-        SequenceView::TestPorts() = &ports;
-        auto* frame = new CMainFrame;
-        ASSERT_TRUE(frame->LoadFrame(
-            &resources::kMenu128, &resources::kAccelerators128, "Nuvolex", [this] { return view = new SequenceView; },
-            &document));
-        app.m_pMainWnd = frame;
-        ExpectCautionAndStartHint();
-        frame->InitialUpdateFrame(&document, TRUE);
-
-        // One probe makes status pane 1 read OK; then the probe rests so
-        // that the frame logs hold the sequences' frames only.
-        AdvanceTimers(3000);
-        ASSERT_TRUE(sim->WaitForQueuedInput(2, 2s));
-        AdvanceTimers(100);
-        ASSERT_EQ(Ui(app.m_pMainWnd).Pane(1), kOk);
-        view->KillTimer(10);
-        view->m_nProbeTimer = 0;
-        sim->ClearFrames();
-    }
-    void TearDown() override
-    {
-        if (view) view->m_bModified = 0; // no closing prompt
-        if (app.m_pMainWnd) app.m_pMainWnd->DestroyWindow();
-        SequenceView::TestPorts() = nullptr;
-        if (sim) EXPECT_TRUE(sim->Violations().empty());
-        sim.reset();
-        UserFilesTest::TearDown();
-    }
+    PumpSequenceTest() : SimulatedPumpTest(Probe::Resting, CommErrors::Recorded) {}
 
     // Two groups of three animals in state 3 with distinct pump IDs, each
     // running a constant 10.0 ul/hr for 50 hours from 2 hours ahead; the
@@ -121,34 +57,19 @@ protected:
     static void Store(const Edit& edit = {})
     {
         SystemRecord d = dialogsupport::LoadSystemRecord();
-        CProtocolHeader& h = d->m_header;
-        h.m_strStudyName = "Study";
-        h.m_nGroupCount = 2;
-        h.m_nAnimalsPerGroup = 3;
-        h.m_nTotalAnimals = 6;
-        h.m_nConcentration = 10000;
+        studyrecords::ConstantStudy(*d, 2, 3, Date("13/05/07 11:00"));
         for (int g = 0; g < 2; ++g) {
-            d->m_groups[g].m_strGroupId.Format("G%d", g + 1);
             for (int a = 0; a < 3; ++a) {
                 const int k = CSystemData::AnimalIndex(g, a);
-                CAnimalRecord& animal = d->m_animals[k];
-                animal.m_strAnimalId.Format("A%d-%d", g + 1, a + 1);
-                animal.m_nWeight[0] = 250;
-                animal.m_nSetupState = 3;
-                animal.m_nDose = 400;
-                animal.m_nInitialVolumeSetting = 200;
                 CPumpSettingRecord& pump = d->m_pumpSettings[k];
-                pump.m_nConstFlowRate = 100;
-                pump.m_nConstDuration = 500;
                 pump.m_nStepActive[0] = 1;
                 pump.m_nStepFlowRate[0] = 100;
                 pump.m_nStepDuration[0] = 500;
-                pump.m_nStartDateTime = Date("13/05/07 11:00");
-                pump.m_nInitialVolume = 200;
                 pump.m_nPumpId = PumpIdOf(k);
             }
         }
         if (edit) edit(*d);
+        const CProtocolHeader& h = d->m_header;
         d->m_working = d->m_pumpSettings[CSystemData::AnimalIndex(h.m_nCurrentGroup,
                                                                   d->m_groups[h.m_nCurrentGroup].m_nCurrentAnimal)];
         d->m_working.m_nReadAddress = 78;
@@ -187,29 +108,10 @@ protected:
 
     // One period of timer 1: when a frame is on its way and its reply is
     // coming, first waits until the reply waits in the port.
-    void Poll(bool replyComing = true)
-    {
-        if (replyComing && view->m_linkState.m_bAwaitingReply) {
-            CPumpComm link(*view, view->m_linkState);
-            sim->WaitForQueuedInput(static_cast<size_t>(link.ExpectedReplyLength()), 2s);
-        }
-        AdvanceTimers(100);
-    }
-    bool Running() const { return view->m_nPollTimer || view->m_nRetryTimer || view->m_nTimeoutTimer; }
+    void Poll(bool replyComing = true) { PollLink(*view, replyComing); }
+    bool Running() const { return LinkRunning(*view); }
     // Polls until the sequence has ended.
-    void RunToEnd(bool replies = true, int limit = 400)
-    {
-        for (int i = 0; i < limit && Running(); ++i)
-            Poll(replies);
-        ASSERT_FALSE(Running());
-    }
-    std::vector<uint8_t> Codes() const
-    {
-        std::vector<uint8_t> codes;
-        for (const auto& f : sim->Frames())
-            codes.push_back(f.Code());
-        return codes;
-    }
+    void RunToEnd(bool replies = true, int limit = 400) { RunLinkToEnd(*view, replies, limit); }
     // Every end: idle, the port free, the page's buttons enabled.
     void ExpectIdle(std::initializer_list<UINT> buttons)
     {
@@ -227,15 +129,8 @@ protected:
             EXPECT_TRUE(ui.Enabled(id)) << id;
     }
 
-    CNUVOLEXApp app;
-    CNUVOLEXDoc document;
-    std::string portFolder = folder.Root() + "/ports";
-    testsupport::ScopedEnv portDir{"NUVOLEX_PORT_DIR", portFolder};
     testsupport::ScopedTimeZone zone{"UTC0"};
     testsupport::ScopedFixedClock clock{2013, 5, 7, 9, 0};
-    testsupport::FaultyPorts ports;
-    std::unique_ptr<PumpSimulator> sim;
-    SequenceView* view = nullptr;
 };
 
 constexpr std::initializer_list<UINT> kPage4Buttons = {2320, 2321, 2322, 2422, 2323};
@@ -253,11 +148,6 @@ struct PlanCase {
     unsigned leadIn;
     uint8_t startMode;
 };
-
-void PrintTo(const PlanCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class DownloadPlanTest : public ::testing::TestWithParam<PlanCase> {};
 
@@ -340,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                        p.m_nRecoveryMode = 1;
                    },
                    false, With({0xCE, 0xCD, 0x72, 0xAB, 0x43}), 23, 6, 0xD7}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST(DownloadPlanTest, AnotherFlowModeSendsNothing)
 {
@@ -495,17 +385,12 @@ TEST_F(PumpSequenceTest, MarkedAnimalIsAskedAreYouSureAndStartsWithTheSecondMode
 
 struct FailureCase {
     const char* name;
-    std::function<void(PumpSimulator&, SequenceView&)> arrange;
+    std::function<void(PumpSimulator&, PortView&)> arrange;
     unsigned message;              // the message box shown (0: none)
     std::vector<int> commErrors;   // the Communication Error dialog's modes
     bool replies = true;           // replies come to wait for
     std::vector<unsigned> linkMsg; // the link's messages before
 };
-
-void PrintTo(const FailureCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class DownloadFailureTest : public PumpSequenceTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -532,7 +417,7 @@ TEST_P(DownloadFailureTest, EndsIdleWithNothingRecorded)
 INSTANTIATE_TEST_SUITE_P(
     Pump, DownloadFailureTest,
     ::testing::Values(FailureCase{"WrongPump",
-                                  [](PumpSimulator& s, SequenceView&) {
+                                  [](PumpSimulator& s, PortView&) {
                                       auto st = s.State();
                                       st.pumpId = PumpIdOf(4);
                                       s.SetState(st);
@@ -540,28 +425,28 @@ INSTANTIATE_TEST_SUITE_P(
                                   msg::kPumpIdMismatch,
                                   {}},
                       FailureCase{"Running",
-                                  [](PumpSimulator& s, SequenceView&) { s.SetProfile(SimProfile::Running); },
+                                  [](PumpSimulator& s, PortView&) { s.SetProfile(SimProfile::Running); },
                                   msg::kAlreadyDownloaded,
                                   {}},
                       FailureCase{"RunningWhileReused",
-                                  [](PumpSimulator& s, SequenceView& v) {
+                                  [](PumpSimulator& s, PortView& v) {
                                       s.SetProfile(SimProfile::Running);
                                       v.m_bProbeHold = 1;
                                   },
                                   msg::kPumpSetForReuse,
                                   {}},
                       FailureCase{"LowBattery",
-                                  [](PumpSimulator& s, SequenceView&) { s.SetProfile(SimProfile::LowBattery); },
+                                  [](PumpSimulator& s, PortView&) { s.SetProfile(SimProfile::LowBattery); },
                                   msg::kLowBattery,
                                   {}},
                       FailureCase{"RefusedSetUp",
-                                  [](PumpSimulator& s, SequenceView&) {
+                                  [](PumpSimulator& s, PortView&) {
                                       s.Inject(SimFault{SimFaultKind::ErrorReply, 0x31, 0, 1, 0x8E});
                                   },
                                   0,
                                   {IPumpLinkOwner::kPumpNotSeated}},
                       FailureCase{"CorruptedEcho",
-                                  [](PumpSimulator& s, SequenceView&) {
+                                  [](PumpSimulator& s, PortView&) {
                                       s.Inject(SimFault{SimFaultKind::CorruptByte, 1, 0, 1, 0x42});
                                   },
                                   0,
@@ -569,14 +454,14 @@ INSTANTIATE_TEST_SUITE_P(
                                   true,
                                   {msg::kTransferFailed}},
                       FailureCase{"Silent",
-                                  [](PumpSimulator& s, SequenceView&) {
+                                  [](PumpSimulator& s, PortView&) {
                                       s.Inject(SimFault{SimFaultKind::PumpNotSeated, 0, 0, -1});
                                   },
                                   0,
                                   {IPumpLinkOwner::kPumpNotSeated},
                                   false,
                                   {msg::kCommError}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(PumpSequenceTest, ASilentPumpEndsAfterEightyPolls)
 {
@@ -672,15 +557,10 @@ TEST_F(PumpSequenceTest, ASecondRefusalOfTheFirstSendShowsTheCommunicationError)
 struct GateCase {
     const char* name;
     Edit edit;
-    std::function<void(SequenceView&)> arrange;
+    std::function<void(PortView&)> arrange;
     unsigned message;
     std::vector<int> commErrors;
 };
-
-void PrintTo(const GateCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class DownloadGateTest : public PumpSequenceTest, public ::testing::WithParamInterface<GateCase> {};
 
@@ -700,7 +580,7 @@ TEST_P(DownloadGateTest, RefusesBeforeAnyFrame)
     ExpectIdle(kPage4Buttons);
 }
 
-void SetPane(SequenceView&)
+void SetPane(PortView&)
 {
     auto* bar = dynamic_cast<CStatusBar*>(AfxGetMainWnd()->GetDescendantWindow(AFX_IDW_STATUS_BAR));
     bar->SetPaneText(1, "USB COM : Problem", TRUE);
@@ -711,7 +591,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         GateCase{"PaneNotOk", {}, SetPane, 0, {IPumpLinkOwner::kDeviceNotConnected}},
         GateCase{
-            "LinkBusy", {}, [](SequenceView& v) { v.m_linkState.m_bCommandActive = 1; }, msg::kDeviceBeingVerified, {}},
+            "LinkBusy", {}, [](PortView& v) { v.m_linkState.m_bCommandActive = 1; }, msg::kDeviceBeingVerified, {}},
         GateCase{"RcvStartUnset",
                  [](CSystemData& d) {
                      d.m_groups[0].m_nInfusionMode = 1;
@@ -766,7 +646,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  msg::kStartTooFar,
                  {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST(DownloadFieldsTest, TimesUpToTheFieldLimitFit)
 {
@@ -825,11 +705,6 @@ struct AdvanceCase {
     int groupState0;
 };
 
-void PrintTo(const AdvanceCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class AdvanceTest : public PumpSequenceTest, public ::testing::WithParamInterface<AdvanceCase> {
 protected:
     std::string savedPath = folder.Root() + "/Study.nvf";
@@ -856,8 +731,9 @@ TEST_P(AdvanceTest, AfterTheDownloadOfAnimalOneOne)
     EXPECT_EQ(d->m_groups[0].m_nGroupState, c.groupState0);
     // The page's values stay with the downloaded animal.
     EXPECT_EQ(d->m_animals[0].m_nInitialVolumeSetting, 150);
-    if (c.group != 0 || c.animal != 0)
+    if (c.group != 0 || c.animal != 0) {
         EXPECT_EQ(d->m_animals[CSystemData::AnimalIndex(c.group, c.animal)].m_nInitialVolumeSetting, 200);
+    }
     const bool saved =
         std::find(c.boxes.begin(), c.boxes.end(), std::pair<unsigned, int>(msg::kAskSaveNow, IDYES)) != c.boxes.end();
     EXPECT_EQ(std::filesystem::exists(savedPath), saved);
@@ -920,7 +796,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   0,
                                   0,
                                   7}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 // ---- Upload and "Result of Upload" ---------------------------------------------------------------------------
 
@@ -972,11 +848,6 @@ struct UploadCase {
     const char* reason;
 };
 
-void PrintTo(const UploadCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class UploadRecordTest : public PumpSequenceTest, public ::testing::WithParamInterface<UploadCase> {};
 
 TEST_P(UploadRecordTest, StoresFlagsAndCounter)
@@ -1009,7 +880,7 @@ INSTANTIATE_TEST_SUITE_P(Stops, UploadRecordTest,
                                            UploadCase{"CounterInvalid", 0x81, 500, 0x08, 0x82, 0, "Stop demand"},
                                            UploadCase{"LowBatteryAndTime", 0x85, 70, 0, 0x85, 70, "Low battery"},
                                            UploadCase{"NothingReported", 0x80, 12, 0, 0x82, 12, "Stop demand"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(PumpSequenceTest, ASecondUploadKeepsTheFirstRecordButShowsTheResultAgain)
 {
@@ -1139,11 +1010,6 @@ struct ActivateCase {
     bool a2Sent;
 };
 
-void PrintTo(const ActivateCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class ActivateTest : public PumpSequenceTest, public ::testing::WithParamInterface<ActivateCase> {};
 
 TEST_P(ActivateTest, ByProfile)
@@ -1190,7 +1056,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        s.Inject(SimFault{SimFaultKind::ErrorReply, 0x31, 0, 1, 0xE2});
                                    },
                                    msg::kPumpNotActivated, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(PumpSequenceTest, AnEarlyRefusalIsNotJudgedOnThePreviousPumpsReplies)
 {

@@ -2,17 +2,11 @@
 // the group or animal above, under a derived ID) of the Groups and Animals
 // pages, driven by their numbers with the message boxes answered here.
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "app/DialogSupport.h"
-#include "app/NuvolexView.h"
-#include "data/NuvolexDoc.h"
-#include "data/SystemData.h"
-#include "platform/core/Clock.h"
 #include "resources/MessageIds.h"
-#include "tests/gui/driver/GuiDriver.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/gui/MainViewFixture.h"
+#include "tests/support/TimeFixtures.h"
 
 using pf::test::ExpectMessageBox;
 using pf::test::Ui;
@@ -29,71 +23,26 @@ constexpr UINT kAnimalCopy = 3160;
 constexpr UINT kGroupRemark = 2121;
 constexpr UINT kAnimalId = 2167;
 
-class RowEditCopyTest : public pf::test::GuiTest {
+class RowEditCopyTest : public MainViewTest {
 protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        clock_seam::SetNowForTest(1367884800 + 9 * 3600); // 2013/05/07 09:00
-        host.Create("main", WS_VISIBLE, CRect(0, 0, 950, 640), nullptr, 0);
-        view = new CNUVOLEXView;
-        view->Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 950, 640), &host, AFX_IDW_PANE_FIRST);
-        view->CreateHeaderInputs();
-        view->CreateGroupsInputs();
-        view->CreateAnimalsInputs();
-        view->CreatePumpInputs();
-        view->CreateStatusListInputs();
-        view->CreateStatusGraphInputs();
-        view->ShowStartPage();
-        view->HideStartPage();
-    }
-    void TearDown() override
-    {
-        view->m_bInFieldCheck = 1;
-        view->m_bInDuplicateCheck = 1;
-        view->DestroyWindow();
-        host.DestroyWindow();
-        clock_seam::SetNowForTest(std::nullopt);
-        GuiTest::TearDown();
-    }
+    RowEditCopyTest() : MainViewTest(StartPage::Left) {}
 
     // `groups` groups ("G1"...) of `animals` animals ("A<g>-<a>", 250 g, the
     // pump "<g><a>" with factor 1000 + a), changed by `edit`.
     static void Store(int groups, int animals, const Edit& edit = {})
     {
-        auto d = std::make_unique<CSystemData>();
-        d->ResetToDefaults();
-        d->m_registration.m_strFileVersion = "File Version 0.35A";
-        d->m_registration.m_strSetupStatus = "USBSetupNG";
-        CProtocolHeader& h = d->m_header;
-        h.m_strStudyName = "Study";
-        h.m_strStudyNumber = "S-1";
-        h.m_strCompound = "Compound";
-        h.m_nGroupCount = groups;
-        h.m_nAnimalsPerGroup = animals;
-        h.m_nTotalAnimals = groups * animals;
-        h.m_nConcentration = 10000;
-        h.m_nMaxAnimalWeight = 300;
-        h.m_nMinAnimalWeight = 200;
+        auto d = studyrecords::NewStudy(groups, animals);
+        studyrecords::NamedGroups(*d, 400);
         for (int g = 0; g < groups; ++g) {
-            d->m_groups[g].m_strGroupId.Format("G%d", g + 1);
             d->m_groups[g].m_strGroupRemark.Format("Remark %d", g + 1);
-            d->m_groups[g].m_nGroupDose = 400;
             for (int a = 0; a < animals; ++a) {
                 const int k = CSystemData::AnimalIndex(g, a);
-                d->m_animals[k].m_strAnimalId.Format("A%d-%d", g + 1, a + 1);
-                d->m_animals[k].m_nWeight[0] = 250;
                 d->m_pumpSettings[k].m_nPumpId = static_cast<std::uint32_t>(100 * (g + 1) + a);
                 d->m_pumpSettings[k].m_nCalibrationFactor = 1000 + a;
             }
         }
-        if (edit) edit(*d);
-        CNUVOLEXDoc doc;
-        doc.SaveRegistrationFile(*d);
-        doc.SaveProtocolFile(*d);
+        studyrecords::Store(*d, edit);
     }
-
-    static Record Stored() { return dialogsupport::LoadSystemRecord(true); }
 
     void BuildGroups(int groups, int animals, const Edit& edit = {})
     {
@@ -108,10 +57,8 @@ protected:
         view->SnapshotGroupValues();
     }
 
-    testsupport::TempDataFolder folder;
-    CWnd host;
-    CNUVOLEXView* view = nullptr;
-    Ui ui{&host};
+    testsupport::ScopedTimeZone zone{"UTC0"};
+    testsupport::ScopedFixedClock clock{2013, 5, 7, 9, 0};
 };
 
 CAnimalRecord& AnimalOf(CSystemData& d, int group, int animal)

@@ -11,20 +11,20 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/NuvolexView.h"
-#include "data/NuvolexDoc.h"
 #include "data/SystemData.h"
 #include "platform/gui/FileDialog.h"
 #include "platform/gui/WidgetHost.h"
 #include "resources/gui/CommTemplates.h"
 #include "resources/gui/ShellTemplates.h"
 #include "resources/gui/UserAdminTemplates.h"
+#include "tests/gui/MainViewWindow.h"
+#include "tests/gui/StudyRecords.h"
 #include "tests/gui/TestWindows.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -223,27 +223,17 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        auto record = std::make_unique<CSystemData>();
-        record->ResetToDefaults();
-        record->m_registration.m_strFileVersion = "File Version 0.35A";
-        record->m_registration.m_strSetupStatus = "USBSetupNG";
+        auto record = studyrecords::NewRecord();
         record->m_header.m_nGroupCount = 12;
         record->m_header.m_nAnimalsPerGroup = 10;
         for (int g = 0; g < 12; ++g)
             record->m_groups[g].m_strGroupId.Format("G%d", g + 1);
-        CNUVOLEXDoc doc;
-        doc.SaveRegistrationFile(*record);
-        doc.SaveProtocolFile(*record);
+        studyrecords::Store(*record);
 
         host.Create("main", WS_VISIBLE, CRect(0, 0, 950, 640), nullptr, 0);
         view = new CNUVOLEXView;
         view->Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 950, 640), &host, AFX_IDW_PANE_FIRST);
-        view->CreateHeaderInputs();
-        view->CreateGroupsInputs();
-        view->CreateAnimalsInputs();
-        view->CreatePumpInputs();
-        view->CreateStatusListInputs();
-        view->CreateStatusGraphInputs();
+        mainview::CreatePageInputs(*view);
     }
     void TearDown() override
     {

@@ -7,18 +7,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
-#include <memory>
 
-#include "app/DialogSupport.h"
-#include "app/NuvolexView.h"
-#include "data/NuvolexDoc.h"
-#include "data/SystemData.h"
 #include "modes/ConcentrationCalcDlg.h"
 #include "platform/gui/Print.h"
 #include "pump/InfusionCalc.h"
 #include "resources/MessageIds.h"
-#include "tests/gui/driver/GuiDriver.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/gui/MainViewFixture.h"
 #include "tests/support/TimeFixtures.h"
 
 using pf::test::ExpectMessageBox;
@@ -43,32 +37,15 @@ std::string Rgb(const QImage& image, int x, int y)
     return std::to_string(c.red()) + "," + std::to_string(c.green()) + "," + std::to_string(c.blue());
 }
 
-class StatusPagesTest : public pf::test::GuiTest {
+class StatusPagesTest : public MainViewTest {
 protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        host.Create("main", WS_VISIBLE, CRect(0, 0, 950, 640), nullptr, 0);
-        view = new CNUVOLEXView;
-        view->Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 950, 640), &host, AFX_IDW_PANE_FIRST);
-        view->CreateHeaderInputs();
-        view->CreateGroupsInputs();
-        view->CreateAnimalsInputs();
-        view->CreatePumpInputs();
-        view->CreateStatusListInputs();
-        view->CreateStatusGraphInputs();
-        view->ShowStartPage();
-        view->HideStartPage();
-    }
+    StatusPagesTest() : MainViewTest(StartPage::Left) {}
+
     void TearDown() override
     {
         pf::ForceNoPrinterDC(false);
-        view->m_bInFieldCheck = 1;
-        view->m_bInDuplicateCheck = 1;
         view->m_nCurrentPage = 10;
-        view->DestroyWindow();
-        host.DestroyWindow();
-        GuiTest::TearDown();
+        MainViewTest::TearDown();
     }
 
     // Two downloaded groups "G1" and "G2" of three animals; animal 0 of
@@ -77,51 +54,27 @@ protected:
     // loaded and 200 ul remaining, alarm at 100 ul; `edit` changes it.
     static void Store(const Edit& edit = {})
     {
-        auto d = std::make_unique<CSystemData>();
-        d->ResetToDefaults();
-        d->m_registration.m_strFileVersion = "File Version 0.35A";
-        d->m_registration.m_strSetupStatus = "USBSetupNG";
+        auto d = studyrecords::NewRecord();
         d->m_fundamentals.m_nReservoirVolume = 900;
+        studyrecords::ConstantStudy(*d, 2, 3, Date(kStart));
         CProtocolHeader& h = d->m_header;
-        h.m_strStudyName = "Study";
         h.m_strStudyNumber = "S-1";
         h.m_strCompound = "Compound";
-        h.m_nGroupCount = 2;
-        h.m_nAnimalsPerGroup = 3;
-        h.m_nTotalAnimals = 6;
         h.m_nConcentration = 125000;
         h.m_nConcentrationUnit = 1;
         h.m_nMaxAnimalWeight = 400;
         h.m_nMinAnimalWeight = 100;
-        for (int g = 0; g < 2; ++g) {
-            d->m_groups[g].m_strGroupId.Format("G%d", g + 1);
+        for (int g = 0; g < 2; ++g)
             d->m_groups[g].m_nGroupState = 7;
-            for (int a = 0; a < 3; ++a) {
-                const int k = CSystemData::AnimalIndex(g, a);
-                CAnimalRecord& animal = d->m_animals[k];
-                animal.m_strAnimalId.Format("A%d-%d", g + 1, a + 1);
-                animal.m_nWeight[0] = 250;
-                animal.m_nSetupState = 7;
-                animal.m_nDose = 400;
-                animal.m_nInitialVolumeSetting = 200;
-                animal.m_nEndDateTime = Date("13/05/10 02:00");
-                animal.m_nAlarmSetting = 100;
-                CPumpSettingRecord& pump = d->m_pumpSettings[k];
-                pump.m_nConstFlowRate = 100;
-                pump.m_nConstDuration = 500;
-                pump.m_nStartDateTime = Date(kStart);
-                pump.m_nInitialVolume = 200;
-                pump.m_nCurrentVolume = 20000;
-                pump.m_nCalibrationFactor = 1010;
-            }
-        }
-        if (edit) edit(*d);
-        CNUVOLEXDoc doc;
-        doc.SaveRegistrationFile(*d);
-        doc.SaveProtocolFile(*d);
+        studyrecords::ForEachAnimal(*d, [](CAnimalRecord& animal, CPumpSettingRecord& pump) {
+            animal.m_nSetupState = 7;
+            animal.m_nEndDateTime = Date("13/05/10 02:00");
+            animal.m_nAlarmSetting = 100;
+            pump.m_nCurrentVolume = 20000;
+            pump.m_nCalibrationFactor = 1010;
+        });
+        studyrecords::Store(*d, edit);
     }
-
-    static Record Stored() { return dialogsupport::LoadSystemRecord(true); }
 
     void BuildList(const Edit& edit = {})
     {
@@ -134,44 +87,19 @@ protected:
         view->BuildStatusGraphPage();
     }
 
-    testsupport::TempDataFolder folder;
     testsupport::ScopedTimeZone zone{"UTC0"};
     testsupport::ScopedFixedClock clock{2013, 5, 7, 9, 0};
-    CWnd host;
-    CNUVOLEXView* view = nullptr;
-    Ui ui{&host};
 };
 
 void PostRecovery(CSystemData& d)
 {
-    d.m_groups[0].m_nInfusionMode = 1;
-    CAnimalRecord& animal = d.m_animals[0];
-    CPumpSettingRecord& pump = d.m_pumpSettings[0];
-    pump.m_nRcvStartDateTime = Date("13/05/06 12:00");
-    pump.m_nRcvFlowRate = 25;
-    pump.m_nDeadVolume = 30000;
-    pump.m_nDeadVolumeFlowRate = 100;
-    animal.m_nExchangeFromDateTime = Date("13/05/07 20:00");
-    animal.m_nRefillDateTime = Date("13/05/07 18:30");
-    animal.m_nRefillBufferVolume = 120;
+    studyrecords::PostRecovery(d, "13/05/06 12:00");
 }
 
 // Steps 1..5 of 10 hours at 1.0 .. 5.0 ul/hr; steps 2 to 4 form a program run five times.
 void RepeatedBlock(CSystemData& d)
 {
-    d.m_groups[0].m_nFlowRateMode = 1;
-    CPumpSettingRecord& pump = d.m_pumpSettings[0];
-    pump.m_nVariableFlow = 1;
-    pump.m_nRepeatEnabled = 1;
-    const int codes[5] = {1, 5, 0, 255, 1};
-    for (int s = 0; s < 5; ++s) {
-        pump.m_nStepActive[s] = 1;
-        pump.m_nStepDuration[s] = 100;
-        pump.m_nStepFlowRate[s] = 10 * (s + 1);
-        pump.m_nStepRepeatCode[s] = codes[s];
-        d.m_animals[0].m_nStepDose[s] = 100 * (s + 1);
-    }
-    pump.m_nTotalDuration = 100 * (1 + 5 * 3 + 1);
+    studyrecords::RepeatedProgram(d, 5);
 }
 
 // ---- what the pages show ---------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "tests/support/FaultyPorts.h"
 #include "data/SystemData.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/NamedCases.h"
 #include "operations/UsbConfigDlg.h"
 #include "resources/MessageIds.h"
 
@@ -29,6 +30,8 @@ using testsupport::SimFault;
 using testsupport::SimFaultKind;
 
 namespace {
+
+using testsupport::PrintTo;
 
 constexpr UINT kMethodCombo = 1104;
 constexpr UINT kPortCombo = 1904;
@@ -119,11 +122,6 @@ struct SearchCase {
     int foundPort;        // -1: none answers
     bool tooSlow = false; // every port reports 19200 baud as its maximum
 };
-
-void PrintTo(const SearchCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class UsbSearchTest : public UsbConfigDlgTest, public ::testing::WithParamInterface<SearchCase> {};
 

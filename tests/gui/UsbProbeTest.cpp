@@ -2,24 +2,19 @@
 // published as COM3, with the view in the main frame so that status pane 1
 // shows the result; and "I/O(USB) Setup" opened while a probe waits.
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
 
-#include "app/MainFrame.h"
-#include "app/NuvolexApp.h"
 #include "app/NuvolexView.h"
 #include "data/DataFolder.h"
-#include "data/FactoryFiles.h"
 #include "data/NuvolexDoc.h"
 #include "platform/core/SerialPort.h"
 #include "platform/gui/StatusBar.h"
 #include "pump/LinkData.h"
 #include "resources/MessageIds.h"
-#include "resources/gui/Menus.h"
-#include "tests/gui/UserFilesFixture.h"
-#include "tests/support/FaultyPorts.h"
+#include "tests/gui/SimulatedPumpFixture.h"
 #include "tests/support/PumpSimulator.h"
+#include "tests/support/NamedCases.h"
 
 using pf::test::AdvanceTimers;
 using pf::test::ExpectDialog;
@@ -32,62 +27,24 @@ using testsupport::SimFaultKind;
 
 namespace {
 
+using testsupport::PrintTo;
+
 using namespace std::chrono_literals;
 
-constexpr int kComIndex = 2; // COM3
 constexpr UINT kIoUsbSetup = 32775;
-const CString kOk = "USB COM : OK";
 const CString kProblem = "USB COM : Problem";
 
-// The main view, opening its ports through the test's port double.
-class ProbeView : public CNUVOLEXView {
-public:
-    static testsupport::FaultyPorts*& TestPorts()
-    {
-        static testsupport::FaultyPorts* ports = nullptr;
-        return ports;
-    }
-    serial::PortOpener& Ports() override { return *TestPorts(); }
-};
-
-class UsbProbeTest : public UserFilesTest {
+class UsbProbeTest : public SimulatedPumpTest {
 protected:
+    UsbProbeTest() : SimulatedPumpTest(Probe::Running, CommErrors::Shown) {}
+
     void SetUp() override
     {
-        UserFilesTest::SetUp();
-        const factoryfiles::Contents files = factoryfiles::Build();
-        folder.Put(datafolder::kRegistrationFile, files.registration);
-        folder.Put(datafolder::kFundamentalsFile, files.fundamentals);
-        FinishSetup();
-        auto record = Stored();
-        record->m_nComPort = kComIndex;
-        dialogsupport::SaveRegistration(*record);
-
-        std::filesystem::create_directories(portFolder);
-        sim = std::make_unique<PumpSimulator>(portFolder, kComIndex + 1);
-        sim->Start();
-
-        ProbeView::TestPorts() = &ports;
-        auto* frame = new CMainFrame;
-        ASSERT_TRUE(frame->LoadFrame(
-            &resources::kMenu128, &resources::kAccelerators128, "Nuvolex", [this] { return view = new ProbeView; },
-            &document));
-        app.m_pMainWnd = frame;
-        ExpectCautionAndStartHint();
-        frame->InitialUpdateFrame(&document, TRUE);
-        bar = dynamic_cast<CStatusBar*>(frame->GetDescendantWindow(AFX_IDW_STATUS_BAR));
+        SimulatedPumpTest::SetUp();
+        if (HasFatalFailure()) return;
+        bar = dynamic_cast<CStatusBar*>(app.m_pMainWnd->GetDescendantWindow(AFX_IDW_STATUS_BAR));
         ASSERT_NE(bar, nullptr);
         ASSERT_NE(view->m_nProbeTimer, 0u);
-    }
-    void TearDown() override
-    {
-        if (app.m_pMainWnd) app.m_pMainWnd->DestroyWindow();
-        ProbeView::TestPorts() = nullptr;
-        if (sim) {
-            EXPECT_TRUE(sim->Violations().empty());
-        }
-        sim.reset();
-        UserFilesTest::TearDown();
     }
 
     size_t Frames() const { return sim->Frames().size(); }
@@ -110,20 +67,22 @@ protected:
         ToNextTick();
         if (!view->m_bProbeRunning) return;
         ASSERT_TRUE(sim->WaitForFrames(before + 1, 2s));
-        if (replyBytes) ASSERT_TRUE(sim->WaitForQueuedInput(replyBytes, 2s));
+        if (replyBytes) {
+            ASSERT_TRUE(sim->WaitForQueuedInput(replyBytes, 2s));
+        }
     }
     // A whole probe answered by the device: pane 1 reads OK.
     void AnsweredProbe()
     {
         ProbeTick(2);
         Advance(100);
-        ASSERT_EQ(Ui(app.m_pMainWnd).Pane(1), kOk);
+        ASSERT_EQ(Ui(app.m_pMainWnd).Pane(1), kUsbOk);
         ASSERT_EQ(view->m_bProbeRunning, 0);
     }
     void ExpectPane(const CString& text)
     {
         EXPECT_EQ(Ui(app.m_pMainWnd).Pane(1), text);
-        EXPECT_EQ(bar->GetPaneIcon(1), text == kOk ? view->m_hIconUsbOk : view->m_hIconUsbProblem);
+        EXPECT_EQ(bar->GetPaneIcon(1), text == kUsbOk ? view->m_hIconUsbOk : view->m_hIconUsbProblem);
     }
     // The probe let the port go: it opens again, and the link is idle.
     void ExpectPortFree()
@@ -139,13 +98,6 @@ protected:
         serial::Close(port);
     }
 
-    CNUVOLEXApp app;
-    CNUVOLEXDoc document;
-    std::string portFolder = folder.Root() + "/ports";
-    testsupport::ScopedEnv portDir{"NUVOLEX_PORT_DIR", portFolder};
-    testsupport::FaultyPorts ports;
-    std::unique_ptr<PumpSimulator> sim;
-    ProbeView* view = nullptr;
     CStatusBar* bar = nullptr;
     int elapsed = 0;
 };
@@ -154,7 +106,7 @@ TEST_F(UsbProbeTest, TheFirstProbePeriodTurnsThePaneToOk)
 {
     ExpectPane(kProblem); // the first update's state
     AnsweredProbe();
-    ExpectPane(kOk);
+    ExpectPane(kUsbOk);
     ASSERT_EQ(sim->Frames().size(), 1u);
     EXPECT_EQ(sim->Frames()[0].bytes, (std::vector<uint8_t>{0x12, 0x12}));
     ExpectPortFree();
@@ -171,11 +123,6 @@ struct ProbeCase {
     bool doneAt100;    // the probe has ended at the first poll
     CString pane;      // pane 1 at the end of the period
 };
-
-void PrintTo(const ProbeCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class UsbProbeCaseTest : public UsbProbeTest, public ::testing::WithParamInterface<ProbeCase> {};
 
@@ -195,7 +142,7 @@ TEST_P(UsbProbeCaseTest, OneProbePeriod)
         EXPECT_EQ(view->m_bProbeRunning, c.doneAt100 ? 0 : 1);
         if (!c.doneAt100) {
             Advance(300);
-            ExpectPane(kOk); // still waiting 400 ms after the write
+            ExpectPane(kUsbOk); // still waiting 400 ms after the write
             EXPECT_EQ(view->m_bProbeRunning, 1);
         }
         Advance(100); // 500 ms after the write the probe has ended
@@ -216,24 +163,24 @@ const SimFault kShort{SimFaultKind::Short, 0, 0, -1, 0x12};
 INSTANTIATE_TEST_SUITE_P(
     Device, UsbProbeCaseTest,
     ::testing::Values(
-        ProbeCase{"Answers", [](PumpSimulator&, CNUVOLEXView&) {}, true, 2, true, kOk},
+        ProbeCase{"Answers", [](PumpSimulator&, CNUVOLEXView&) {}, true, 2, true, kUsbOk},
         ProbeCase{"Silent", [](PumpSimulator& s, CNUVOLEXView&) { s.Inject(kSilent); }, true, 0, false, kProblem},
         ProbeCase{"WrongFirstByte", [](PumpSimulator& s, CNUVOLEXView&) { s.Inject(kWrongFirst); }, true, 2, true,
                   kProblem},
         ProbeCase{"ShortReply", [](PumpSimulator& s, CNUVOLEXView&) { s.Inject(kShort); }, true, 1, false, kProblem},
         ProbeCase{"Unplugged", [](PumpSimulator& s, CNUVOLEXView&) { s.Unplug(); }, false, 0, false, kProblem},
         ProbeCase{"LinkAwaitsAReply", [](PumpSimulator&, CNUVOLEXView& v) { v.m_linkState.m_bAwaitingReply = 1; },
-                  false, 0, false, kOk},
+                  false, 0, false, kUsbOk},
         ProbeCase{"CommandUnderWay", [](PumpSimulator&, CNUVOLEXView& v) { v.m_bCommInProgress = 1; }, false, 0, false,
-                  kOk}),
-    [](const auto& info) { return std::string(info.param.name); });
+                  kUsbOk}),
+    testsupport::CaseName());
 
 TEST_F(UsbProbeTest, AFailedWriteLeavesThePaneAsItWas)
 {
-    for (const CString& before : {kOk, kProblem}) {
+    for (const CString& before : {kUsbOk, kProblem}) {
         SCOPED_TRACE(before.str());
         ports.SetFaults({});
-        if (before == kOk) {
+        if (before == kUsbOk) {
             AnsweredProbe();
         } else {
             ports.SetFaults({.failConfigure = true}); // the open fails
@@ -307,7 +254,7 @@ TEST_F(UsbProbeTest, SetupOpenedWhileAProbeWaitsFindsTheDevice)
     // The next probe period answers again.
     ProbeTick(2);
     Advance(100);
-    ExpectPane(kOk);
+    ExpectPane(kUsbOk);
     ExpectPortFree();
 }
 
