@@ -38,6 +38,7 @@
 #include "tests/gui/driver/RecordingDC.h"
 #include "platform/core/Clock.h"
 #include "resources/MessageIds.h"
+#include "tests/gui/SimulatedPumpFixture.h" // the COM3 link and the pump IDs
 #include "tests/gui/UserFilesFixture.h"
 #include "tests/support/PumpSimulator.h"
 #include "tests/support/TimeFixtures.h"
@@ -53,17 +54,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kComIndex = 2; // the adapter appears as COM3
-const CString kUsbOk = "USB COM : OK";
-
 void End(Ui& ui, int result)
 {
     dynamic_cast<CDialog*>(ui.Window())->EndDialog(result);
-}
-
-constexpr uint32_t PumpIdOf(int k)
-{
-    return 1301000100u + static_cast<uint32_t>(k);
 }
 
 SystemRecord Working()

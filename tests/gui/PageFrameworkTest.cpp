@@ -254,7 +254,7 @@ TEST_P(FocusOrderTest, TabMovesToTheNextControlOfThePage)
 {
     const FocusCase c = GetParam();
     if (!mainview::BuildPage(*view, c.page)) view->m_nCurrentPage = c.page;
-    // Controls the stand-in builders leave hidden are shown for the test.
+    // Controls the page leaves hidden for this study are shown for the test.
     for (UINT id : {c.from, c.to}) {
         if (CWnd* control = id ? view->GetDlgItem(id) : nullptr) control->ShowWindow(SW_SHOW);
     }

@@ -386,10 +386,10 @@ TEST_F(PumpSequenceTest, MarkedAnimalIsAskedAreYouSureAndStartsWithTheSecondMode
 struct FailureCase {
     const char* name;
     std::function<void(PumpSimulator&, PortView&)> arrange;
-    unsigned message;              // the message box shown (0: none)
-    std::vector<int> commErrors;   // the Communication Error dialog's modes
-    bool replies = true;           // replies come to wait for
-    std::vector<unsigned> linkMsg; // the link's messages before
+    unsigned message;                   // the message box shown (0: none)
+    std::vector<int> commErrors;        // the Communication Error dialog's modes
+    bool replies = true;                // replies come to wait for
+    std::vector<unsigned> linkMsg = {}; // the link's messages before
 };
 
 class DownloadFailureTest : public PumpSequenceTest, public ::testing::WithParamInterface<FailureCase> {};

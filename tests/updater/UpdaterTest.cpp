@@ -308,8 +308,9 @@ TEST_F(UpdaterTest, ACopyThatFailsStopsTheUpdateWith105)
         EXPECT_EQ(dlg.DoModal(), IDOK);
         EXPECT_EQ(ProgramReplaced(), c.programReplaced);
         EXPECT_FALSE(ParametersReplaced());
-        if (!c.programReplaced && std::filesystem::exists(Installed() + "Nuvolexa"))
+        if (!c.programReplaced && std::filesystem::exists(Installed() + "Nuvolexa")) {
             EXPECT_EQ(std::filesystem::file_size(Installed() + "Nuvolexa"), static_cast<uintmax_t>(kSize502));
+        }
         // No temporary file stays behind.
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Installed()), {}), 1);
         ::chmod(Installed().c_str(), 0755);
