@@ -15,12 +15,13 @@
 #include <cstdint>
 
 #include "dialogs/ColouredDialog.h"
+#include "operations/PumpSequenceRunner.h"
 #include "pump/PumpComm.h"
 
 class CNUVOLEXView;
 class CProgressCtrl;
 
-class CFluxCalibrationDlg : public CColouredDialog {
+class CFluxCalibrationDlg : public CColouredDialog, public CPumpSequenceRunner {
 public:
     explicit CFluxCalibrationDlg(CNUVOLEXView* view);
 
@@ -49,15 +50,7 @@ public:
     // T in seconds, and the half-second ticks of the drive so far.
     uint64_t m_nCalibrationSeconds = 0;
     uint64_t m_nProgressTicks = 0;
-
-    PumpLinkState m_linkState;
-    int m_nTransferUnits = 0;
-    UINT m_nPollTimer = 0;
-    UINT m_nTimeoutTimer = 0;
     UINT m_nProgressTimer = 0;
-    UINT m_nRetryTimer = 0;
-    BOOL m_bInReplyPoll = 0;
-    int m_nRetryState = 0;
 
     const MessageMapBase* GetMessageMap() const override;
     // Enter moves the focus to the next control; it never presses a button.
@@ -78,14 +71,12 @@ private:
     // Sets up the drive-on (or, while the drive runs, the drive-off) list
     // and sends its first command.
     void StartDrive(bool on);
-    void SendFirstCommand();
-    void ReplyPollTick(CPumpComm& link);
-    void RetryTick(CPumpComm& link);
+    IPumpLinkOwner* SequenceLinkOwner() override;
+    void SequenceStarted(CPumpComm& link, int retryState) override;
+    void CommandEnded(CPumpComm& link) override;
+    void ResponseTimeoutTick(CPumpComm& link) override;
+    void RetryFailed(CPumpComm& link, int sent) override;
     void ProgressTick();
-    void StartSequenceTimers();
-    void KillSequenceTimers();
-    void StopSequence(CPumpComm& link);
-    void CloseLink();
     void ResetBar();
     void EnableButtons(BOOL drive, BOOL ok, BOOL cancel);
     void ShowDrive(BOOL running);

@@ -15,12 +15,13 @@
 #include <optional>
 
 #include "modes/InfusionModeDialog.h"
+#include "operations/PumpSequenceRunner.h"
 #include "platform/gui/Gdi.h"
 #include "pump/PumpComm.h"
 
 class CNUVOLEXView;
 
-class CPumpCalibrationDlg : public CInfusionModeDialog {
+class CPumpCalibrationDlg : public CInfusionModeDialog, public CPumpSequenceRunner {
 public:
     explicit CPumpCalibrationDlg(CNUVOLEXView* view);
 
@@ -38,6 +39,11 @@ public:
     static uint64_t CalculatedVolume(uint32_t rotations, int64_t volumePerRotation);
     // actual x 1000 / calculated, in 64 bits; none when nothing was calculated.
     static std::optional<uint64_t> NewFactor(uint64_t actualVolume, uint64_t calculatedVolume);
+    // Whether a calibration drive may run in the pump whose E2 and E5
+    // replies are given: 0 when it is the pump of `pumpId` and in a usable
+    // state, else the message that refuses it.
+    static unsigned DriveRefusal(const CString& pumpId, const std::array<uint8_t, kLinkBufferSize>& e2,
+                                 const std::array<uint8_t, kLinkBufferSize>& e5);
 
     // The view: told how the dialog ended.
     CNUVOLEXView* m_pOwner = nullptr;
@@ -61,13 +67,6 @@ public:
 
     std::array<uint8_t, kLinkBufferSize> m_e2{};
     std::array<uint8_t, kLinkBufferSize> m_e5{};
-    PumpLinkState m_linkState;
-    int m_nTransferUnits = 0;
-    UINT m_nPollTimer = 0;
-    UINT m_nTimeoutTimer = 0;
-    UINT m_nRetryTimer = 0;
-    BOOL m_bInReplyPoll = 0;
-    int m_nRetryState = 0;
 
     const MessageMapBase* GetMessageMap() const override;
 
@@ -89,13 +88,11 @@ private:
     // The factor of the 1080 text; none (and 61656 shown) when the text
     // does not fit or the factor lies outside (minimum, 1500).
     std::optional<int> ReadNewFactor();
-    void SendFirstCommand();
-    void ReplyPollTick(CPumpComm& link);
-    void RetryTick(CPumpComm& link);
-    void StartSequenceTimers();
-    void StopSequenceTimers(CPumpComm& link);
-    void KillAllTimers();
-    void CloseLink();
+    IPumpLinkOwner* SequenceLinkOwner() override;
+    void SequenceStarted(CPumpComm& link, int retryState) override;
+    void CommandEnded(CPumpComm& link) override;
+    void ResponseTimeoutTick(CPumpComm& link) override;
+    void RetryFailed(CPumpComm& link, int sent) override;
     void EnableButtons(BOOL enable);
     void SetPumpButton(BOOL on);
 

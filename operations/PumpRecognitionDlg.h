@@ -16,13 +16,14 @@
 #include <memory>
 
 #include "modes/InfusionModeDialog.h"
+#include "operations/PumpSequenceRunner.h"
 #include "operations/TransferProgressDlg.h"
 #include "platform/gui/Gdi.h"
 #include "pump/PumpComm.h"
 
 class CNUVOLEXView;
 
-class CPumpRecognitionDlg : public CInfusionModeDialog {
+class CPumpRecognitionDlg : public CInfusionModeDialog, public CPumpSequenceRunner {
 public:
     explicit CPumpRecognitionDlg(CNUVOLEXView* view);
 
@@ -56,14 +57,6 @@ public:
     std::array<uint8_t, kLinkBufferSize> m_e6{};
     std::array<uint8_t, kLinkBufferSize> m_e4{};
 
-    PumpLinkState m_linkState;
-    int m_nTransferUnits = 0;
-    UINT m_nPollTimer = 0;
-    UINT m_nTimeoutTimer = 0;
-    UINT m_nRetryTimer = 0;
-    BOOL m_bInReplyPoll = 0;
-    int m_nRetryState = 0;
-
     // Shows the preset texts in the fields.
     void RefreshFields();
 
@@ -86,15 +79,11 @@ private:
     CNUVOLEXView* LinkOwner() const;
     void StartSequence(Sequence sequence);
     void StartReuse();
-    void SendFirstCommand(int retryState);
-    void ReplyPollTick(CPumpComm& link);
-    void ResponseTimeoutTick(CPumpComm& link);
-    void RetryTick(CPumpComm& link);
-    void EndOfTickCheck(CPumpComm& link, int busyAtStart);
-    void StartSequenceTimers();
-    void StopSequenceTimers(CPumpComm& link);
-    void KillAllTimers();
-    void CloseLink();
+    IPumpLinkOwner* SequenceLinkOwner() override;
+    void SequenceStarted(CPumpComm& link, int retryState) override;
+    void CommandEnded(CPumpComm& link) override;
+    void ResponseTimeoutTick(CPumpComm& link) override;
+    void RetryFailed(CPumpComm& link, int sent) override;
     void EnableButtons(BOOL enable);
     void OpenProgressWindow(int mode);
     void CloseProgressWindow();
