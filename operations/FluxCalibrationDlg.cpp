@@ -76,7 +76,7 @@ uint64_t CFluxCalibrationDlg::CalibrationSeconds(int64_t timeBase, int64_t rotat
 }
 
 CFluxCalibrationDlg::CFluxCalibrationDlg(CNUVOLEXView* view)
-    : CColouredDialog(kDialog140, view), CPumpSequenceRunner(*this, kRetryNext), m_pOwner(view), m_pLinkOwner(view)
+    : CColouredDialog(kDialog140, view), CPumpDialogRunner(*this, view, kRetryNext)
 {
 }
 
@@ -100,16 +100,6 @@ void CFluxCalibrationDlg::DoDataExchange(CDataExchange* dx)
 {
     CColouredDialog::DoDataExchange(dx);
     DDX_Text(dx, kMeasuredEdit, m_strMeasuredText);
-}
-
-CNUVOLEXView* CFluxCalibrationDlg::LinkOwner() const
-{
-    return m_pLinkOwner ? m_pLinkOwner : m_pOwner;
-}
-
-IPumpLinkOwner* CFluxCalibrationDlg::SequenceLinkOwner()
-{
-    return LinkOwner();
 }
 
 HBRUSH CFluxCalibrationDlg::OnCtlColor(CDC* dc, CWnd* control, UINT kind)

@@ -21,7 +21,7 @@
 class CNUVOLEXView;
 class CProgressCtrl;
 
-class CFluxCalibrationDlg : public CColouredDialog, public CPumpSequenceRunner {
+class CFluxCalibrationDlg : public CColouredDialog, public CPumpDialogRunner {
 public:
     explicit CFluxCalibrationDlg(CNUVOLEXView* view);
 
@@ -35,14 +35,11 @@ public:
     // (rotations = code x 25 + 25).
     static uint64_t CalibrationSeconds(int64_t timeBase, int64_t rotationCode, int64_t speedCode);
 
-    // The view: told how the dialog ended.
-    CNUVOLEXView* m_pOwner = nullptr;
     // The measured volume in thousandths of a microlitre, set by OK.
     int m_nMeasuredVolume = 0;
     CString m_strPresetPumpId;
     CProgressCtrl* m_pProgressBar = nullptr;
     CString m_strMeasuredText; // 1113
-    CNUVOLEXView* m_pLinkOwner = nullptr;
     BOOL m_bDriveRunning = 0;
 
     std::array<uint8_t, kLinkBufferSize> m_e2{};
@@ -67,11 +64,9 @@ protected:
     void OnDestroy();
 
 private:
-    CNUVOLEXView* LinkOwner() const;
     // Sets up the drive-on (or, while the drive runs, the drive-off) list
     // and sends its first command.
     void StartDrive(bool on);
-    IPumpLinkOwner* SequenceLinkOwner() override;
     void SequenceStarted(CPumpComm& link, int retryState) override;
     void CommandEnded(CPumpComm& link) override;
     void ResponseTimeoutTick(CPumpComm& link) override;

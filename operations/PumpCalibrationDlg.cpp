@@ -120,7 +120,7 @@ unsigned CPumpCalibrationDlg::DriveRefusal(const CString& pumpId, const std::arr
 }
 
 CPumpCalibrationDlg::CPumpCalibrationDlg(CNUVOLEXView* view)
-    : CInfusionModeDialog(kDialog141, view), CPumpSequenceRunner(*this, kRetryNext), m_pOwner(view), m_pLinkOwner(view)
+    : CInfusionModeDialog(kDialog141, view), CPumpDialogRunner(*this, view, kRetryNext)
 {
     AddBand(70, 159, 230, kPink);
     AddBand(165, 204, 230, kYellow);
@@ -150,16 +150,6 @@ void CPumpCalibrationDlg::DoDataExchange(CDataExchange* dx)
     DDX_Text(dx, kDurationEdit, m_strDurationText);
     DDX_Text(dx, kAnimalIdText, m_strAnimalId);
     DDX_Text(dx, kPumpIdText, m_strPumpIdText);
-}
-
-CNUVOLEXView* CPumpCalibrationDlg::LinkOwner() const
-{
-    return m_pLinkOwner ? m_pLinkOwner : m_pOwner;
-}
-
-IPumpLinkOwner* CPumpCalibrationDlg::SequenceLinkOwner()
-{
-    return LinkOwner();
 }
 
 BOOL CPumpCalibrationDlg::OnInitDialog()

@@ -21,7 +21,7 @@
 
 class CNUVOLEXView;
 
-class CPumpCalibrationDlg : public CInfusionModeDialog, public CPumpSequenceRunner {
+class CPumpCalibrationDlg : public CInfusionModeDialog, public CPumpDialogRunner {
 public:
     explicit CPumpCalibrationDlg(CNUVOLEXView* view);
 
@@ -45,8 +45,6 @@ public:
     static unsigned DriveRefusal(const CString& pumpId, const std::array<uint8_t, kLinkBufferSize>& e2,
                                  const std::array<uint8_t, kLinkBufferSize>& e5);
 
-    // The view: told how the dialog ended.
-    CNUVOLEXView* m_pOwner = nullptr;
     // The volume measured by the flux calibration (0.001 ul), 0 when there is none.
     int m_nActualVolume = 0;
     // The factor found by the calibration (0 after Cancel).
@@ -60,7 +58,6 @@ public:
     CString m_strDurationText;      // 1077
     CString m_strAnimalId;          // 1075
     CString m_strPumpIdText;        // 1076
-    CNUVOLEXView* m_pLinkOwner = nullptr;
     CFont m_fontTitle;
     CFont m_fontHeading;
     BOOL m_bPumpOn = 0;
@@ -82,13 +79,11 @@ protected:
     void OnTimer(UINT_PTR id);
 
 private:
-    CNUVOLEXView* LinkOwner() const;
     // T and V of the rotation index shown.
     void ShowDurationAndVolume();
     // The factor of the 1080 text; none (and 61656 shown) when the text
     // does not fit or the factor lies outside (minimum, 1500).
     std::optional<int> ReadNewFactor();
-    IPumpLinkOwner* SequenceLinkOwner() override;
     void SequenceStarted(CPumpComm& link, int retryState) override;
     void CommandEnded(CPumpComm& link) override;
     void ResponseTimeoutTick(CPumpComm& link) override;

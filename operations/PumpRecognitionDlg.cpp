@@ -77,7 +77,7 @@ const DialogTemplate kDialog142 = {
 } // namespace
 
 CPumpRecognitionDlg::CPumpRecognitionDlg(CNUVOLEXView* view)
-    : CInfusionModeDialog(kDialog142, view), CPumpSequenceRunner(*this, kRetryNext), m_pOwner(view), m_pLinkOwner(view),
+    : CInfusionModeDialog(kDialog142, view), CPumpDialogRunner(*this, view, kRetryNext),
       m_pProgress(std::make_unique<CTransferProgressDlg>(static_cast<CWnd*>(this)))
 {
     SetLabelTextColour(kPumpIdLabel, kRed);
@@ -99,16 +99,6 @@ void CPumpRecognitionDlg::DoDataExchange(CDataExchange* dx)
     CInfusionModeDialog::DoDataExchange(dx);
     DDX_Text(dx, kPumpIdEdit, m_strPumpIdText);
     DDX_Text(dx, kCalFactorEdit, m_strCalFactorText);
-}
-
-CNUVOLEXView* CPumpRecognitionDlg::LinkOwner() const
-{
-    return m_pLinkOwner ? m_pLinkOwner : m_pOwner;
-}
-
-IPumpLinkOwner* CPumpRecognitionDlg::SequenceLinkOwner()
-{
-    return LinkOwner();
 }
 
 BOOL CPumpRecognitionDlg::OnInitDialog()

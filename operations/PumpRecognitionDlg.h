@@ -23,7 +23,7 @@
 
 class CNUVOLEXView;
 
-class CPumpRecognitionDlg : public CInfusionModeDialog, public CPumpSequenceRunner {
+class CPumpRecognitionDlg : public CInfusionModeDialog, public CPumpDialogRunner {
 public:
     explicit CPumpRecognitionDlg(CNUVOLEXView* view);
 
@@ -33,8 +33,6 @@ public:
     static constexpr UINT kDetectButton = 3;
     static constexpr UINT kCalibrationButton = 4;
 
-    // The view: told how the dialog ended.
-    CNUVOLEXView* m_pOwner = nullptr;
     // What the fields show when the dialog comes back from a calibration.
     CString m_strPresetPumpId;
     CString m_strPresetCalFactor;
@@ -43,8 +41,6 @@ public:
     // The Pump ID (1073) and calibration factor (1074) texts.
     CString m_strPumpIdText;
     CString m_strCalFactorText;
-    // The view whose pump link the dialog's sequences report to.
-    CNUVOLEXView* m_pLinkOwner = nullptr;
     // The dialog's own transfer progress window; it tells nobody when closed.
     std::unique_ptr<CTransferProgressDlg> m_pProgress;
     CFont m_fontTitle;
@@ -76,10 +72,8 @@ protected:
 private:
     enum class Sequence { kDetect, kEnter, kReuse };
 
-    CNUVOLEXView* LinkOwner() const;
     void StartSequence(Sequence sequence);
     void StartReuse();
-    IPumpLinkOwner* SequenceLinkOwner() override;
     void SequenceStarted(CPumpComm& link, int retryState) override;
     void CommandEnded(CPumpComm& link) override;
     void ResponseTimeoutTick(CPumpComm& link) override;

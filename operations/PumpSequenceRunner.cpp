@@ -1,5 +1,6 @@
 #include "operations/PumpSequenceRunner.h"
 
+#include "app/NuvolexView.h"
 #include "operations/TransferProgressDlg.h"
 #include "platform/gui/StatusBar.h"
 #include "resources/MessageIds.h"
@@ -39,6 +40,11 @@ void CPumpSequenceRunner::CloseTransferProgress(CTransferProgressDlg* dlg)
     dlg->EnableButtons();
     dlg->Finish();
     dlg->DestroyWindow();
+}
+
+IPumpLinkOwner* CPumpDialogRunner::SequenceLinkOwner()
+{
+    return LinkOwner();
 }
 
 void CPumpSequenceRunner::RetryFailed(CPumpComm& link, int sent)

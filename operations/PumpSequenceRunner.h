@@ -18,6 +18,7 @@
 #include "platform/gui/Wnd.h"
 #include "pump/PumpComm.h"
 
+class CNUVOLEXView;
 class CTransferProgressDlg;
 
 // Runs a step on a link object loaded with `state`, then keeps what it left.
@@ -92,7 +93,7 @@ protected:
     // ---- the machinery ----
     // The USB pane says OK and no command is under way; else their message and false.
     bool SequenceCanStart();
-    // The timers stopped and the state of an idle link.
+    // A newly opened window's state: an idle link, no timer recorded.
     void ResetSequence();
     // Sends the first command of the list in m_linkState.
     void SendFirstCommand(int retryState);
@@ -100,7 +101,8 @@ protected:
     void SendNextCommand(CPumpComm& link);
     // Timer 1 and, when it does not run, the response time-out.
     void StartSequenceTimers();
-    // Kills timer 1, the response time-out and timer 13.
+    // Kills timer 1, the response time-out and timer 13 (nothing while the
+    // window has gone).
     void KillSequenceTimers();
     // The timers killed; clears busy and the command-in-progress flag.
     void StopSequenceTimers(CPumpComm& link);
@@ -118,4 +120,23 @@ protected:
 private:
     CWnd& m_window;
     const int m_nRetryNext;
+};
+
+// The runner of a pump dialog: its sequences report to the main view's link.
+class CPumpDialogRunner : public CPumpSequenceRunner {
+public:
+    // The view: told how the dialog ended.
+    CNUVOLEXView* m_pOwner = nullptr;
+    // The view whose pump link the dialog's sequences report to.
+    CNUVOLEXView* m_pLinkOwner = nullptr;
+
+protected:
+    CPumpDialogRunner(CWnd& window, CNUVOLEXView* view, int retryNext)
+        : CPumpSequenceRunner(window, retryNext), m_pOwner(view), m_pLinkOwner(view)
+    {
+    }
+
+    // The link's view, else the one the dialog reports to.
+    CNUVOLEXView* LinkOwner() const { return m_pLinkOwner ? m_pLinkOwner : m_pOwner; }
+    IPumpLinkOwner* SequenceLinkOwner() override;
 };
