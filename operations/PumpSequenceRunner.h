@@ -41,9 +41,12 @@ public:
 
 class CPumpSequenceRunner {
 public:
+    // Timer 1 polls the reply.
     static constexpr UINT_PTR kPollTimerId = 1;
     static constexpr UINT kPollMs = 100;
+    // The response time-out's period; its id is 1500 + 500 per step of the sequence.
     static constexpr UINT kTimeoutMs = 28000;
+    // Timer 13 sends again what the USB status probe held off.
     static constexpr UINT_PTR kRetryTimerId = 13;
     static constexpr UINT kRetryMs = 200;
 
