@@ -25,7 +25,7 @@ const char kProtocolVersion[] = "File Version 0.52A";
 
 } // namespace
 
-CNUVOLEXView::CNUVOLEXView()
+CNUVOLEXView::CNUVOLEXView() : CPumpSequenceRunner(*this, kRetryNext)
 {
     // Every member object exists and holds its initial value (see the
     // declarations); the steps below are those with effects, in order.

@@ -22,6 +22,7 @@
 #include "data/NuvolexDoc.h"
 #include "data/PackedDateTime.h"
 #include "data/ScratchRecord.h"
+#include "operations/PumpSequenceRunner.h"
 #include "pump/PumpComm.h"
 
 class CSystemData;
@@ -49,7 +50,7 @@ struct PumpReplyBlocks {
     std::array<uint8_t, kLinkBufferSize> m_e5{};
 };
 
-class CNUVOLEXView : public CView, public CGuiPumpLinkOwner {
+class CNUVOLEXView : public CView, public CGuiPumpLinkOwner, public CPumpSequenceRunner {
 public:
     CNUVOLEXView();
     ~CNUVOLEXView() override;
@@ -332,23 +333,21 @@ public:
     int CheckUploadedBattery();
 
     // ---- pump sequences (operations/PumpSequences.cpp) ---------------------------
+    // What timer 13 sends again: the next command of a sequence, or the
+    // first of Download, Upload or Activate.
+    static constexpr int kRetryNext = 1;
+    static constexpr int kRetryDownload = 2;
+    static constexpr int kRetryUpload = 3;
+    static constexpr int kRetryActivate = 4;
     // The checks of the three pump buttons after their question: the USB
     // pane, a busy link; 1 when they passed (the protocol is then modified).
     int CheckPumpLinkReady();
-    // Sends the first command of the sequence in the link state; `retryState`
-    // 2 Download, 3 Upload, 4 Activate.
-    void SendFirstCommand(int retryState);
-    // The branches of timer 1 (reply poll), the response time-out and timer
-    // 13 (retry), and the check after them.
-    void ReplyPollTick(CPumpComm& link);
-    void ResponseTimeoutTick(CPumpComm& link);
-    void RetryTick(CPumpComm& link);
-    void EndOfTickCheck(CPumpComm& link, int busyAtStart);
-    // Kills timer 1 and the response time-out; clears busy and the
-    // command-in-progress flag.
-    void StopSequenceTimers(CPumpComm& link);
-    // Timer 1 and, when it does not run, the response time-out.
-    void StartSequenceTimers();
+    // The sequence's hooks: the link reports to the view itself.
+    IPumpLinkOwner* SequenceLinkOwner() override { return this; }
+    void SequenceStarted(CPumpComm& link, int retryState) override;
+    void CommandEnded(CPumpComm& link) override;
+    void ResponseTimeoutTick(CPumpComm& link) override;
+    void EndOfTickCheck(CPumpComm& link, int busyAtStart) override;
     // Enables or disables the buttons of the current page that a sequence holds.
     void EnableSequenceButtons(BOOL enable);
     void OpenProgressWindow(int mode);
@@ -731,23 +730,17 @@ public:
     BOOL m_bProbeHold = 0;
     int m_nProbeHoldTicks = 0;
     PumpReplyBlocks m_replyBlocks;
-    PumpLinkState m_linkState;
     int m_nUploadGroup = 50; // 50: no uploaded pump
     int m_nUploadAnimal = 50;
-    int m_nResponseTimeoutBase = 0;
-    // A timer member is non-zero while its timer runs.
-    UINT m_nPollTimer = 0;      // timer 1, 100 ms
-    UINT m_nTimeoutTimer = 0;   // response time-out, 28000 ms
+    // A timer member is non-zero while its timer runs; the sequence's timers
+    // are the runner's.
     UINT m_nBlinkTimer = 0;     // timer 6, 1000 ms
     UINT m_nRefreshTimer = 0;   // timer 9, 60000 ms
     UINT m_nProbeTimer = 0;     // timer 10, 3000 ms
     UINT m_nProbePollTimer = 0; // timer 11, 100 ms
     UINT m_nProbeEndTimer = 0;  // timer 12, 500 ms
-    BOOL m_bInReplyPoll = 0;
     BOOL m_bBlinkOn = 0;
     BOOL m_bProbeRunning = 0;
-    UINT m_nRetryTimer = 0; // timer 13, 200 ms
-    int m_nRetryState = 0;
 
     // ---- drawing resources ---------------------------------------------------------
     CBrush m_brushClassBackground;

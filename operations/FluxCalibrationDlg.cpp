@@ -10,7 +10,6 @@
 #include "operations/PumpCalibrationDlg.h"
 #include "platform/core/Messages.h"
 #include "platform/gui/Controls.h"
-#include "platform/gui/StatusBar.h"
 #include "pump/InfusionFormulas.h"
 #include "pump/PumpCommands.h"
 #include "pump/PumpSequence.h"
@@ -25,14 +24,8 @@ constexpr int kMeasuredMaximum = 10;
 constexpr COLORREF kReadOnlyText = RGB(128, 128, 128);
 const char kNoVolumeText[] = "0.000(ul)";
 
-constexpr UINT_PTR kPollTimerId = 1;
-constexpr UINT kPollMs = 100;
-constexpr UINT kTimeoutMs = 28000;
-constexpr UINT_PTR kRetryTimerId = 13;
-constexpr UINT kRetryMs = 200;
 constexpr UINT_PTR kProgressTimerId = CFluxCalibrationDlg::kProgressTimerId;
 constexpr UINT kProgressMs = 500;
-constexpr int kUsbPane = 1;
 constexpr int kCalibrationRunning = 2; // the animal's calibration mark while the flux drive ran
 
 // What timer 13 retries.
@@ -68,40 +61,10 @@ const DialogTemplate kDialog140 = {
 
 [[maybe_unused]] const bool kListed140 = pf::ListTemplate(kDialog140);
 
-CString UsbPaneText()
-{
-    CWnd* main = AfxGetMainWnd();
-    auto* bar = main ? dynamic_cast<CStatusBar*>(main->GetDescendantWindow(AFX_IDW_STATUS_BAR)) : nullptr;
-    return bar ? bar->GetPaneText(kUsbPane) : CString();
-}
-
-uint32_t E2PumpId(const std::array<uint8_t, kLinkBufferSize>& e2)
-{
-    return uint32_t{e2[1]} | uint32_t{e2[2]} << 8 | uint32_t{e2[3]} << 16 | uint32_t{e2[4]} << 24;
-}
-
 int BarUnits(uint64_t value)
 {
     return static_cast<int>(std::min<uint64_t>(value, INT_MAX));
 }
-
-// Runs a step on a link object loaded with `state`, then keeps what it left.
-class LinkScope {
-public:
-    LinkScope(IPumpLinkOwner& owner, PumpLinkState& state) : m_state(state), link(owner)
-    {
-        static_cast<PumpLinkState&>(link) = state;
-    }
-    ~LinkScope() { m_state = link.State(); }
-    LinkScope(const LinkScope&) = delete;
-    LinkScope& operator=(const LinkScope&) = delete;
-
-private:
-    PumpLinkState& m_state;
-
-public:
-    CPumpComm link;
-};
 
 } // namespace
 
@@ -113,7 +76,7 @@ uint64_t CFluxCalibrationDlg::CalibrationSeconds(int64_t timeBase, int64_t rotat
 }
 
 CFluxCalibrationDlg::CFluxCalibrationDlg(CNUVOLEXView* view)
-    : CColouredDialog(kDialog140, view), m_pOwner(view), m_pLinkOwner(view)
+    : CColouredDialog(kDialog140, view), CPumpDialogRunner(*this, view, kRetryNext)
 {
 }
 
@@ -137,11 +100,6 @@ void CFluxCalibrationDlg::DoDataExchange(CDataExchange* dx)
 {
     CColouredDialog::DoDataExchange(dx);
     DDX_Text(dx, kMeasuredEdit, m_strMeasuredText);
-}
-
-CNUVOLEXView* CFluxCalibrationDlg::LinkOwner() const
-{
-    return m_pLinkOwner ? m_pLinkOwner : m_pOwner;
 }
 
 HBRUSH CFluxCalibrationDlg::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
@@ -170,11 +128,8 @@ BOOL CFluxCalibrationDlg::OnInitDialog()
     m_bDriveRunning = 0;
     m_nProgressTicks = 0;
     m_strMeasuredText = kNoVolumeText;
-    m_linkState = PumpLinkState{};
-    m_nTransferUnits = 0;
-    m_nPollTimer = m_nTimeoutTimer = m_nProgressTimer = m_nRetryTimer = 0;
-    m_bInReplyPoll = 0;
-    m_nRetryState = 0;
+    ResetSequence();
+    m_nProgressTimer = 0;
     const BOOL result = CColouredDialog::OnInitDialog();
     // The user pressed "Start" to come here: the drive starts at once.
     StartDrive(true);
@@ -185,16 +140,7 @@ BOOL CFluxCalibrationDlg::OnInitDialog()
 
 void CFluxCalibrationDlg::OnRetry()
 {
-    CNUVOLEXView* owner = LinkOwner();
-    if (!owner) return;
-    if (UsbPaneText() != LoadStringResource(msg::kUsbOk)) {
-        owner->ShowCommError(IPumpLinkOwner::kDeviceNotConnected);
-        return;
-    }
-    if (m_linkState.m_bCommandActive) {
-        AfxMessageBox(msg::kDeviceBeingVerified);
-        return;
-    }
+    if (!SequenceCanStart()) return;
     StartDrive(!m_bDriveRunning);
 }
 
@@ -241,44 +187,27 @@ void CFluxCalibrationDlg::StartDrive(bool on)
     m_e2 = {};
     m_e5 = {};
     PumpLinkState& link = m_linkState;
-    link.m_nCommandIndex = 0;
-    link.m_bReplyError = 0;
+    PrepareSequence(link);
     link.m_nFrameFlag = 1;
-    link.m_nPreDriveVariant = 0;
-    link.m_nSegmentIndex = 0;
-    link.m_nLeadInSeconds = 0;
     if (on) {
         pumpsequence::SetCommands(link, kDriveOnList);
         link.m_nStartMode = 9;
-        m_nTransferUnits = 7;
+        m_nResponseTimeoutBase = 7;
         m_nProgressTicks = 0;
         if (m_pProgressBar) m_pProgressBar->SetPos(0);
     } else {
         pumpsequence::SetCommands(link, kDriveOffList);
         link.m_nStartMode = 0;
-        m_nTransferUnits = 2;
+        m_nResponseTimeoutBase = 2;
     }
     link.m_bCommandActive = 1;
-    SendFirstCommand();
+    SendFirstCommand(kRetryFirst);
 }
 
-void CFluxCalibrationDlg::SendFirstCommand()
+void CFluxCalibrationDlg::SequenceStarted(CPumpComm& link, int)
 {
-    CNUVOLEXView* owner = LinkOwner();
-    if (!owner) return;
-    LinkScope scope(*owner, m_linkState);
-    CPumpComm& link = scope.link;
-    const int sent = link.SendCurrentCommand();
-    if (!sent) {
-        m_nRetryTimer = static_cast<UINT>(SetTimer(kRetryTimerId, kRetryMs));
-        m_nRetryState = kRetryFirst;
-    } else if (link.m_pPort) {
-        m_nPollTimer = static_cast<UINT>(SetTimer(kPollTimerId, kPollMs));
-        StartSequenceTimers();
-        m_bInReplyPoll = 0;
-        EnableButtons(FALSE, FALSE, FALSE);
-        if (link.m_commandList[4] == Byte(PumpCode::kFluxCalibration)) ResetBar();
-    }
+    EnableButtons(FALSE, FALSE, FALSE);
+    if (link.m_commandList[4] == Byte(PumpCode::kFluxCalibration)) ResetBar();
 }
 
 void CFluxCalibrationDlg::ResetBar()
@@ -288,42 +217,6 @@ void CFluxCalibrationDlg::ResetBar()
     // fit the 16 bits of a plain range.
     m_pProgressBar->SetRange32(0, BarUnits(m_nCalibrationSeconds));
     m_pProgressBar->SetPos(0);
-}
-
-void CFluxCalibrationDlg::StartSequenceTimers()
-{
-    if (!m_nPollTimer) m_nPollTimer = static_cast<UINT>(SetTimer(kPollTimerId, kPollMs));
-    if (!m_nTimeoutTimer)
-        m_nTimeoutTimer = static_cast<UINT>(SetTimer(static_cast<UINT_PTR>(m_nTransferUnits) * 500 + 1500, kTimeoutMs));
-}
-
-void CFluxCalibrationDlg::KillSequenceTimers()
-{
-    if (!GetSafeHwnd()) return;
-    if (m_nPollTimer) KillTimer(m_nPollTimer);
-    if (m_nTimeoutTimer) KillTimer(m_nTimeoutTimer);
-    if (m_nRetryTimer) KillTimer(m_nRetryTimer);
-    m_nPollTimer = 0;
-    m_nTimeoutTimer = 0;
-    m_nRetryTimer = 0;
-}
-
-void CFluxCalibrationDlg::StopSequence(CPumpComm& link)
-{
-    KillSequenceTimers();
-    link.m_bCommandActive = 0;
-    if (CNUVOLEXView* owner = LinkOwner()) owner->SetCommInProgress(0);
-}
-
-void CFluxCalibrationDlg::CloseLink()
-{
-    if (!m_linkState.m_pPort && !m_linkState.m_bCommandActive) return;
-    if (CNUVOLEXView* owner = LinkOwner()) {
-        LinkScope scope(*owner, m_linkState);
-        scope.link.Reset();
-        scope.link.m_bCommandActive = 0;
-        owner->SetCommInProgress(0);
-    }
 }
 
 void CFluxCalibrationDlg::EnableButtons(BOOL drive, BOOL ok, BOOL cancel)
@@ -349,7 +242,7 @@ void CFluxCalibrationDlg::OnTimer(UINT_PTR id)
     }
     CNUVOLEXView* owner = LinkOwner();
     if (!owner) return;
-    LinkScope scope(*owner, m_linkState);
+    PumpLinkScope scope(*owner, m_linkState);
     CPumpComm& link = scope.link;
     const int busyAtStart = link.m_bCommandActive;
     if (id == kPollTimerId) {
@@ -360,37 +253,28 @@ void CFluxCalibrationDlg::OnTimer(UINT_PTR id)
             EnableButtons(TRUE, TRUE, TRUE);
         }
     } else if (m_nTimeoutTimer && id == m_nTimeoutTimer) {
-        link.Reset();
-        StopSequence(link);
-        owner->ShowCommError(IPumpLinkOwner::kDeviceNotConnected);
-        EnableButtons(TRUE, TRUE, TRUE);
+        ResponseTimeoutTick(link);
     } else if (id == kRetryTimerId) {
         RetryTick(link);
-        if (!busyAtStart && !link.m_bCommandActive && (m_nPollTimer || m_nTimeoutTimer)) {
-            link.Reset();
-            StopSequence(link);
-            owner->ShowCommError(IPumpLinkOwner::kDeviceNotConnected);
-            EnableButtons(TRUE, TRUE, TRUE);
-        }
+        EndOfTickCheck(link, busyAtStart);
     }
 }
 
-void CFluxCalibrationDlg::ReplyPollTick(CPumpComm& link)
+void CFluxCalibrationDlg::ResponseTimeoutTick(CPumpComm& link)
 {
-    if (m_bInReplyPoll) return;
-    m_bInReplyPoll = 1;
-    struct PollGuard {
-        BOOL& flag;
-        ~PollGuard() { flag = 0; }
-    } guard{m_bInReplyPoll};
+    link.Reset();
+    StopSequenceTimers(link);
+    LinkOwner()->ShowCommError(IPumpLinkOwner::kDeviceNotConnected);
+    EnableButtons(TRUE, TRUE, TRUE);
+}
 
-    if (!link.PollReply()) return;
-
+void CFluxCalibrationDlg::CommandEnded(CPumpComm& link)
+{
     const int index = link.m_nCommandIndex;
     const uint8_t answered = link.m_commandList[index];
     const uint8_t before = index > 0 ? link.m_commandList[index - 1] : 0;
     if (link.m_bReplyError) {
-        StopSequence(link);
+        StopSequenceTimers(link);
         LinkOwner()->ShowCommError(IPumpLinkOwner::kPumpNotSeated);
         AfxMessageBox(msg::kOperationFailed);
         link.Reset();
@@ -411,29 +295,20 @@ void CFluxCalibrationDlg::ReplyPollTick(CPumpComm& link)
         ++link.m_nCommandIndex;
         if (index == 1 && link.m_commandList[0] == Byte(PumpCode::kReadPumpId)) {
             // Only the pump the calibration is for, and only a usable one.
-            const bool samePump = CSystemData::ParsePumpSerial(m_strPresetPumpId) == E2PumpId(m_e2);
-            const bool counter = (m_e2[7] + m_e2[8] + m_e2[9]) != 0;
-            if (!samePump || CSystemData::PumpStateFromFlags(m_e2[6], m_e2[10], m_e5[1], counter) != 0) {
-                StopSequence(link);
+            if (const unsigned refusal = CPumpCalibrationDlg::DriveRefusal(m_strPresetPumpId, m_e2, m_e5)) {
+                StopSequenceTimers(link);
                 link.Reset();
-                AfxMessageBox(samePump ? msg::kLowBattery : msg::kPumpIdMismatch);
+                AfxMessageBox(refusal);
                 EnableButtons(TRUE, TRUE, TRUE);
                 return;
             }
         }
-        link.m_bCommandActive = 1;
-        const int sent = link.SendCurrentCommand();
-        if (!sent) {
-            m_nRetryTimer = static_cast<UINT>(SetTimer(kRetryTimerId, kRetryMs));
-            m_nRetryState = kRetryNext;
-        } else if (link.m_pPort) {
-            StartSequenceTimers();
-        }
+        SendNextCommand(link);
         return;
     }
 
     // The last reply: the sequence is complete.
-    StopSequence(link);
+    StopSequenceTimers(link);
     link.Reset();
     if (before == Byte(PumpCode::kFluxCalibration)) {
         AfxMessageBox(msg::kCalibrationStarted);
@@ -459,29 +334,10 @@ void CFluxCalibrationDlg::ReplyPollTick(CPumpComm& link)
     EnableButtons(TRUE, TRUE, TRUE);
 }
 
-void CFluxCalibrationDlg::RetryTick(CPumpComm& link)
+void CFluxCalibrationDlg::RetryFailed(CPumpComm& link, int sent)
 {
-    KillTimer(kRetryTimerId);
-    m_nRetryTimer = 0;
-    const int state = m_nRetryState;
-    // The link may have been given up meanwhile: the sequence claims it
-    // again before its first command goes out.
-    if (state == kRetryFirst) link.m_bCommandActive = 1;
-    const int sent = link.SendCurrentCommand();
-    if (sent && link.m_pPort) {
-        if (state == kRetryFirst) {
-            m_nPollTimer = static_cast<UINT>(SetTimer(kPollTimerId, kPollMs));
-            m_bInReplyPoll = 0;
-            EnableButtons(FALSE, FALSE, FALSE);
-            if (link.m_commandList[4] == Byte(PumpCode::kFluxCalibration)) ResetBar();
-        }
-        StartSequenceTimers();
-        return;
-    }
     KillSequenceTimers();
-    link.m_bCommandActive = 0;
-    LinkOwner()->SetCommInProgress(0);
-    if (!sent) LinkOwner()->ShowCommError(IPumpLinkOwner::kPumpNotSeated);
+    CPumpSequenceRunner::RetryFailed(link, sent);
     EnableButtons(TRUE, TRUE, TRUE);
 }
 

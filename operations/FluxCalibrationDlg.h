@@ -15,12 +15,13 @@
 #include <cstdint>
 
 #include "dialogs/ColouredDialog.h"
+#include "operations/PumpSequenceRunner.h"
 #include "pump/PumpComm.h"
 
 class CNUVOLEXView;
 class CProgressCtrl;
 
-class CFluxCalibrationDlg : public CColouredDialog {
+class CFluxCalibrationDlg : public CColouredDialog, public CPumpDialogRunner {
 public:
     explicit CFluxCalibrationDlg(CNUVOLEXView* view);
 
@@ -34,14 +35,11 @@ public:
     // (rotations = code x 25 + 25).
     static uint64_t CalibrationSeconds(int64_t timeBase, int64_t rotationCode, int64_t speedCode);
 
-    // The view: told how the dialog ended.
-    CNUVOLEXView* m_pOwner = nullptr;
     // The measured volume in thousandths of a microlitre, set by OK.
     int m_nMeasuredVolume = 0;
     CString m_strPresetPumpId;
     CProgressCtrl* m_pProgressBar = nullptr;
     CString m_strMeasuredText; // 1113
-    CNUVOLEXView* m_pLinkOwner = nullptr;
     BOOL m_bDriveRunning = 0;
 
     std::array<uint8_t, kLinkBufferSize> m_e2{};
@@ -49,15 +47,7 @@ public:
     // T in seconds, and the half-second ticks of the drive so far.
     uint64_t m_nCalibrationSeconds = 0;
     uint64_t m_nProgressTicks = 0;
-
-    PumpLinkState m_linkState;
-    int m_nTransferUnits = 0;
-    UINT m_nPollTimer = 0;
-    UINT m_nTimeoutTimer = 0;
     UINT m_nProgressTimer = 0;
-    UINT m_nRetryTimer = 0;
-    BOOL m_bInReplyPoll = 0;
-    int m_nRetryState = 0;
 
     const MessageMapBase* GetMessageMap() const override;
     // Enter moves the focus to the next control; it never presses a button.
@@ -74,18 +64,14 @@ protected:
     void OnDestroy();
 
 private:
-    CNUVOLEXView* LinkOwner() const;
     // Sets up the drive-on (or, while the drive runs, the drive-off) list
     // and sends its first command.
     void StartDrive(bool on);
-    void SendFirstCommand();
-    void ReplyPollTick(CPumpComm& link);
-    void RetryTick(CPumpComm& link);
+    void SequenceStarted(CPumpComm& link, int retryState) override;
+    void CommandEnded(CPumpComm& link) override;
+    void ResponseTimeoutTick(CPumpComm& link) override;
+    void RetryFailed(CPumpComm& link, int sent) override;
     void ProgressTick();
-    void StartSequenceTimers();
-    void KillSequenceTimers();
-    void StopSequence(CPumpComm& link);
-    void CloseLink();
     void ResetBar();
     void EnableButtons(BOOL drive, BOOL ok, BOOL cancel);
     void ShowDrive(BOOL running);

@@ -8,7 +8,6 @@
 #include "data/SystemData.h"
 #include "platform/core/Messages.h"
 #include "platform/gui/Controls.h"
-#include "platform/gui/StatusBar.h"
 #include "pump/InfusionCalc.h"
 #include "pump/InfusionFormulas.h"
 #include "pump/PumpCommands.h"
@@ -34,13 +33,6 @@ constexpr int kRotationCount = 7;
 constexpr int kActualVolumeMaximum = 10;
 constexpr COLORREF kPink = RGB(255, 220, 255);
 constexpr COLORREF kYellow = RGB(255, 255, 204);
-
-constexpr UINT_PTR kPollTimerId = 1;
-constexpr UINT kPollMs = 100;
-constexpr UINT kTimeoutMs = 28000;
-constexpr UINT_PTR kRetryTimerId = 13;
-constexpr UINT kRetryMs = 200;
-constexpr int kUsbPane = 1;
 
 // What timer 13 retries.
 constexpr int kRetryFirst = 1;
@@ -92,41 +84,12 @@ const DialogTemplate kDialog141 = {
 
 [[maybe_unused]] const bool kListed141 = pf::ListTemplate(kDialog141);
 
-CString UsbPaneText()
-{
-    CWnd* main = AfxGetMainWnd();
-    auto* bar = main ? dynamic_cast<CStatusBar*>(main->GetDescendantWindow(AFX_IDW_STATUS_BAR)) : nullptr;
-    return bar ? bar->GetPaneText(kUsbPane) : CString();
-}
-
-uint32_t E2PumpId(const std::array<uint8_t, kLinkBufferSize>& e2)
-{
-    return uint32_t{e2[1]} | uint32_t{e2[2]} << 8 | uint32_t{e2[3]} << 16 | uint32_t{e2[4]} << 24;
-}
-
 CString Thousandths(uint64_t value, const char* suffix = "")
 {
     CString text;
     text.Format("%.3f%s", static_cast<double>(value) / 1000.0, suffix);
     return text;
 }
-
-class LinkScope {
-public:
-    LinkScope(IPumpLinkOwner& owner, PumpLinkState& state) : m_state(state), link(owner)
-    {
-        static_cast<PumpLinkState&>(link) = state;
-    }
-    ~LinkScope() { m_state = link.State(); }
-    LinkScope(const LinkScope&) = delete;
-    LinkScope& operator=(const LinkScope&) = delete;
-
-private:
-    PumpLinkState& m_state;
-
-public:
-    CPumpComm link;
-};
 
 } // namespace
 
@@ -148,8 +111,16 @@ std::optional<uint64_t> CPumpCalibrationDlg::NewFactor(uint64_t actualVolume, ui
     return actualVolume * 1000 / calculatedVolume;
 }
 
+unsigned CPumpCalibrationDlg::DriveRefusal(const CString& pumpId, const std::array<uint8_t, kLinkBufferSize>& e2,
+                                           const std::array<uint8_t, kLinkBufferSize>& e5)
+{
+    if (CSystemData::ParsePumpSerial(pumpId) != ReplyPumpId(e2)) return msg::kPumpIdMismatch;
+    const bool counter = (e2[7] + e2[8] + e2[9]) != 0;
+    return CSystemData::PumpStateFromFlags(e2[6], e2[10], e5[1], counter) != 0 ? msg::kLowBattery : 0;
+}
+
 CPumpCalibrationDlg::CPumpCalibrationDlg(CNUVOLEXView* view)
-    : CInfusionModeDialog(kDialog141, view), m_pOwner(view), m_pLinkOwner(view)
+    : CInfusionModeDialog(kDialog141, view), CPumpDialogRunner(*this, view, kRetryNext)
 {
     AddBand(70, 159, 230, kPink);
     AddBand(165, 204, 230, kYellow);
@@ -181,11 +152,6 @@ void CPumpCalibrationDlg::DoDataExchange(CDataExchange* dx)
     DDX_Text(dx, kPumpIdText, m_strPumpIdText);
 }
 
-CNUVOLEXView* CPumpCalibrationDlg::LinkOwner() const
-{
-    return m_pLinkOwner ? m_pLinkOwner : m_pOwner;
-}
-
 BOOL CPumpCalibrationDlg::OnInitDialog()
 {
     SetTitleFont(m_fontTitle, kTitle);
@@ -206,10 +172,7 @@ BOOL CPumpCalibrationDlg::OnInitDialog()
     m_strNewFactorText.Format("%d", m_nNewCalFactor);
     m_bPumpOn = 0;
     m_bInCheck = 0;
-    m_linkState = PumpLinkState{};
-    m_nPollTimer = m_nTimeoutTimer = m_nRetryTimer = 0;
-    m_bInReplyPoll = 0;
-    m_nRetryState = 0;
+    ResetSequence();
 
     auto* combo = static_cast<CComboBox*>(GetDlgItem(kRotationCombo));
     combo->ResetContent();
@@ -290,7 +253,7 @@ void CPumpCalibrationDlg::OnOK()
     }
     data.reset();
     CloseLink();
-    KillAllTimers();
+    KillSequenceTimers();
     CInfusionModeDialog::OnOK();
     if (m_pOwner) m_pOwner->SendMessage(WM_DIALOG_RESULT, kTemplateId, 1);
 }
@@ -298,7 +261,7 @@ void CPumpCalibrationDlg::OnOK()
 void CPumpCalibrationDlg::OnCancel()
 {
     CloseLink();
-    KillAllTimers();
+    KillSequenceTimers();
     m_nNewCalFactor = 0;
     CInfusionModeDialog::OnCancel();
     if (m_pOwner) m_pOwner->SendMessage(WM_DIALOG_RESULT, kTemplateId, 2);
@@ -318,7 +281,7 @@ void CPumpCalibrationDlg::OnStart()
     }
     CInfusionCalc().LoadAnimalToWorking();
     CloseLink();
-    KillAllTimers();
+    KillSequenceTimers();
     CInfusionModeDialog::OnOK();
     if (m_pOwner) m_pOwner->SendMessage(WM_DIALOG_RESULT, kTemplateId, 3);
 }
@@ -328,89 +291,30 @@ void CPumpCalibrationDlg::OnStart()
 void CPumpCalibrationDlg::OnPumpOnOff()
 {
     if (AfxMessageBox(m_bPumpOn ? msg::kAskDeactivatePump : msg::kAskActivatePump, MB_YESNO) != IDYES) return;
-    CNUVOLEXView* owner = LinkOwner();
-    if (!owner) return;
-    if (UsbPaneText() != LoadStringResource(msg::kUsbOk)) {
-        owner->ShowCommError(IPumpLinkOwner::kDeviceNotConnected);
-        return;
-    }
-    if (m_linkState.m_bCommandActive) {
-        AfxMessageBox(msg::kDeviceBeingVerified);
-        return;
-    }
+    if (!SequenceCanStart()) return;
     m_e2 = {};
     m_e5 = {};
     PumpLinkState& link = m_linkState;
-    link.m_nCommandIndex = 0;
-    link.m_bReplyError = 0;
-    link.m_nSegmentIndex = 0;
-    link.m_nLeadInSeconds = 0;
+    PrepareSequence(link);
     link.m_nFrameFlag = 1;
     if (m_bPumpOn) {
         pumpsequence::SetCommands(link, kDriveOffList);
         link.m_nPreDriveVariant = 0;
         link.m_nStartMode = 0;
-        m_nTransferUnits = 2;
+        m_nResponseTimeoutBase = 2;
     } else {
         pumpsequence::SetCommands(link, kDriveOnList);
         link.m_nPreDriveVariant = 2;
         link.m_nStartMode = 7;
-        m_nTransferUnits = 7;
+        m_nResponseTimeoutBase = 7;
     }
     link.m_bCommandActive = 1;
-    SendFirstCommand();
+    SendFirstCommand(kRetryFirst);
 }
 
-void CPumpCalibrationDlg::SendFirstCommand()
+void CPumpCalibrationDlg::SequenceStarted(CPumpComm&, int)
 {
-    LinkScope scope(*LinkOwner(), m_linkState);
-    CPumpComm& link = scope.link;
-    const int sent = link.SendCurrentCommand();
-    if (!sent) {
-        m_nRetryTimer = static_cast<UINT>(SetTimer(kRetryTimerId, kRetryMs));
-        m_nRetryState = kRetryFirst;
-    } else if (link.m_pPort) {
-        m_nPollTimer = static_cast<UINT>(SetTimer(kPollTimerId, kPollMs));
-        StartSequenceTimers();
-        m_bInReplyPoll = 0;
-        EnableButtons(FALSE);
-    }
-}
-
-void CPumpCalibrationDlg::StartSequenceTimers()
-{
-    if (!m_nPollTimer) m_nPollTimer = static_cast<UINT>(SetTimer(kPollTimerId, kPollMs));
-    if (!m_nTimeoutTimer)
-        m_nTimeoutTimer = static_cast<UINT>(SetTimer(static_cast<UINT_PTR>(m_nTransferUnits) * 500 + 1500, kTimeoutMs));
-}
-
-void CPumpCalibrationDlg::KillAllTimers()
-{
-    if (!GetSafeHwnd()) return;
-    if (m_nPollTimer) KillTimer(m_nPollTimer);
-    if (m_nTimeoutTimer) KillTimer(m_nTimeoutTimer);
-    if (m_nRetryTimer) KillTimer(m_nRetryTimer);
-    m_nPollTimer = 0;
-    m_nTimeoutTimer = 0;
-    m_nRetryTimer = 0;
-}
-
-void CPumpCalibrationDlg::StopSequenceTimers(CPumpComm& link)
-{
-    KillAllTimers();
-    link.m_bCommandActive = 0;
-    if (CNUVOLEXView* owner = LinkOwner()) owner->SetCommInProgress(0);
-}
-
-void CPumpCalibrationDlg::CloseLink()
-{
-    if (!m_linkState.m_pPort && !m_linkState.m_bCommandActive) return;
-    if (CNUVOLEXView* owner = LinkOwner()) {
-        LinkScope scope(*owner, m_linkState);
-        scope.link.Reset();
-        scope.link.m_bCommandActive = 0;
-        owner->SetCommInProgress(0);
-    }
+    EnableButtons(FALSE);
 }
 
 void CPumpCalibrationDlg::EnableButtons(BOOL enable)
@@ -429,38 +333,20 @@ void CPumpCalibrationDlg::OnTimer(UINT_PTR id)
 {
     CNUVOLEXView* owner = LinkOwner();
     if (!owner) return;
-    LinkScope scope(*owner, m_linkState);
-    CPumpComm& link = scope.link;
-    const int busyAtStart = link.m_bCommandActive;
-    if (id == kPollTimerId) {
-        ReplyPollTick(link);
-    } else if (m_nTimeoutTimer && id == m_nTimeoutTimer) {
-        link.Reset();
-        StopSequenceTimers(link);
-        owner->ShowCommError(IPumpLinkOwner::kDeviceNotConnected);
-        EnableButtons(TRUE);
-    } else if (id == kRetryTimerId) {
-        RetryTick(link);
-    }
-    if (!busyAtStart && !link.m_bCommandActive && (m_nPollTimer || m_nTimeoutTimer)) {
-        link.Reset();
-        StopSequenceTimers(link);
-        owner->ShowCommError(IPumpLinkOwner::kDeviceNotConnected);
-        EnableButtons(TRUE);
-    }
+    PumpLinkScope scope(*owner, m_linkState);
+    SequenceTick(scope.link, id);
 }
 
-void CPumpCalibrationDlg::ReplyPollTick(CPumpComm& link)
+void CPumpCalibrationDlg::ResponseTimeoutTick(CPumpComm& link)
 {
-    if (m_bInReplyPoll) return;
-    m_bInReplyPoll = 1;
-    struct PollGuard {
-        BOOL& flag;
-        ~PollGuard() { flag = 0; }
-    } guard{m_bInReplyPoll};
+    link.Reset();
+    StopSequenceTimers(link);
+    LinkOwner()->ShowCommError(IPumpLinkOwner::kDeviceNotConnected);
+    EnableButtons(TRUE);
+}
 
-    if (!link.PollReply()) return;
-
+void CPumpCalibrationDlg::CommandEnded(CPumpComm& link)
+{
     const int index = link.m_nCommandIndex;
     const uint8_t answered = link.m_commandList[index];
     if (link.m_bReplyError) {
@@ -479,28 +365,15 @@ void CPumpCalibrationDlg::ReplyPollTick(CPumpComm& link)
         link.Reset();
         ++link.m_nCommandIndex;
         if (index == 1 && link.m_commandList[0] == Byte(PumpCode::kReadPumpId)) {
-            const bool samePump = CSystemData::ParsePumpSerial(m_strPresetPumpId) == E2PumpId(m_e2);
-            const bool counter = (m_e2[7] + m_e2[8] + m_e2[9]) != 0;
-            bool usable = samePump;
-            if (samePump && CSystemData::PumpStateFromFlags(m_e2[6], m_e2[10], m_e5[1], counter) != 0) {
-                usable = false;
-            }
-            if (!usable) {
+            if (const unsigned refusal = DriveRefusal(m_strPresetPumpId, m_e2, m_e5)) {
                 StopSequenceTimers(link);
                 link.Reset();
-                AfxMessageBox(samePump ? msg::kLowBattery : msg::kPumpIdMismatch);
+                AfxMessageBox(refusal);
                 EnableButtons(TRUE);
                 return;
             }
         }
-        link.m_bCommandActive = 1;
-        const int sent = link.SendCurrentCommand();
-        if (!sent) {
-            m_nRetryTimer = static_cast<UINT>(SetTimer(kRetryTimerId, kRetryMs));
-            m_nRetryState = kRetryNext;
-        } else if (link.m_pPort) {
-            StartSequenceTimers();
-        }
+        SendNextCommand(link);
         return;
     }
 
@@ -527,24 +400,8 @@ void CPumpCalibrationDlg::ReplyPollTick(CPumpComm& link)
     EnableButtons(TRUE);
 }
 
-void CPumpCalibrationDlg::RetryTick(CPumpComm& link)
+void CPumpCalibrationDlg::RetryFailed(CPumpComm& link, int sent)
 {
-    KillTimer(kRetryTimerId);
-    m_nRetryTimer = 0;
-    const int state = m_nRetryState;
-    if (state == kRetryFirst) link.m_bCommandActive = 1;
-    const int sent = link.SendCurrentCommand();
-    if (sent && link.m_pPort) {
-        if (state == kRetryFirst) {
-            m_nPollTimer = static_cast<UINT>(SetTimer(kPollTimerId, kPollMs));
-            m_bInReplyPoll = 0;
-            EnableButtons(FALSE);
-        }
-        StartSequenceTimers();
-        return;
-    }
-    link.m_bCommandActive = 0;
-    LinkOwner()->SetCommInProgress(0);
-    if (!sent) LinkOwner()->ShowCommError(IPumpLinkOwner::kPumpNotSeated);
+    CPumpSequenceRunner::RetryFailed(link, sent);
     EnableButtons(TRUE);
 }

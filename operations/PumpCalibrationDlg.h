@@ -15,12 +15,13 @@
 #include <optional>
 
 #include "modes/InfusionModeDialog.h"
+#include "operations/PumpSequenceRunner.h"
 #include "platform/gui/Gdi.h"
 #include "pump/PumpComm.h"
 
 class CNUVOLEXView;
 
-class CPumpCalibrationDlg : public CInfusionModeDialog {
+class CPumpCalibrationDlg : public CInfusionModeDialog, public CPumpDialogRunner {
 public:
     explicit CPumpCalibrationDlg(CNUVOLEXView* view);
 
@@ -38,9 +39,12 @@ public:
     static uint64_t CalculatedVolume(uint32_t rotations, int64_t volumePerRotation);
     // actual x 1000 / calculated, in 64 bits; none when nothing was calculated.
     static std::optional<uint64_t> NewFactor(uint64_t actualVolume, uint64_t calculatedVolume);
+    // Whether a calibration drive may run in the pump whose E2 and E5
+    // replies are given: 0 when it is the pump of `pumpId` and in a usable
+    // state, else the message that refuses it.
+    static unsigned DriveRefusal(const CString& pumpId, const std::array<uint8_t, kLinkBufferSize>& e2,
+                                 const std::array<uint8_t, kLinkBufferSize>& e5);
 
-    // The view: told how the dialog ended.
-    CNUVOLEXView* m_pOwner = nullptr;
     // The volume measured by the flux calibration (0.001 ul), 0 when there is none.
     int m_nActualVolume = 0;
     // The factor found by the calibration (0 after Cancel).
@@ -54,20 +58,12 @@ public:
     CString m_strDurationText;      // 1077
     CString m_strAnimalId;          // 1075
     CString m_strPumpIdText;        // 1076
-    CNUVOLEXView* m_pLinkOwner = nullptr;
     CFont m_fontTitle;
     CFont m_fontHeading;
     BOOL m_bPumpOn = 0;
 
     std::array<uint8_t, kLinkBufferSize> m_e2{};
     std::array<uint8_t, kLinkBufferSize> m_e5{};
-    PumpLinkState m_linkState;
-    int m_nTransferUnits = 0;
-    UINT m_nPollTimer = 0;
-    UINT m_nTimeoutTimer = 0;
-    UINT m_nRetryTimer = 0;
-    BOOL m_bInReplyPoll = 0;
-    int m_nRetryState = 0;
 
     const MessageMapBase* GetMessageMap() const override;
 
@@ -83,19 +79,15 @@ protected:
     void OnTimer(UINT_PTR id);
 
 private:
-    CNUVOLEXView* LinkOwner() const;
     // T and V of the rotation index shown.
     void ShowDurationAndVolume();
     // The factor of the 1080 text; none (and 61656 shown) when the text
     // does not fit or the factor lies outside (minimum, 1500).
     std::optional<int> ReadNewFactor();
-    void SendFirstCommand();
-    void ReplyPollTick(CPumpComm& link);
-    void RetryTick(CPumpComm& link);
-    void StartSequenceTimers();
-    void StopSequenceTimers(CPumpComm& link);
-    void KillAllTimers();
-    void CloseLink();
+    void SequenceStarted(CPumpComm& link, int retryState) override;
+    void CommandEnded(CPumpComm& link) override;
+    void ResponseTimeoutTick(CPumpComm& link) override;
+    void RetryFailed(CPumpComm& link, int sent) override;
     void EnableButtons(BOOL enable);
     void SetPumpButton(BOOL on);
 

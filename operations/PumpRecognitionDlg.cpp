@@ -8,7 +8,6 @@
 #include "data/SystemData.h"
 #include "platform/core/Messages.h"
 #include "platform/gui/Controls.h"
-#include "platform/gui/StatusBar.h"
 #include "pump/InfusionCalc.h"
 #include "pump/InfusionFormulas.h"
 #include "pump/PumpCommands.h"
@@ -30,12 +29,6 @@ constexpr int kMaxCalFactor = 1500;
 constexpr COLORREF kRed = RGB(255, 0, 0);
 const char kNoPumpText[] = "#######";
 
-constexpr UINT_PTR kPollTimerId = 1;
-constexpr UINT kPollMs = 100;
-constexpr UINT kTimeoutMs = 28000;
-constexpr UINT_PTR kRetryTimerId = 13;
-constexpr UINT kRetryMs = 200;
-constexpr int kUsbPane = 1;
 constexpr int kFactorBlockSelector = 308; // the block that holds the stored factor
 
 // What timer 13 retries.
@@ -81,40 +74,10 @@ const DialogTemplate kDialog142 = {
 
 [[maybe_unused]] const bool kListed142 = pf::ListTemplate(kDialog142);
 
-CString UsbPaneText()
-{
-    CWnd* main = AfxGetMainWnd();
-    auto* bar = main ? dynamic_cast<CStatusBar*>(main->GetDescendantWindow(AFX_IDW_STATUS_BAR)) : nullptr;
-    return bar ? bar->GetPaneText(kUsbPane) : CString();
-}
-
-uint32_t E2PumpId(const std::array<uint8_t, kLinkBufferSize>& e2)
-{
-    return uint32_t{e2[1]} | uint32_t{e2[2]} << 8 | uint32_t{e2[3]} << 16 | uint32_t{e2[4]} << 24;
-}
-
-// Runs `step` on a link object loaded with `state`, then keeps what it left.
-class LinkScope {
-public:
-    LinkScope(IPumpLinkOwner& owner, PumpLinkState& state) : m_state(state), link(owner)
-    {
-        static_cast<PumpLinkState&>(link) = state;
-    }
-    ~LinkScope() { m_state = link.State(); }
-    LinkScope(const LinkScope&) = delete;
-    LinkScope& operator=(const LinkScope&) = delete;
-
-private:
-    PumpLinkState& m_state;
-
-public:
-    CPumpComm link;
-};
-
 } // namespace
 
 CPumpRecognitionDlg::CPumpRecognitionDlg(CNUVOLEXView* view)
-    : CInfusionModeDialog(kDialog142, view), m_pOwner(view), m_pLinkOwner(view),
+    : CInfusionModeDialog(kDialog142, view), CPumpDialogRunner(*this, view, kRetryNext),
       m_pProgress(std::make_unique<CTransferProgressDlg>(static_cast<CWnd*>(this)))
 {
     SetLabelTextColour(kPumpIdLabel, kRed);
@@ -138,11 +101,6 @@ void CPumpRecognitionDlg::DoDataExchange(CDataExchange* dx)
     DDX_Text(dx, kCalFactorEdit, m_strCalFactorText);
 }
 
-CNUVOLEXView* CPumpRecognitionDlg::LinkOwner() const
-{
-    return m_pLinkOwner ? m_pLinkOwner : m_pOwner;
-}
-
 BOOL CPumpRecognitionDlg::OnInitDialog()
 {
     SetTitleFont(m_fontTitle, kTitle);
@@ -155,11 +113,7 @@ BOOL CPumpRecognitionDlg::OnInitDialog()
     m_strCalFactorText.Format("%d", animal >= 0 ? data->m_pumpSettings[animal].m_nCalibrationFactor : 0);
     m_bReusePending = 0;
     m_bInCheck = 0;
-    m_linkState = PumpLinkState{};
-    m_nTransferUnits = 0;
-    m_nPollTimer = m_nTimeoutTimer = m_nRetryTimer = 0;
-    m_bInReplyPoll = 0;
-    m_nRetryState = 0;
+    ResetSequence();
     CInfusionModeDialog::OnInitDialog();
     // The fields are read-only: the dialog starts on "Detect".
     GotoDlgCtrl(GetDlgItem(kDetectButton));
@@ -241,7 +195,7 @@ void CPumpRecognitionDlg::OnOK()
 void CPumpRecognitionDlg::FinishEnter()
 {
     CloseLink();
-    KillAllTimers();
+    KillSequenceTimers();
     CInfusionModeDialog::OnOK();
     if (m_pOwner) m_pOwner->SendMessage(WM_DIALOG_RESULT, kTemplateId, 1);
 }
@@ -250,7 +204,7 @@ void CPumpRecognitionDlg::OnCancel()
 {
     if (AfxMessageBox(msg::kAskLeaveNotUpdated, MB_YESNO) != IDYES) return;
     CloseLink();
-    KillAllTimers();
+    KillSequenceTimers();
     CloseProgressWindow();
     CInfusionModeDialog::OnCancel();
     if (m_pOwner) m_pOwner->SendMessage(WM_DIALOG_RESULT, kTemplateId, 2);
@@ -261,7 +215,7 @@ void CPumpRecognitionDlg::OnCalibration()
     if (AfxMessageBox(msg::kAskCalibrationWindow, MB_YESNO) != IDYES) return;
     UpdateData(TRUE);
     CloseLink();
-    KillAllTimers();
+    KillSequenceTimers();
     CloseProgressWindow();
     CInfusionModeDialog::OnCancel();
     if (m_pOwner) m_pOwner->SendMessage(WM_DIALOG_RESULT, kTemplateId, 4);
@@ -297,16 +251,7 @@ void CPumpRecognitionDlg::OnKillfocusCalFactor()
 
 void CPumpRecognitionDlg::StartSequence(Sequence sequence)
 {
-    CNUVOLEXView* owner = LinkOwner();
-    if (!owner) return;
-    if (UsbPaneText() != LoadStringResource(msg::kUsbOk)) {
-        owner->ShowCommError(IPumpLinkOwner::kDeviceNotConnected);
-        return;
-    }
-    if (m_linkState.m_bCommandActive) {
-        AfxMessageBox(msg::kDeviceBeingVerified);
-        return;
-    }
+    if (!SequenceCanStart()) return;
     {
         CWaitCursor wait;
         if (sequence == Sequence::kDetect) {
@@ -322,23 +267,17 @@ void CPumpRecognitionDlg::StartSequence(Sequence sequence)
     m_e6 = {};
     m_e4 = {};
     PumpLinkState& link = m_linkState;
-    link.m_nCommandIndex = 0;
-    link.m_bReplyError = 0;
-    link.m_nFrameFlag = 0;
-    link.m_nPreDriveVariant = 0;
-    link.m_nSegmentIndex = 0;
-    link.m_nLeadInSeconds = 0;
-    link.m_nStartMode = 0;
+    PrepareSequence(link);
     int retryState = kRetryDetect;
     switch (sequence) {
     case Sequence::kDetect:
         pumpsequence::SetCommands(link, kDetectList);
-        m_nTransferUnits = 7;
+        m_nResponseTimeoutBase = 7;
         break;
     case Sequence::kEnter:
         pumpsequence::SetCommands(link, kEnterList);
         link.m_nFrameFlag = 1;
-        m_nTransferUnits = 3;
+        m_nResponseTimeoutBase = 3;
         retryState = kRetryEnter;
         break;
     case Sequence::kReuse:
@@ -346,7 +285,7 @@ void CPumpRecognitionDlg::StartSequence(Sequence sequence)
         link.m_nFrameFlag = 1;
         link.m_nPreDriveVariant = 3;
         link.m_nStartMode = 7;
-        m_nTransferUnits = 8;
+        m_nResponseTimeoutBase = 8;
         retryState = kRetryReuse;
         break;
     }
@@ -360,57 +299,10 @@ void CPumpRecognitionDlg::StartReuse()
     StartSequence(Sequence::kReuse);
 }
 
-void CPumpRecognitionDlg::SendFirstCommand(int retryState)
+void CPumpRecognitionDlg::SequenceStarted(CPumpComm&, int retryState)
 {
-    LinkScope scope(*LinkOwner(), m_linkState);
-    CPumpComm& link = scope.link;
-    const int sent = link.SendCurrentCommand();
-    if (!sent) {
-        m_nRetryTimer = static_cast<UINT>(SetTimer(kRetryTimerId, kRetryMs));
-        m_nRetryState = retryState;
-    } else if (link.m_pPort) {
-        m_nPollTimer = static_cast<UINT>(SetTimer(kPollTimerId, kPollMs));
-        StartSequenceTimers();
-        m_bInReplyPoll = 0;
-        OpenProgressWindow(retryState == kRetryDetect ? kUploadMode : kDownloadMode);
-        EnableButtons(FALSE);
-    }
-}
-
-void CPumpRecognitionDlg::StartSequenceTimers()
-{
-    if (!m_nPollTimer) m_nPollTimer = static_cast<UINT>(SetTimer(kPollTimerId, kPollMs));
-    if (!m_nTimeoutTimer)
-        m_nTimeoutTimer = static_cast<UINT>(SetTimer(static_cast<UINT_PTR>(m_nTransferUnits) * 500 + 1500, kTimeoutMs));
-}
-
-void CPumpRecognitionDlg::KillAllTimers()
-{
-    if (!GetSafeHwnd()) return;
-    if (m_nPollTimer) KillTimer(m_nPollTimer);
-    if (m_nTimeoutTimer) KillTimer(m_nTimeoutTimer);
-    if (m_nRetryTimer) KillTimer(m_nRetryTimer);
-    m_nPollTimer = 0;
-    m_nTimeoutTimer = 0;
-    m_nRetryTimer = 0;
-}
-
-void CPumpRecognitionDlg::StopSequenceTimers(CPumpComm& link)
-{
-    KillAllTimers();
-    link.m_bCommandActive = 0;
-    if (CNUVOLEXView* owner = LinkOwner()) owner->SetCommInProgress(0);
-}
-
-void CPumpRecognitionDlg::CloseLink()
-{
-    if (!m_linkState.m_pPort && !m_linkState.m_bCommandActive) return;
-    if (CNUVOLEXView* owner = LinkOwner()) {
-        LinkScope scope(*owner, m_linkState);
-        scope.link.Reset();
-        scope.link.m_bCommandActive = 0;
-        owner->SetCommInProgress(0);
-    }
+    OpenProgressWindow(retryState == kRetryDetect ? kUploadMode : kDownloadMode);
+    EnableButtons(FALSE);
 }
 
 void CPumpRecognitionDlg::EnableButtons(BOOL enable)
@@ -425,17 +317,13 @@ void CPumpRecognitionDlg::OpenProgressWindow(int mode)
     if (dlg->GetSafeHwnd()) return;
     dlg->Create();
     dlg->m_nMode = mode;
-    dlg->m_nUnits = m_nTransferUnits;
+    dlg->m_nUnits = m_nResponseTimeoutBase;
     dlg->Start();
 }
 
 void CPumpRecognitionDlg::CloseProgressWindow()
 {
-    CTransferProgressDlg* dlg = m_pProgress.get();
-    if (!dlg->GetSafeHwnd()) return;
-    dlg->EnableButtons();
-    dlg->Finish();
-    dlg->DestroyWindow();
+    CloseTransferProgress(m_pProgress.get());
 }
 
 // ---- the timers ------------------------------------------------------------------------------------
@@ -445,33 +333,16 @@ void CPumpRecognitionDlg::OnTimer(UINT_PTR id)
     CNUVOLEXView* owner = LinkOwner();
     if (!owner) return;
     {
-        LinkScope scope(*owner, m_linkState);
-        CPumpComm& link = scope.link;
-        const int busyAtStart = link.m_bCommandActive;
-        if (id == kPollTimerId)
-            ReplyPollTick(link);
-        else if (m_nTimeoutTimer && id == m_nTimeoutTimer)
-            ResponseTimeoutTick(link);
-        else if (id == kRetryTimerId)
-            RetryTick(link);
-        // "Enter" may have ended the dialog.
-        if (!GetSafeHwnd()) return;
-        EndOfTickCheck(link, busyAtStart);
+        PumpLinkScope scope(*owner, m_linkState);
+        SequenceTick(scope.link, id);
     }
+    // "Enter" may have ended the dialog.
+    if (!GetSafeHwnd()) return;
     if (m_bReusePending && !m_linkState.m_bCommandActive) StartReuse();
 }
 
-void CPumpRecognitionDlg::ReplyPollTick(CPumpComm& link)
+void CPumpRecognitionDlg::CommandEnded(CPumpComm& link)
 {
-    if (m_bInReplyPoll) return;
-    m_bInReplyPoll = 1;
-    struct PollGuard {
-        BOOL& flag;
-        ~PollGuard() { flag = 0; }
-    } guard{m_bInReplyPoll};
-
-    if (!link.PollReply()) return;
-
     const uint8_t answered = link.m_commandList[link.m_nCommandIndex];
     if (link.m_bReplyError) {
         StopSequenceTimers(link);
@@ -508,7 +379,7 @@ void CPumpRecognitionDlg::ReplyPollTick(CPumpComm& link)
         // "Enter" writes only into the pump it recognised.
         if (link.m_commandList[link.m_nCommandIndex] == Byte(PumpCode::kWriteIdentity) &&
             answered == Byte(PumpCode::kReadPumpId) &&
-            E2PumpId(m_e2) != CSystemData::ParsePumpSerial(m_strPresetPumpId)) {
+            ReplyPumpId(m_e2) != CSystemData::ParsePumpSerial(m_strPresetPumpId)) {
             StopSequenceTimers(link);
             link.Reset();
             CloseProgressWindow();
@@ -516,14 +387,7 @@ void CPumpRecognitionDlg::ReplyPollTick(CPumpComm& link)
             EnableButtons(TRUE);
             return;
         }
-        link.m_bCommandActive = 1;
-        const int sent = link.SendCurrentCommand();
-        if (!sent) {
-            m_nRetryTimer = static_cast<UINT>(SetTimer(kRetryTimerId, kRetryMs));
-            m_nRetryState = kRetryNext;
-        } else if (link.m_pPort) {
-            StartSequenceTimers();
-        }
+        SendNextCommand(link);
         return;
     }
 
@@ -568,7 +432,7 @@ void CPumpRecognitionDlg::CheckPumpState()
     }
     if (status == 1 && AfxMessageBox(msg::kAskOverwritePump, MB_YESNO) != IDYES) return;
 
-    uint32_t id = E2PumpId(m_e2);
+    uint32_t id = ReplyPumpId(m_e2);
     m_strPumpIdText = CSystemData::IsValidPumpId(id) ? CSystemData::FormatPumpSerial(id) : CString(kNoPumpText);
     const int factor = m_e4[6] | m_e4[7] << 8;
     m_strCalFactorText.Format("%d", factor);
@@ -605,40 +469,8 @@ void CPumpRecognitionDlg::ResponseTimeoutTick(CPumpComm& link)
     EnableButtons(TRUE);
 }
 
-void CPumpRecognitionDlg::RetryTick(CPumpComm& link)
+void CPumpRecognitionDlg::RetryFailed(CPumpComm& link, int sent)
 {
-    KillTimer(kRetryTimerId);
-    m_nRetryTimer = 0;
-    const int state = m_nRetryState;
-    // The probe's finished poll may have cleared busy meanwhile: the
-    // sequence claims the link again before it starts.
-    if (state != kRetryNext) link.m_bCommandActive = 1;
-    const int sent = link.SendCurrentCommand();
-    if (sent && link.m_pPort) {
-        if (state == kRetryNext) {
-            StartSequenceTimers();
-        } else {
-            m_nPollTimer = static_cast<UINT>(SetTimer(kPollTimerId, kPollMs));
-            StartSequenceTimers();
-            m_bInReplyPoll = 0;
-            OpenProgressWindow(state == kRetryDetect ? kUploadMode : kDownloadMode);
-            EnableButtons(FALSE);
-        }
-        return;
-    }
-    link.m_bCommandActive = 0;
-    LinkOwner()->SetCommInProgress(0);
-    if (!sent) LinkOwner()->ShowCommError(IPumpLinkOwner::kPumpNotSeated);
+    CPumpSequenceRunner::RetryFailed(link, sent);
     EnableButtons(TRUE);
-}
-
-void CPumpRecognitionDlg::EndOfTickCheck(CPumpComm& link, int busyAtStart)
-{
-    if (!busyAtStart && !link.m_bCommandActive && (m_nPollTimer || m_nTimeoutTimer)) {
-        link.Reset();
-        StopSequenceTimers(link);
-        CloseProgressWindow();
-        AfxMessageBox(msg::kCommTimeOut);
-        EnableButtons(TRUE);
-    }
 }

@@ -16,13 +16,14 @@
 #include <memory>
 
 #include "modes/InfusionModeDialog.h"
+#include "operations/PumpSequenceRunner.h"
 #include "operations/TransferProgressDlg.h"
 #include "platform/gui/Gdi.h"
 #include "pump/PumpComm.h"
 
 class CNUVOLEXView;
 
-class CPumpRecognitionDlg : public CInfusionModeDialog {
+class CPumpRecognitionDlg : public CInfusionModeDialog, public CPumpDialogRunner {
 public:
     explicit CPumpRecognitionDlg(CNUVOLEXView* view);
 
@@ -32,8 +33,6 @@ public:
     static constexpr UINT kDetectButton = 3;
     static constexpr UINT kCalibrationButton = 4;
 
-    // The view: told how the dialog ended.
-    CNUVOLEXView* m_pOwner = nullptr;
     // What the fields show when the dialog comes back from a calibration.
     CString m_strPresetPumpId;
     CString m_strPresetCalFactor;
@@ -42,8 +41,6 @@ public:
     // The Pump ID (1073) and calibration factor (1074) texts.
     CString m_strPumpIdText;
     CString m_strCalFactorText;
-    // The view whose pump link the dialog's sequences report to.
-    CNUVOLEXView* m_pLinkOwner = nullptr;
     // The dialog's own transfer progress window; it tells nobody when closed.
     std::unique_ptr<CTransferProgressDlg> m_pProgress;
     CFont m_fontTitle;
@@ -55,14 +52,6 @@ public:
     std::array<uint8_t, kLinkBufferSize> m_e5{};
     std::array<uint8_t, kLinkBufferSize> m_e6{};
     std::array<uint8_t, kLinkBufferSize> m_e4{};
-
-    PumpLinkState m_linkState;
-    int m_nTransferUnits = 0;
-    UINT m_nPollTimer = 0;
-    UINT m_nTimeoutTimer = 0;
-    UINT m_nRetryTimer = 0;
-    BOOL m_bInReplyPoll = 0;
-    int m_nRetryState = 0;
 
     // Shows the preset texts in the fields.
     void RefreshFields();
@@ -83,18 +72,12 @@ protected:
 private:
     enum class Sequence { kDetect, kEnter, kReuse };
 
-    CNUVOLEXView* LinkOwner() const;
     void StartSequence(Sequence sequence);
     void StartReuse();
-    void SendFirstCommand(int retryState);
-    void ReplyPollTick(CPumpComm& link);
-    void ResponseTimeoutTick(CPumpComm& link);
-    void RetryTick(CPumpComm& link);
-    void EndOfTickCheck(CPumpComm& link, int busyAtStart);
-    void StartSequenceTimers();
-    void StopSequenceTimers(CPumpComm& link);
-    void KillAllTimers();
-    void CloseLink();
+    void SequenceStarted(CPumpComm& link, int retryState) override;
+    void CommandEnded(CPumpComm& link) override;
+    void ResponseTimeoutTick(CPumpComm& link) override;
+    void RetryFailed(CPumpComm& link, int sent) override;
     void EnableButtons(BOOL enable);
     void OpenProgressWindow(int mode);
     void CloseProgressWindow();

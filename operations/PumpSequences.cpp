@@ -20,7 +20,6 @@
 #include "operations/DownloadPlan.h"
 #include "operations/TransferProgressDlg.h"
 #include "platform/core/Clock.h"
-#include "platform/gui/StatusBar.h"
 #include "pump/InfusionCalc.h"
 #include "pump/PumpCommands.h"
 #include "pump/PumpSequence.h"
@@ -28,19 +27,7 @@
 
 namespace {
 
-constexpr UINT_PTR kPollTimerId = 1;
-constexpr UINT kPollMs = 100;
-constexpr UINT kTimeoutMs = 28000;
-constexpr UINT_PTR kRetryTimerId = 13;
-constexpr UINT kRetryMs = 200;
-constexpr int kUsbPane = 1;
 constexpr int kReadSelector = 78; // 'N': the block the 0xE4 read returns
-
-// What timer 13 retries.
-constexpr int kRetryNext = 1;
-constexpr int kRetryDownload = 2;
-constexpr int kRetryUpload = 3;
-constexpr int kRetryActivate = 4;
 
 // Progress window texts.
 constexpr int kDownloadMode = 0;
@@ -82,13 +69,6 @@ bool Has(uint8_t value, uint8_t bits)
     return (value & bits) == bits;
 }
 
-CString UsbPaneText()
-{
-    CWnd* main = AfxGetMainWnd();
-    auto* bar = main ? dynamic_cast<CStatusBar*>(main->GetDescendantWindow(AFX_IDW_STATUS_BAR)) : nullptr;
-    return bar ? bar->GetPaneText(kUsbPane) : CString();
-}
-
 // The view's copy of the current animal's protocol in the working record,
 // with the read selector 'N', saved.
 void LoadCurrentAnimalForReading()
@@ -99,33 +79,13 @@ void LoadCurrentAnimalForReading()
     CNUVOLEXDoc().SaveProtocolFile(*data);
 }
 
-// Fresh command words for a new sequence; a port the USB status probe holds
-// and its reply stay as they are.
-void PrepareSequence(PumpLinkState& link)
-{
-    link.m_nCommandIndex = 0;
-    link.m_bReplyError = 0;
-    link.m_nFrameFlag = 0;
-    link.m_nPreDriveVariant = 0;
-    link.m_nSegmentIndex = 0;
-    link.m_nLeadInSeconds = 0;
-    link.m_nStartMode = 0;
-}
-
 } // namespace
 
 // ---- the buttons -------------------------------------------------------------------------------
 
 int CNUVOLEXView::CheckPumpLinkReady()
 {
-    if (UsbPaneText() != LoadStringResource(msg::kUsbOk)) {
-        ShowCommError(IPumpLinkOwner::kDeviceNotConnected);
-        return 0;
-    }
-    if (m_linkState.m_bCommandActive) {
-        AfxMessageBox(msg::kDeviceBeingVerified);
-        return 0;
-    }
+    if (!SequenceCanStart()) return 0;
     m_bModified = 1;
     return 1;
 }
@@ -228,47 +188,13 @@ void CNUVOLEXView::OnActivatePump()
     SendFirstCommand(kRetryActivate);
 }
 
-void CNUVOLEXView::SendFirstCommand(int retryState)
+void CNUVOLEXView::SequenceStarted(CPumpComm&, int retryState)
 {
-    CPumpComm link(*this);
-    ExportLinkState(link);
-    const int sent = link.SendCurrentCommand();
-    if (!sent) {
-        m_nRetryTimer = static_cast<UINT>(SetTimer(kRetryTimerId, kRetryMs));
-        m_nRetryState = retryState;
-    } else if (link.m_pPort) {
-        m_nPollTimer = static_cast<UINT>(SetTimer(kPollTimerId, kPollMs));
-        StartSequenceTimers();
-        m_bInReplyPoll = 0;
-        OpenProgressWindow(retryState == kRetryDownload ? kDownloadMode : kUploadMode);
-        EnableSequenceButtons(FALSE);
-    }
-    // A send that failed has been reported by the link, which cleared its flags.
-    ImportLinkState(link);
+    OpenProgressWindow(retryState == kRetryDownload ? kDownloadMode : kUploadMode);
+    EnableSequenceButtons(FALSE);
 }
 
-// ---- timers, buttons and the progress window ---------------------------------------------------------
-
-void CNUVOLEXView::StartSequenceTimers()
-{
-    if (!m_nPollTimer) m_nPollTimer = static_cast<UINT>(SetTimer(kPollTimerId, kPollMs));
-    // One time-out covers the whole sequence.
-    if (!m_nTimeoutTimer)
-        m_nTimeoutTimer =
-            static_cast<UINT>(SetTimer(static_cast<UINT_PTR>(m_nResponseTimeoutBase) * 500 + 1500, kTimeoutMs));
-}
-
-void CNUVOLEXView::StopSequenceTimers(CPumpComm& link)
-{
-    if (m_nPollTimer) KillTimer(m_nPollTimer);
-    if (m_nTimeoutTimer) KillTimer(m_nTimeoutTimer);
-    if (m_nRetryTimer) KillTimer(m_nRetryTimer);
-    m_nPollTimer = 0;
-    m_nTimeoutTimer = 0;
-    m_nRetryTimer = 0;
-    link.m_bCommandActive = 0;
-    SetCommInProgress(0);
-}
+// ---- buttons and the progress window -------------------------------------------------------------------
 
 void CNUVOLEXView::EnableSequenceButtons(BOOL enable)
 {
@@ -304,26 +230,13 @@ void CNUVOLEXView::OpenProgressWindow(int mode)
 
 void CNUVOLEXView::CloseProgressWindow()
 {
-    CTransferProgressDlg* dlg = m_pTransferProgressDlg;
-    if (!dlg || !dlg->GetSafeHwnd()) return;
-    dlg->EnableButtons();
-    dlg->Finish();
-    dlg->DestroyWindow();
+    CloseTransferProgress(m_pTransferProgressDlg);
 }
 
-// ---- timer 1: the reply poll ---------------------------------------------------------------------------
+// ---- timer 1: a command ended --------------------------------------------------------------------------
 
-void CNUVOLEXView::ReplyPollTick(CPumpComm& link)
+void CNUVOLEXView::CommandEnded(CPumpComm& link)
 {
-    if (m_bInReplyPoll) return;
-    m_bInReplyPoll = 1;
-    struct PollGuard {
-        BOOL& flag;
-        ~PollGuard() { flag = 0; }
-    } guard{m_bInReplyPoll};
-
-    if (!link.PollReply()) return;
-
     const int index = link.m_nCommandIndex;
     const uint8_t answered = link.m_commandList[index];
     // The pump may answer the upload's closing stop with its state.
@@ -398,14 +311,7 @@ void CNUVOLEXView::ReplyPollTick(CPumpComm& link)
             }
         }
 
-        link.m_bCommandActive = 1;
-        const int sent = link.SendCurrentCommand();
-        if (!sent) {
-            m_nRetryTimer = static_cast<UINT>(SetTimer(kRetryTimerId, kRetryMs));
-            m_nRetryState = kRetryNext;
-        } else if (link.m_pPort) {
-            StartSequenceTimers();
-        }
+        SendNextCommand(link);
         return;
     }
 
@@ -436,7 +342,7 @@ void CNUVOLEXView::ReplyPollTick(CPumpComm& link)
     ExportLinkState(link);
 }
 
-// ---- the response time-out, timer 13 and the check after a tick -------------------------------------------
+// ---- the response time-out and the check after a tick -------------------------------------------
 
 void CNUVOLEXView::ResponseTimeoutTick(CPumpComm& link)
 {
@@ -447,35 +353,9 @@ void CNUVOLEXView::ResponseTimeoutTick(CPumpComm& link)
     EnableSequenceButtons(TRUE);
 }
 
-void CNUVOLEXView::RetryTick(CPumpComm& link)
-{
-    KillTimer(kRetryTimerId);
-    m_nRetryTimer = 0;
-    const int state = m_nRetryState;
-    // The probe's finished poll may have cleared busy meanwhile: the
-    // sequence claims the link again before it starts.
-    if (state >= kRetryDownload && state <= kRetryActivate) link.m_bCommandActive = 1;
-    const int sent = link.SendCurrentCommand();
-    if (sent && link.m_pPort) {
-        if (state == kRetryNext) {
-            StartSequenceTimers();
-        } else {
-            m_nPollTimer = static_cast<UINT>(SetTimer(kPollTimerId, kPollMs));
-            StartSequenceTimers();
-            m_bInReplyPoll = 0;
-            OpenProgressWindow(state == kRetryDownload ? kDownloadMode : kUploadMode);
-            EnableSequenceButtons(FALSE);
-        }
-        return;
-    }
-    link.m_bCommandActive = 0;
-    SetCommInProgress(0);
-    if (!sent) ShowCommError(IPumpLinkOwner::kPumpNotSeated);
-}
-
 void CNUVOLEXView::EndOfTickCheck(CPumpComm& link, int busyAtStart)
 {
-    if (!busyAtStart && !link.m_bCommandActive && (m_nPollTimer || m_nTimeoutTimer)) {
+    if (LostItsLink(link, busyAtStart)) {
         link.Reset();
         StopSequenceTimers(link);
         CloseProgressWindow();

@@ -23,10 +23,8 @@
 
 namespace {
 
-constexpr UINT_PTR kReplyPollTimerId = 1;
 constexpr UINT_PTR kBlinkTimerId = 6;   // the alarm blink, every second
 constexpr UINT_PTR kRefreshTimerId = 9; // the remaining volumes, every minute
-constexpr UINT_PTR kRetryTimerId = 13;
 constexpr UINT_PTR kProbeTimerId = 10;
 constexpr UINT_PTR kProbePollTimerId = 11;
 constexpr UINT kProbePollMs = 100;
@@ -51,7 +49,6 @@ void CNUVOLEXView::OnTimer(UINT_PTR id)
     SystemRecord data = dialogsupport::LoadSystemRecord();
     CPumpComm link(*this);
     ExportLinkState(link);
-    const int busyAtStart = link.m_bCommandActive;
 
     if (id == kProbeTimerId) {
         ProbeTick(link);
@@ -72,13 +69,7 @@ void CNUVOLEXView::OnTimer(UINT_PTR id)
         // Timer 1 (reply poll), the response time-out and timer 13 (retry)
         // drive the pump sequences; after them, and after any timer no
         // branch takes, a sequence left without its busy link is ended.
-        if (id == kReplyPollTimerId)
-            ReplyPollTick(link);
-        else if (m_nTimeoutTimer && id == m_nTimeoutTimer)
-            ResponseTimeoutTick(link);
-        else if (id == kRetryTimerId)
-            RetryTick(link);
-        EndOfTickCheck(link, busyAtStart);
+        SequenceTick(link, id);
     }
     CView::OnTimer(id);
 }
