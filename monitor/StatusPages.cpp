@@ -30,6 +30,7 @@
 #include "setup/AnimalRules.h"
 #include "setup/GridScroll.h"
 #include "setup/GroupDoseLimits.h"
+#include "setup/PageControls.h"
 
 namespace {
 
@@ -72,20 +73,6 @@ int CurrentIndex(const CSystemData& data)
 int RefillCount(const CAnimalRecord& animal)
 {
     return std::clamp<int>(animal.m_nRefillCount, 0, CAnimalRecord::kRefillLogSize);
-}
-
-CString Number(long long n)
-{
-    CString text;
-    text.Format("%lld", n);
-    return text;
-}
-
-CString Volume(int ul)
-{
-    CString text;
-    text.Format("%d(ul)", ul);
-    return text;
 }
 
 // The remaining volume of animal k (flat index), 0.01 ul: what was loaded
@@ -149,36 +136,12 @@ private:
 
 // ---- labels and inputs ------------------------------------------------------------------------
 
-CStatic*& LabelSlot(V& view, UINT id)
-{
-    if (id >= 2800) return view.m_pLabel2800[id - 2800];
-    if (id >= 2700) return view.m_pLabel2700[id - 2700];
-    return view.m_pLabel2600[id - 2600];
-}
-
-// Creates label `id` unless it exists.
-void CreateLabel(V& view, UINT id, const CString& text, const CRect& rect, CFont* font)
-{
-    CStatic*& slot = LabelSlot(view, id);
-    if (slot) return;
-    slot = new CStatic;
-    slot->Create(text, WS_CHILD | WS_VISIBLE, rect, &view, id);
-    slot->SetFont(font);
-}
-
-void Show(CWnd* input, CFont* font)
-{
-    if (!input) return;
-    input->SetFont(font);
-    input->ShowWindow(SW_SHOW);
-}
-
-void ShowAt(CWnd* input, CFont* font, int x, int y, int width, int height)
-{
-    if (!input) return;
-    input->MoveWindow(x, y, width, height);
-    Show(input, font);
-}
+using pagecontrols::CreateLabel;
+using pagecontrols::LabelSlot;
+using pagecontrols::Number;
+using pagecontrols::Show;
+using pagecontrols::ShowAt;
+using pagecontrols::Volume;
 
 enum class Font { Title, Info, Label };
 

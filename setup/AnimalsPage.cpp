@@ -23,6 +23,7 @@
 #include "setup/AnimalRules.h"
 #include "setup/GridScroll.h"
 #include "setup/GroupDoseLimits.h"
+#include "setup/PageControls.h"
 
 namespace {
 
@@ -73,51 +74,12 @@ bool AnimalAlarmed(const CSystemData& data, int k)
     return animals::ReservoirAlarmed(data.m_animals[k].m_nAlarmSetting, data.m_pumpSettings[k].m_nCurrentVolume);
 }
 
-CString Number(int n)
-{
-    CString text;
-    text.Format("%d", n);
-    return text;
-}
-
-CStatic*& LabelSlot(CNUVOLEXView& view, UINT id)
-{
-    if (id >= 2800) return view.m_pLabel2800[id - 2800];
-    if (id >= 2700) return view.m_pLabel2700[id - 2700];
-    return view.m_pLabel2600[id - 2600];
-}
-
-// Creates label `id` unless it exists.
-void CreateLabel(CNUVOLEXView& view, UINT id, const CString& text, const CRect& rect, CFont* font)
-{
-    CStatic*& slot = LabelSlot(view, id);
-    if (slot) return;
-    slot = new CStatic;
-    slot->Create(text, WS_CHILD | WS_VISIBLE, rect, &view, id);
-    slot->SetFont(font);
-}
-
-void SetEnabled(std::initializer_list<CWnd*> controls, bool enabled)
-{
-    for (CWnd* control : controls) {
-        if (control) control->EnableWindow(enabled);
-    }
-}
-
-void ShowInput(CWnd* input, CFont* font)
-{
-    if (!input) return;
-    input->SetFont(font);
-    input->ShowWindow(SW_SHOW);
-}
-
-void FillChoices(CComboBox* combo, std::initializer_list<const char*> items)
-{
-    if (!combo) return;
-    combo->ResetContent();
-    for (const char* item : items)
-        combo->AddString(item);
-}
+using pagecontrols::CreateLabel;
+using pagecontrols::FillChoices;
+using pagecontrols::LabelSlot;
+using pagecontrols::Number;
+using pagecontrols::SetEnabled;
+using pagecontrols::Show;
 
 struct Label {
     UINT id;
@@ -243,22 +205,22 @@ void CNUVOLEXView::BuildAnimalsPage()
         const int y = RowTop(refill, r) + 3;
         CreateLabel(*this, 2630 + r, Number(top + r + 1), CRect(10, y, 30, y + 14), &m_fontSmall);
     }
-    ShowInput(m_pCombo2163, &m_fontTimes10);
+    Show(m_pCombo2163, &m_fontTimes10);
 
     for (int r = 0; r < rows; ++r) {
         const int y = RowTop(refill, r);
         if (m_pEdit2167[r]) m_pEdit2167[r]->MoveWindow(75, y, 130, 22);
-        ShowInput(m_pEdit2167[r], &m_fontTimes10);
+        Show(m_pEdit2167[r], &m_fontTimes10);
         if (refill) {
             for (CWnd* input :
                  std::initializer_list<CWnd*>{m_pEdit2440[r], m_pEdit2452[r], m_pEdit2464[r], m_pEdit2476[r],
                                               m_pEdit2488[r], m_pEdit2500[r], m_pEdit2512[r], m_pStatic2275[r]})
-                ShowInput(input, &m_fontTimes10);
+                Show(input, &m_fontTimes10);
         } else {
             for (CWnd* input :
                  std::initializer_list<CWnd*>{m_pEdit2179[r], m_pCombo2191[r], m_pEdit2215[r], m_pEdit2227[r],
                                               m_pEdit2251[r], m_pEdit2263[r], m_pStatic2287[r]})
-                ShowInput(input, &m_fontTimes10);
+                Show(input, &m_fontTimes10);
         }
         CreatePageButton(m_pButton3140[r], "E", 3140 + r, CRect(25, y, 45, y + 22));
         CreatePageButton(m_pButton3160[r], "C", 3160 + r, CRect(50, y, 70, y + 22));
@@ -688,33 +650,7 @@ void CNUVOLEXView::OnSelchangeGroupSelector()
     if (m_pCombo2324) m_pCombo2324->SetCurSel(m_nSel2324);
     data.reset();
 
-    switch (page) {
-    case 3:
-        LeaveAnimalsPage();
-        break;
-    case 4:
-        LeavePumpPage();
-        break;
-    case 5:
-        LeaveStatusListPage();
-        break;
-    default:
-        LeaveStatusGraphPage();
-        break;
-    }
-    switch (newPage) {
-    case 3:
-        BuildAnimalsPage();
-        break;
-    case 4:
-        BuildPumpPage();
-        break;
-    case 5:
-        BuildStatusListPage();
-        break;
-    default:
-        BuildStatusGraphPage();
-        break;
-    }
+    pagecontrols::LeaveSelectorPage(*this, page);
+    pagecontrols::BuildSelectorPage(*this, newPage);
     SnapshotGroupValues();
 }

@@ -16,6 +16,7 @@
 #include "pump/InfusionCalc.h"
 #include "pump/InfusionFormulas.h"
 #include "resources/MessageIds.h"
+#include "setup/PageControls.h"
 
 namespace {
 
@@ -50,13 +51,6 @@ std::uint32_t VolumeOfText(const CString& text)
     return CSystemData::ParseScaledDecimalToParen(text, 0);
 }
 
-CString Volume(int ul)
-{
-    CString text;
-    text.Format("%d(ul)", ul);
-    return text;
-}
-
 CString Fixed(const char* format, double value)
 {
     CString text;
@@ -64,36 +58,11 @@ CString Fixed(const char* format, double value)
     return text;
 }
 
-CStatic*& LabelSlot(CNUVOLEXView& view, UINT id)
-{
-    if (id >= 2800) return view.m_pLabel2800[id - 2800];
-    if (id >= 2700) return view.m_pLabel2700[id - 2700];
-    return view.m_pLabel2600[id - 2600];
-}
-
-void CreateLabel(CNUVOLEXView& view, UINT id, const CString& text, const CRect& rect, CFont* font)
-{
-    CStatic*& slot = LabelSlot(view, id);
-    if (slot) return;
-    slot = new CStatic;
-    slot->Create(text, WS_CHILD | WS_VISIBLE, rect, &view, id);
-    slot->SetFont(font);
-}
-
-void ShowAt(CWnd* input, CFont* font, int x, int y, int width, int height)
-{
-    if (!input) return;
-    input->MoveWindow(x, y, width, height);
-    input->SetFont(font);
-    input->ShowWindow(SW_SHOW);
-}
-
-void Show(CWnd* input, CFont* font)
-{
-    if (!input) return;
-    input->SetFont(font);
-    input->ShowWindow(SW_SHOW);
-}
+using pagecontrols::CreateLabel;
+using pagecontrols::LabelSlot;
+using pagecontrols::Show;
+using pagecontrols::ShowAt;
+using pagecontrols::Volume;
 
 struct Label {
     UINT id;
@@ -509,29 +478,6 @@ void CNUVOLEXView::OnSelchangeAnimalSelector()
     if (page == 4 && data->m_animals[CurrentIndex(*data)].m_nSetupState != 3) newPage = 3;
     data.reset();
 
-    switch (page) {
-    case 4:
-        LeavePumpPage();
-        break;
-    case 5:
-        LeaveStatusListPage();
-        break;
-    default:
-        LeaveStatusGraphPage();
-        break;
-    }
-    switch (newPage) {
-    case 3:
-        BuildAnimalsPage();
-        break;
-    case 4:
-        BuildPumpPage();
-        break;
-    case 5:
-        BuildStatusListPage();
-        break;
-    default:
-        BuildStatusGraphPage();
-        break;
-    }
+    pagecontrols::LeaveSelectorPage(*this, page);
+    pagecontrols::BuildSelectorPage(*this, newPage);
 }
