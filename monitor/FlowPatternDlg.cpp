@@ -223,14 +223,7 @@ CRect CFlowPatternDlg::DrawPlotFrame()
     m_rcPlot = CRect(m_rcClient.left + 2 * m_sizeRateTitle.cy + 10, m_rcClient.top + 25, m_rcClient.right - 10,
                      m_rcClient.bottom - 2 * m_sizeTitle.cy - 10);
     m_pDC->FillSolidRect(m_rcPlot, kPlotColour);
-    CGdiObject* old = m_pDC->SelectStockObject(BLACK_PEN);
-    const CPoint corners[5] = {{m_rcPlot.left, m_rcPlot.top},
-                               {m_rcPlot.right, m_rcPlot.top},
-                               {m_rcPlot.right, m_rcPlot.bottom},
-                               {m_rcPlot.left, m_rcPlot.bottom},
-                               {m_rcPlot.left, m_rcPlot.top}};
-    m_pDC->Polyline(corners, 5);
-    if (auto* pen = dynamic_cast<CPen*>(old)) m_pDC->SelectObject(pen);
+    graph::DrawFrame(m_pDC, m_rcPlot, BLACK_PEN);
     return m_rcPlot;
 }
 

@@ -105,6 +105,18 @@ void DrawLine(CDC* dc, int x1, int y1, int x2, int y2, int width, COLORREF colou
     dc->SelectObject(old);
 }
 
+void DrawFrame(CDC* dc, const CRect& rect, int stockPen)
+{
+    CGdiObject* old = dc->SelectStockObject(stockPen);
+    const CPoint corners[5] = {{rect.left, rect.top},
+                               {rect.right, rect.top},
+                               {rect.right, rect.bottom},
+                               {rect.left, rect.bottom},
+                               {rect.left, rect.top}};
+    dc->Polyline(corners, 5);
+    if (auto* pen = dynamic_cast<CPen*>(old)) dc->SelectObject(pen);
+}
+
 } // namespace graph
 
 using graph::ScopedFont;
@@ -205,14 +217,7 @@ CRect CProtocolGraph::DrawPlotFrame(int stockPen)
 {
     m_rcPlot = CRect(m_rcPane.left + 2 * m_sizeYTitle.cy + 15, m_rcPane.top + 5, m_rcPane.right - 5,
                      m_rcPane.bottom - 2 * m_sizeXTitle.cy - 1);
-    CGdiObject* old = m_pDC->SelectStockObject(stockPen);
-    const CPoint corners[5] = {{m_rcPlot.left, m_rcPlot.top},
-                               {m_rcPlot.right, m_rcPlot.top},
-                               {m_rcPlot.right, m_rcPlot.bottom},
-                               {m_rcPlot.left, m_rcPlot.bottom},
-                               {m_rcPlot.left, m_rcPlot.top}};
-    m_pDC->Polyline(corners, 5);
-    if (auto* pen = dynamic_cast<CPen*>(old)) m_pDC->SelectObject(pen);
+    graph::DrawFrame(m_pDC, m_rcPlot, stockPen);
     return m_rcPlot;
 }
 

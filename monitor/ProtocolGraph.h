@@ -131,5 +131,7 @@ private:
 
 // A line from (x1, y1) to (x2, y2) with a solid pen of `width` and `colour`.
 void DrawLine(CDC* dc, int x1, int y1, int x2, int y2, int width, COLORREF colour);
+// The outline of `rect` with stock pen `stockPen`.
+void DrawFrame(CDC* dc, const CRect& rect, int stockPen);
 
 } // namespace graph

@@ -136,12 +136,7 @@ private:
 
 // ---- labels and inputs ------------------------------------------------------------------------
 
-using pagecontrols::CreateLabel;
-using pagecontrols::LabelSlot;
-using pagecontrols::Number;
-using pagecontrols::Show;
-using pagecontrols::ShowAt;
-using pagecontrols::Volume;
+using namespace pagecontrols;
 
 enum class Font { Title, Info, Label };
 
@@ -267,18 +262,12 @@ void CreatePageFrame(V& view, const CSystemData& data, int page)
 
     CString calFactor;
     calFactor.Format("%d", pump.m_nCalibrationFactor);
+    CreateStudyValues(view, header);
     const struct {
         UINT id;
         CString text;
         CRect rect;
     } values[] = {
-        {2700, header.m_strStudyName, CRect(60, 75, 460, 95)},
-        {2701, header.m_strStudyNumber, CRect(530, 75, 930, 95)},
-        {2702, header.m_strCompound, CRect(60, 130, 460, 150)},
-        {2703,
-         CSystemData::FormatConcentration(header.m_nConcentration, header.m_nConcentrationUnit) +
-             CSystemData::ConcentrationUnitText(header.m_nConcentrationUnit),
-         CRect(650, 130, 750, 150)},
         {2711, CSystemData::FormatPumpSerialText(pump.m_nPumpId), CRect(470, 185, 570, 205)},
         {2704, calFactor, CRect(650, 185, 750, 205)},
     };
@@ -559,12 +548,7 @@ void RefreshVolumesOf(V& view, CSystemData& data, bool remakeGraph);
 
 void CNUVOLEXView::BuildStatusListPage()
 {
-    m_nCurrentPage = 5;
-    if (CDC* dc = GetDC()) {
-        OnEraseBkgnd(dc);
-        ReleaseDC(dc);
-    }
-    m_bBuildingPage = 1;
+    BeginPageBuild(*this, 5);
     Record data = LoadProtocol();
     CreatePageFrame(*this, *data, 5);
     ShowAdministrationRows(*this, *data);
@@ -580,12 +564,7 @@ void CNUVOLEXView::BuildStatusListPage()
 void CNUVOLEXView::BuildStatusGraphPage()
 {
     CWaitCursor wait;
-    m_nCurrentPage = 6;
-    if (CDC* dc = GetDC()) {
-        OnEraseBkgnd(dc);
-        ReleaseDC(dc);
-    }
-    m_bBuildingPage = 1;
+    BeginPageBuild(*this, 6);
     Record data = LoadProtocol();
     CreatePageFrame(*this, *data, 6);
     ShowRefillRows(*this);

@@ -74,12 +74,7 @@ bool AnimalAlarmed(const CSystemData& data, int k)
     return animals::ReservoirAlarmed(data.m_animals[k].m_nAlarmSetting, data.m_pumpSettings[k].m_nCurrentVolume);
 }
 
-using pagecontrols::CreateLabel;
-using pagecontrols::FillChoices;
-using pagecontrols::LabelSlot;
-using pagecontrols::Number;
-using pagecontrols::SetEnabled;
-using pagecontrols::Show;
+using namespace pagecontrols;
 
 struct Label {
     UINT id;
@@ -133,12 +128,7 @@ int RowTop(bool refill, int r)
 
 void CNUVOLEXView::BuildAnimalsPage()
 {
-    m_nCurrentPage = 3;
-    if (CDC* dc = GetDC()) {
-        OnEraseBkgnd(dc);
-        ReleaseDC(dc);
-    }
-    m_bBuildingPage = 1;
+    BeginPageBuild(*this, 3);
     Record data = dialogsupport::LoadProtocol();
     const CProtocolHeader& header = data->m_header;
     const int group = header.HeldCurrentGroup();
@@ -181,18 +171,12 @@ void CNUVOLEXView::BuildAnimalsPage()
         10u * static_cast<std::uint32_t>(infusion::MaxFlowRate(*data)),
         CSystemData::LookupStep2To50(data->m_fundamentals.m_nMinFlowRateIndex), header.m_nConcentration,
         header.m_nGroupDoseUnit, header.m_nGroupDoseUnit, header.m_nMaxAnimalWeight, header.m_nMinAnimalWeight);
+    CreateStudyValues(*this, header);
     const struct {
         UINT id;
         CString text;
         CRect rect;
     } values[] = {
-        {2700, header.m_strStudyName, CRect(60, 75, 460, 95)},
-        {2701, header.m_strStudyNumber, CRect(530, 75, 930, 95)},
-        {2702, header.m_strCompound, CRect(60, 130, 460, 150)},
-        {2703,
-         CSystemData::FormatConcentration(header.m_nConcentration, header.m_nConcentrationUnit) +
-             CSystemData::ConcentrationUnitText(header.m_nConcentrationUnit),
-         CRect(650, 130, 750, 150)},
         {2710, limits.maxDoseText, CRect(800, 130, 950, 150)},
         {2706, Number(header.m_nAnimalsPerGroup), CRect(240, 185, 340, 205)},
         {2709, rcv ? "RCV" : "Instant", CRect(470, 185, 520, 205)},
@@ -431,20 +415,7 @@ void CNUVOLEXView::OnKillfocusAnimalWeight(UINT id)
 
 void CNUVOLEXView::ValidateAnimalIdField(int row)
 {
-    if (m_bInFieldCheck) return;
-    CWnd* receiving = GetFocus();
-    if (receiving && (receiving == m_pCancelButton || receiving == m_pButton3160[row])) return;
-    UpdateData(TRUE);
-    m_bInFieldCheck = 1;
-    if (CheckTextLength(m_strText2167[row], 1, 16)) {
-        if (receiving) {
-            receiving->SetFocus();
-        } else {
-            UpdateData(FALSE);
-            if (m_pEdit2167[row]) m_pEdit2167[row]->SetFocus();
-        }
-    }
-    m_bInFieldCheck = 0;
+    ValidateIdField(*this, m_strText2167[row], m_pEdit2167[row], m_pButton3160[row]);
 }
 
 void CNUVOLEXView::CheckDuplicateAnimalId(int row)

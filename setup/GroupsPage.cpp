@@ -108,9 +108,7 @@ void FillChoices(CComboBox* combo, std::initializer_list<const char*> items, int
     if (combo) combo->SetCurSel(selection);
 }
 
-using pagecontrols::CreateLabel;
-using pagecontrols::Number;
-using pagecontrols::SetEnabled;
+using namespace pagecontrols;
 
 } // namespace
 
@@ -118,12 +116,7 @@ using pagecontrols::SetEnabled;
 
 void CNUVOLEXView::BuildGroupsPage()
 {
-    m_nCurrentPage = 2;
-    if (CDC* dc = GetDC()) {
-        OnEraseBkgnd(dc);
-        ReleaseDC(dc);
-    }
-    m_bBuildingPage = 1;
+    BeginPageBuild(*this, 2);
     Record data = dialogsupport::LoadProtocol();
     const CProtocolHeader& header = data->m_header;
     m_bAllDownloaded = AllGroupsDownloaded(*data);
@@ -420,20 +413,7 @@ void CNUVOLEXView::OnKillfocusGroupDose(UINT id)
 
 void CNUVOLEXView::ValidateGroupIdField(int row)
 {
-    if (m_bInFieldCheck) return;
-    CWnd* receiving = GetFocus();
-    if (receiving && (receiving == m_pCancelButton || receiving == m_pButton3120[row])) return;
-    UpdateData(TRUE);
-    m_bInFieldCheck = 1;
-    if (CheckTextLength(m_strText2073[row], 1, 16)) {
-        if (receiving) {
-            receiving->SetFocus();
-        } else {
-            UpdateData(FALSE);
-            if (m_pEdit2073[row]) m_pEdit2073[row]->SetFocus();
-        }
-    }
-    m_bInFieldCheck = 0;
+    ValidateIdField(*this, m_strText2073[row], m_pEdit2073[row], m_pButton3120[row]);
 }
 
 void CNUVOLEXView::CheckDuplicateGroupNumber(int row)

@@ -1,8 +1,19 @@
 #include "setup/PageControls.h"
 
 #include "app/NuvolexView.h"
+#include "data/SystemData.h"
 
 namespace pagecontrols {
+
+void BeginPageBuild(CNUVOLEXView& view, int page)
+{
+    view.m_nCurrentPage = page;
+    if (CDC* dc = view.GetDC()) {
+        view.OnEraseBkgnd(dc);
+        view.ReleaseDC(dc);
+    }
+    view.m_bBuildingPage = 1;
+}
 
 CStatic*& LabelSlot(CNUVOLEXView& view, UINT id)
 {
@@ -18,6 +29,17 @@ void CreateLabel(CNUVOLEXView& view, UINT id, const CString& text, const CRect& 
     slot = new CStatic;
     slot->Create(text, WS_CHILD | WS_VISIBLE, rect, &view, id);
     slot->SetFont(font);
+}
+
+void CreateStudyValues(CNUVOLEXView& view, const CProtocolHeader& header)
+{
+    CreateLabel(view, 2700, header.m_strStudyName, CRect(60, 75, 460, 95), &view.m_fontArial11);
+    CreateLabel(view, 2701, header.m_strStudyNumber, CRect(530, 75, 930, 95), &view.m_fontArial11);
+    CreateLabel(view, 2702, header.m_strCompound, CRect(60, 130, 460, 150), &view.m_fontArial11);
+    CreateLabel(view, 2703,
+                CSystemData::FormatConcentration(header.m_nConcentration, header.m_nConcentrationUnit) +
+                    CSystemData::ConcentrationUnitText(header.m_nConcentrationUnit),
+                CRect(650, 130, 750, 150), &view.m_fontArial11);
 }
 
 void Show(CWnd* input, CFont* font)
@@ -61,6 +83,24 @@ CString Volume(int ul)
     CString text;
     text.Format("%d(ul)", ul);
     return text;
+}
+
+void ValidateIdField(CNUVOLEXView& view, CString& text, CWnd* edit, CWnd* copyButton)
+{
+    if (view.m_bInFieldCheck) return;
+    CWnd* receiving = CWnd::GetFocus();
+    if (receiving && (receiving == view.m_pCancelButton || receiving == copyButton)) return;
+    view.UpdateData(TRUE);
+    view.m_bInFieldCheck = 1;
+    if (view.CheckTextLength(text, 1, 16)) {
+        if (receiving) {
+            receiving->SetFocus();
+        } else {
+            view.UpdateData(FALSE);
+            if (edit) edit->SetFocus();
+        }
+    }
+    view.m_bInFieldCheck = 0;
 }
 
 void LeaveSelectorPage(CNUVOLEXView& view, int page)

@@ -58,11 +58,7 @@ CString Fixed(const char* format, double value)
     return text;
 }
 
-using pagecontrols::CreateLabel;
-using pagecontrols::LabelSlot;
-using pagecontrols::Show;
-using pagecontrols::ShowAt;
-using pagecontrols::Volume;
+using namespace pagecontrols;
 
 struct Label {
     UINT id;
@@ -114,13 +110,8 @@ std::uint32_t AddClamped(std::uint32_t t, std::uint64_t more)
 
 void CNUVOLEXView::BuildPumpPage()
 {
-    m_nCurrentPage = 4;
     m_bPumpGraphShown = 0;
-    if (CDC* dc = GetDC()) {
-        OnEraseBkgnd(dc);
-        ReleaseDC(dc);
-    }
-    m_bBuildingPage = 1;
+    BeginPageBuild(*this, 4);
     Record data = dialogsupport::LoadProtocol();
     const int group = CurrentGroup(*data);
     const CGroupRecord& groupRecord = data->m_groups[group];
@@ -138,18 +129,12 @@ void CNUVOLEXView::BuildPumpPage()
     CreateLabel(*this, 2621, "Administration", CRect(20, 300, 120, 320), &m_fontSmall);
     CString calFactor;
     calFactor.Format("%d", pump.m_nCalibrationFactor);
+    CreateStudyValues(*this, header);
     const struct {
         UINT id;
         CString text;
         CRect rect;
     } values[] = {
-        {2700, header.m_strStudyName, CRect(60, 75, 460, 95)},
-        {2701, header.m_strStudyNumber, CRect(530, 75, 930, 95)},
-        {2702, header.m_strCompound, CRect(60, 130, 460, 150)},
-        {2703,
-         CSystemData::FormatConcentration(header.m_nConcentration, header.m_nConcentrationUnit) +
-             CSystemData::ConcentrationUnitText(header.m_nConcentrationUnit),
-         CRect(650, 130, 750, 150)},
         {2711, CSystemData::FormatPumpSerial(pump.m_nPumpId), CRect(470, 185, 570, 205)},
         {2704, calFactor, CRect(650, 185, 750, 205)},
     };
