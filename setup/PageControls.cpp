@@ -103,40 +103,34 @@ void ValidateIdField(CNUVOLEXView& view, CString& text, CWnd* edit, CWnd* copyBu
     view.m_bInFieldCheck = 0;
 }
 
+namespace {
+
+// How each selector page is left and built: pages 3, 4, 5 and 6.
+struct SelectorPage {
+    void (CNUVOLEXView::*leave)();
+    void (CNUVOLEXView::*build)();
+};
+
+const SelectorPage& SelectorPageOf(int page)
+{
+    using V = CNUVOLEXView;
+    static const SelectorPage kPages[] = {{&V::LeaveAnimalsPage, &V::BuildAnimalsPage},
+                                          {&V::LeavePumpPage, &V::BuildPumpPage},
+                                          {&V::LeaveStatusListPage, &V::BuildStatusListPage},
+                                          {&V::LeaveStatusGraphPage, &V::BuildStatusGraphPage}};
+    return kPages[page >= 3 && page <= 5 ? page - 3 : 3];
+}
+
+} // namespace
+
 void LeaveSelectorPage(CNUVOLEXView& view, int page)
 {
-    switch (page) {
-    case 3:
-        view.LeaveAnimalsPage();
-        break;
-    case 4:
-        view.LeavePumpPage();
-        break;
-    case 5:
-        view.LeaveStatusListPage();
-        break;
-    default:
-        view.LeaveStatusGraphPage();
-        break;
-    }
+    (view.*SelectorPageOf(page).leave)();
 }
 
 void BuildSelectorPage(CNUVOLEXView& view, int page)
 {
-    switch (page) {
-    case 3:
-        view.BuildAnimalsPage();
-        break;
-    case 4:
-        view.BuildPumpPage();
-        break;
-    case 5:
-        view.BuildStatusListPage();
-        break;
-    default:
-        view.BuildStatusGraphPage();
-        break;
-    }
+    (view.*SelectorPageOf(page).build)();
 }
 
 } // namespace pagecontrols
