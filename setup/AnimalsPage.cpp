@@ -76,12 +76,6 @@ bool AnimalAlarmed(const CSystemData& data, int k)
 
 using namespace pagecontrols;
 
-struct Label {
-    UINT id;
-    const char* text;
-    CRect rect;
-};
-
 const Label kSetupCaptions[] = {
     {2622, "Edit", CRect(30, 250, 70, 264)},
     {2623, "Copy", CRect(50, 235, 90, 249)},

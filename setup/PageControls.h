@@ -26,6 +26,13 @@ namespace pagecontrols {
 // view's background is painted afresh and the page counts as being built.
 void BeginPageBuild(CNUVOLEXView& view, int page);
 
+// A label of a page's table: its number, text and place.
+struct Label {
+    UINT id;
+    const char* text;
+    CRect rect;
+};
+
 // The view's slot of label `id`.
 CStatic*& LabelSlot(CNUVOLEXView& view, UINT id);
 // Creates label `id` unless it exists.

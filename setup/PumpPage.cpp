@@ -60,12 +60,6 @@ CString Fixed(const char* format, double value)
 
 using namespace pagecontrols;
 
-struct Label {
-    UINT id;
-    const char* text;
-    CRect rect;
-};
-
 const Label kLabels[] = {
     {2601, "Study Name", CRect(60, 60, 160, 74)},
     {2602, "Study Number / ID", CRect(530, 60, 630, 74)},
