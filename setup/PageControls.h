@@ -1,10 +1,9 @@
 // What the builders of the view's pages share: the start of a build, the
-// page labels kept by
-// their resource number (2600-2659, 2700-2759, 2800-2859) and the study's
-// values among them, showing an input in its font, enabling a set of
-// controls, filling a combo with fixed choices, the number texts of the
-// grids, the check of a row's ID, and the change between the pages of the
-// group and animal selectors (3 to 6).
+// page labels kept by their resource number (2600-2659, 2700-2759,
+// 2800-2859) and the study's values among them, showing an input in its
+// font, enabling a set of controls, filling a combo with fixed choices, the
+// number texts of the grids, the check of a row's ID, and the change between
+// the pages of the group and animal selectors (3 to 6).
 #pragma once
 
 #include <initializer_list>
@@ -12,11 +11,10 @@
 #include "platform/core/CString.h"
 #include "platform/gui/WinTypes.h"
 
-class CProtocolHeader;
-
 class CComboBox;
 class CFont;
 class CNUVOLEXView;
+class CProtocolHeader;
 class CStatic;
 class CWnd;
 
