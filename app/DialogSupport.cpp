@@ -3,6 +3,7 @@
 #include "platform/core/Messages.h"
 #include "data/NuvolexDoc.h"
 #include "data/SystemData.h"
+#include "resources/MessageIds.h"
 
 namespace dialogsupport {
 
@@ -63,6 +64,18 @@ BOOL CheckLength(CString& field, int minimum, int maximum)
 void EnterMovesLikeTab(MSG* msg)
 {
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) msg->wParam = VK_TAB;
+}
+
+void PenFailed()
+{
+    AfxMessageBox(CString("A new pen was not able to be acquired."));
+    FatalExit(1);
+}
+
+void BrushFailed()
+{
+    AfxMessageBox(msg::kNoBrush);
+    FatalExit(1);
 }
 
 } // namespace dialogsupport

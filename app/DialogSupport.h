@@ -1,6 +1,7 @@
 // What the shell and user-administration dialogs share: loading the data
 // files into a record of the caller's, the field-length checks with their
-// messages, and Enter moving like Tab.
+// messages, Enter moving like Tab, and the end of the program when a
+// drawing tool cannot be had.
 #pragma once
 
 #include <memory>
@@ -37,5 +38,9 @@ BOOL CheckLength(CString& field, int minimum, int maximum);
 
 // Turns a key-down of Enter into Tab, so that Enter moves to the next control.
 void EnterMovesLikeTab(MSG* msg);
+
+// A pen or a brush the system cannot give: the message, then the program ends.
+[[noreturn]] void PenFailed();
+[[noreturn]] void BrushFailed();
 
 } // namespace dialogsupport

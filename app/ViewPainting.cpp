@@ -3,6 +3,7 @@
 // state cells of the grids, the control colours and the owner-drawn buttons.
 // Everything is keyed on the current page.
 #include "platform/core/Messages.h"
+#include "app/DialogSupport.h"
 #include "app/NuvolexView.h"
 #include "resources/MessageIds.h"
 
@@ -32,11 +33,7 @@ const UINT kBannerBitmaps[4] = {181, 182, 183, 184};
 const COLORREF kProgramColours[10] = {0xFFC0C0, 0xFF80FF, 0xFFFF80, 0xFF80C0, 0xFFC080,
                                       0xFF8080, 0xFF8040, 0xFF4080, 0xFF8000, 0xFF0080};
 
-[[noreturn]] void BrushFailed()
-{
-    AfxMessageBox(msg::kNoBrush);
-    FatalExit(1);
-}
+using dialogsupport::BrushFailed;
 
 // Copies bitmap `id` at the DC's origin, `width` x `height` pixels; a picture
 // that cannot be loaded is left out.

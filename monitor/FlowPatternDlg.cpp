@@ -26,51 +26,9 @@ constexpr COLORREF kPlotColour = RGB(240, 240, 240);
 constexpr COLORREF kBarColour = RGB(255, 255, 204);
 constexpr COLORREF kBlack = 0x000000;
 
-[[noreturn]] void PenFailed()
-{
-    AfxMessageBox(CString("A new pen was not able to be acquired."));
-    FatalExit(1);
-}
-
-[[noreturn]] void BrushFailed()
-{
-    AfxMessageBox(msg::kNoBrush);
-    FatalExit(1);
-}
-
-// Selects a font made from `log` with `escapement` for one drawing.
-class TextFont {
-public:
-    TextFont(CDC* dc, LOGFONT log, int escapement) : m_pDC(dc)
-    {
-        log.lfEscapement = escapement;
-        log.lfOrientation = escapement;
-        m_font.CreateFontIndirect(&log);
-        m_pOld = m_pDC->SelectObject(&m_font);
-    }
-    ~TextFont()
-    {
-        m_pDC->SelectObject(m_pOld);
-        m_font.DeleteObject();
-    }
-    TextFont(const TextFont&) = delete;
-    TextFont& operator=(const TextFont&) = delete;
-
-private:
-    CDC* m_pDC;
-    CFont m_font;
-    CFont* m_pOld = nullptr;
-};
-
-void Line(CDC* dc, int x1, int y1, int x2, int y2, int width)
-{
-    CPen pen;
-    if (!pen.CreatePen(PS_SOLID, width, kBlack)) PenFailed();
-    CPen* old = dc->SelectObject(&pen);
-    dc->MoveTo(x1, y1);
-    dc->LineTo(x2, y2);
-    dc->SelectObject(old);
-}
+using dialogsupport::BrushFailed;
+using dialogsupport::PenFailed;
+using graph::ScopedFont;
 
 } // namespace
 
@@ -242,7 +200,7 @@ void CFlowPatternDlg::SetTitleFont(const char*)
 
 void CFlowPatternDlg::DrawTimeTitle(const char* text)
 {
-    TextFont font(m_pDC, m_logFont, 0);
+    ScopedFont font(m_pDC, m_logFont, 0);
     m_strTitle = text;
     m_sizeTitle = m_pDC->GetTextExtent(m_strTitle);
     m_pDC->TextOut(m_rcClient.left + (m_rcClient.right - m_rcClient.left - m_sizeTitle.cx) / 2,
@@ -251,7 +209,7 @@ void CFlowPatternDlg::DrawTimeTitle(const char* text)
 
 void CFlowPatternDlg::DrawRateTitle(const char* text)
 {
-    TextFont font(m_pDC, m_logFont, 900);
+    ScopedFont font(m_pDC, m_logFont, 900);
     m_strRateTitle = text;
     m_sizeRateTitle = m_pDC->GetTextExtent(m_strRateTitle);
     m_pDC->TextOut(m_rcClient.left,
@@ -265,20 +223,13 @@ CRect CFlowPatternDlg::DrawPlotFrame()
     m_rcPlot = CRect(m_rcClient.left + 2 * m_sizeRateTitle.cy + 10, m_rcClient.top + 25, m_rcClient.right - 10,
                      m_rcClient.bottom - 2 * m_sizeTitle.cy - 10);
     m_pDC->FillSolidRect(m_rcPlot, kPlotColour);
-    CGdiObject* old = m_pDC->SelectStockObject(BLACK_PEN);
-    const CPoint corners[5] = {{m_rcPlot.left, m_rcPlot.top},
-                               {m_rcPlot.right, m_rcPlot.top},
-                               {m_rcPlot.right, m_rcPlot.bottom},
-                               {m_rcPlot.left, m_rcPlot.bottom},
-                               {m_rcPlot.left, m_rcPlot.top}};
-    m_pDC->Polyline(corners, 5);
-    if (auto* pen = dynamic_cast<CPen*>(old)) m_pDC->SelectObject(pen);
+    graph::DrawFrame(m_pDC, m_rcPlot, BLACK_PEN);
     return m_rcPlot;
 }
 
 void CFlowPatternDlg::DrawTimeAxis(int maximum, int tenths)
 {
-    TextFont font(m_pDC, m_logFont, 0);
+    ScopedFont font(m_pDC, m_logFont, 0);
     m_nTimeUnit = TimeTickUnit(maximum);
     const int n = maximum / m_nTimeUnit + 1;
     m_dTimeStep = static_cast<double>(m_rcPlot.right - m_rcPlot.left) / n;
@@ -289,14 +240,14 @@ void CFlowPatternDlg::DrawTimeAxis(int maximum, int tenths)
             label.Format("%.1f", m_nTimeUnit * q / 10.0);
         else
             label.Format("%d", m_nTimeUnit * q);
-        Line(m_pDC, x, m_rcPlot.bottom, x, m_rcPlot.bottom - m_sizeTitle.cy / 10 - 2, 2);
+        graph::DrawLine(m_pDC, x, m_rcPlot.bottom, x, m_rcPlot.bottom - m_sizeTitle.cy / 10 - 2, 2, kBlack);
         m_pDC->TextOut(x - m_pDC->GetTextExtent(label).cx / 2, m_rcPlot.bottom, label);
     }
 }
 
 void CFlowPatternDlg::DrawRateAxis(int maximum)
 {
-    TextFont font(m_pDC, m_logFont, 0);
+    ScopedFont font(m_pDC, m_logFont, 0);
     m_nRateUnit = RateTickUnit(maximum);
     const int n = std::max(2, maximum / m_nRateUnit + 1);
     m_dRateStep = static_cast<double>(m_rcPlot.bottom - m_rcPlot.top) / n;
@@ -304,7 +255,7 @@ void CFlowPatternDlg::DrawRateAxis(int maximum)
         const int y = static_cast<int>(m_rcPlot.top + (n - b) * m_dRateStep);
         CString label;
         label.Format("%d", m_nRateUnit * b);
-        Line(m_pDC, m_rcPlot.left, y, m_rcPlot.left + m_sizeRateTitle.cy / 10 + 2, y, 2);
+        graph::DrawLine(m_pDC, m_rcPlot.left, y, m_rcPlot.left + m_sizeRateTitle.cy / 10 + 2, y, 2, kBlack);
         const CSize size = m_pDC->GetTextExtent(label);
         m_pDC->TextOut(m_rcPlot.left - size.cx, y - size.cy / 2, label);
     }
@@ -333,7 +284,7 @@ void CFlowPatternDlg::DrawFlowBars()
 
 void CFlowPatternDlg::DrawProgramCaption(const char* text)
 {
-    TextFont font(m_pDC, m_logFont, 0);
+    ScopedFont font(m_pDC, m_logFont, 0);
     m_strTitle = text;
     m_sizeTitle = m_pDC->GetTextExtent(m_strTitle);
     m_pDC->TextOut(m_rcPlot.left + (m_rcPlot.right - m_rcPlot.left - m_sizeTitle.cx) / 2,

@@ -25,17 +25,8 @@ constexpr COLORREF kCrossHair = 0x00FFFF;
 constexpr COLORREF kBands[10] = {0xFFC0C0, 0xFF80FF, 0xFFFF80, 0xFF80C0, 0xFFC080,
                                  0xFF8080, 0xFF8040, 0xFF4080, 0xFF8000, 0xFF0080};
 
-[[noreturn]] void PenFailed()
-{
-    AfxMessageBox(CString("A new pen was not able to be acquired."));
-    FatalExit(1);
-}
-
-[[noreturn]] void BrushFailed()
-{
-    AfxMessageBox(msg::kNoBrush);
-    FatalExit(1);
-}
+using dialogsupport::BrushFailed;
+using dialogsupport::PenFailed;
 
 // The programs of a variable schedule as the graph counts them: the steps
 // from step 0 while their duration is not 0; a code 2..250 opens a block
@@ -88,7 +79,47 @@ int AxisRange(unsigned total)
     return static_cast<int>((static_cast<std::int64_t>(total) + 10) / 10 * 10);
 }
 
+// ---- drawing tools -----------------------------------------------------------------------------
+
+ScopedFont::ScopedFont(CDC* dc, LOGFONT log, int escapement) : m_pDC(dc)
+{
+    log.lfEscapement = escapement;
+    log.lfOrientation = escapement;
+    m_font.CreateFontIndirect(&log);
+    m_pOld = m_pDC->SelectObject(&m_font);
+}
+
+ScopedFont::~ScopedFont()
+{
+    m_pDC->SelectObject(m_pOld);
+    m_font.DeleteObject();
+}
+
+void DrawLine(CDC* dc, int x1, int y1, int x2, int y2, int width, COLORREF colour)
+{
+    CPen pen;
+    if (!pen.CreatePen(PS_SOLID, width, colour)) dialogsupport::PenFailed();
+    CPen* old = dc->SelectObject(&pen);
+    dc->MoveTo(x1, y1);
+    dc->LineTo(x2, y2);
+    dc->SelectObject(old);
+}
+
+void DrawFrame(CDC* dc, const CRect& rect, int stockPen)
+{
+    CGdiObject* old = dc->SelectStockObject(stockPen);
+    const CPoint corners[5] = {{rect.left, rect.top},
+                               {rect.right, rect.top},
+                               {rect.right, rect.bottom},
+                               {rect.left, rect.bottom},
+                               {rect.left, rect.top}};
+    dc->Polyline(corners, 5);
+    if (auto* pen = dynamic_cast<CPen*>(old)) dc->SelectObject(pen);
+}
+
 } // namespace graph
+
+using graph::ScopedFont;
 
 int CProtocolGraph::XTickUnit(int range)
 {
@@ -130,29 +161,6 @@ COLORREF CProtocolGraph::BandColour(int point)
 
 // ---- the chart --------------------------------------------------------------------------------
 
-class CProtocolGraph::ScopedFont {
-public:
-    ScopedFont(CDC* dc, LOGFONT log, int escapement) : m_pDC(dc)
-    {
-        log.lfEscapement = escapement;
-        log.lfOrientation = escapement;
-        m_font.CreateFontIndirect(&log);
-        m_pOld = m_pDC->SelectObject(&m_font);
-    }
-    ~ScopedFont()
-    {
-        m_pDC->SelectObject(m_pOld);
-        m_font.DeleteObject();
-    }
-    ScopedFont(const ScopedFont&) = delete;
-    ScopedFont& operator=(const ScopedFont&) = delete;
-
-private:
-    CDC* m_pDC;
-    CFont m_font;
-    CFont* m_pOld = nullptr;
-};
-
 CProtocolGraph::~CProtocolGraph()
 {
     if (m_pDC && m_pOldFont) m_pDC->SelectObject(m_pOldFont);
@@ -161,12 +169,7 @@ CProtocolGraph::~CProtocolGraph()
 
 void CProtocolGraph::Line(int x1, int y1, int x2, int y2, int width, COLORREF colour)
 {
-    CPen pen;
-    if (!pen.CreatePen(PS_SOLID, width, colour)) PenFailed();
-    CPen* old = m_pDC->SelectObject(&pen);
-    m_pDC->MoveTo(x1, y1);
-    m_pDC->LineTo(x2, y2);
-    m_pDC->SelectObject(old);
+    graph::DrawLine(m_pDC, x1, y1, x2, y2, width, colour);
 }
 
 void CProtocolGraph::Attach(CDC* dc, const CRect& pane, int gradient)
@@ -214,14 +217,7 @@ CRect CProtocolGraph::DrawPlotFrame(int stockPen)
 {
     m_rcPlot = CRect(m_rcPane.left + 2 * m_sizeYTitle.cy + 15, m_rcPane.top + 5, m_rcPane.right - 5,
                      m_rcPane.bottom - 2 * m_sizeXTitle.cy - 1);
-    CGdiObject* old = m_pDC->SelectStockObject(stockPen);
-    const CPoint corners[5] = {{m_rcPlot.left, m_rcPlot.top},
-                               {m_rcPlot.right, m_rcPlot.top},
-                               {m_rcPlot.right, m_rcPlot.bottom},
-                               {m_rcPlot.left, m_rcPlot.bottom},
-                               {m_rcPlot.left, m_rcPlot.top}};
-    m_pDC->Polyline(corners, 5);
-    if (auto* pen = dynamic_cast<CPen*>(old)) m_pDC->SelectObject(pen);
+    graph::DrawFrame(m_pDC, m_rcPlot, stockPen);
     return m_rcPlot;
 }
 

@@ -79,9 +79,6 @@ public:
     int YUnit() const { return m_nYUnit; }
 
 private:
-    // Selects a font made from the template with `escapement`; the font is
-    // put back and deleted by the returned object's end.
-    class ScopedFont;
     void Line(int x1, int y1, int x2, int y2, int width, COLORREF colour);
 
     CDC* m_pDC = nullptr;
@@ -115,5 +112,26 @@ AxisChoice ChooseTimeAxis(unsigned totalTime);
 AxisChoice ChooseVolumeAxis(unsigned totalVolume);
 // A range of whole tens above the total: (total + 10) / 10 x 10.
 int AxisRange(unsigned total);
+
+// Selects a font made from the template with `escapement` (tenths of a
+// degree) for one drawing; the old font is put back and the new one deleted
+// at the object's end.
+class ScopedFont {
+public:
+    ScopedFont(CDC* dc, LOGFONT log, int escapement);
+    ~ScopedFont();
+    ScopedFont(const ScopedFont&) = delete;
+    ScopedFont& operator=(const ScopedFont&) = delete;
+
+private:
+    CDC* m_pDC;
+    CFont m_font;
+    CFont* m_pOld = nullptr;
+};
+
+// A line from (x1, y1) to (x2, y2) with a solid pen of `width` and `colour`.
+void DrawLine(CDC* dc, int x1, int y1, int x2, int y2, int width, COLORREF colour);
+// The outline of `rect` with stock pen `stockPen`.
+void DrawFrame(CDC* dc, const CRect& rect, int stockPen);
 
 } // namespace graph

@@ -341,11 +341,6 @@ struct AnimalValues {
     }
 };
 
-int Clamped(int value, int limit)
-{
-    return std::clamp(value, 0, limit);
-}
-
 } // namespace
 
 CReportPrinter::~CReportPrinter() = default;
@@ -375,8 +370,8 @@ void CReportPrinter::PrintStudyOn(CReportSurface& dc, const CSystemData& data)
     dc.StartDoc(data.m_header.m_strStudyName);
     m_nPage = 0;
     m_nTableTop = 0;
-    const int groups = Clamped(data.m_header.m_nGroupCount, CSystemData::kGroups);
-    const int animals = Clamped(data.m_header.m_nAnimalsPerGroup, CSystemData::kAnimalsPerGroup);
+    const int groups = data.m_header.HeldGroupCount();
+    const int animals = data.m_header.HeldAnimalCount();
     for (int g = 0; g < groups; ++g) {
         dc.StartPage();
         DrawPageTitle(0, dc, H, V);
@@ -394,9 +389,7 @@ void CReportPrinter::PrintUploadInfoOn(CReportSurface& dc, const CSystemData& da
 {
     const int H = dc.GetDeviceCaps(HORZRES);
     const int V = dc.GetDeviceCaps(VERTRES);
-    const int g = Clamped(data.m_header.m_nCurrentGroup, CSystemData::kGroups - 1);
-    const int a = Clamped(data.m_groups[g].m_nCurrentAnimal, CSystemData::kAnimalsPerGroup - 1);
-    dc.StartDoc(data.m_animals[CSystemData::AnimalIndex(g, a)].m_strAnimalId);
+    dc.StartDoc(data.m_animals[data.HeldCurrentAnimalIndex()].m_strAnimalId);
     m_nPage = 0;
     dc.StartPage();
     DrawPageTitle(1, dc, H, V);
@@ -424,7 +417,7 @@ void CReportPrinter::DrawStudyPage(CReportSurface& dc, int H, int V, const CSyst
     CInfusionCalc calc;
     const AnimalValues values{data};
     const CGroupRecord& groupRecord = data.m_groups[group];
-    const int N = Clamped(data.m_header.m_nAnimalsPerGroup, CSystemData::kAnimalsPerGroup);
+    const int N = data.m_header.HeldAnimalCount();
     const int w = std::clamp(N - first, 0, kColumns);
     auto flat = [&](int c) { return CSystemData::AnimalIndex(group, first + c); };
     auto anyAnimal = [&](const std::function<bool(int k)>& test) {
@@ -588,9 +581,8 @@ void CReportPrinter::DrawUploadPage(CReportSurface& dc, int H, int V, const CSys
     CInfusionCalc calc;
     const AnimalValues values{data};
     const CProtocolHeader& h = data.m_header;
-    const int g = Clamped(h.m_nCurrentGroup, CSystemData::kGroups - 1);
-    const CGroupRecord& group = data.m_groups[g];
-    const int k = CSystemData::AnimalIndex(g, Clamped(group.m_nCurrentAnimal, CSystemData::kAnimalsPerGroup - 1));
+    const CGroupRecord& group = data.m_groups[h.HeldCurrentGroup()];
+    const int k = data.HeldCurrentAnimalIndex();
     const CAnimalRecord& animal = data.m_animals[k];
     const CPumpSettingRecord& pump = data.m_pumpSettings[k];
     // A row P below the one before, its value at X.

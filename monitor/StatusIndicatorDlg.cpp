@@ -3,6 +3,7 @@
 
 #include "platform/core/Messages.h"
 #include "platform/gui/App.h"
+#include "app/DialogSupport.h"
 #include "app/NuvolexView.h"
 #include "resources/MessageIds.h"
 
@@ -33,11 +34,7 @@ const DialogTemplate kDialog185 = {185,
 constexpr int kMainWidth = 960;
 constexpr int kMainHeight = 707;
 
-[[noreturn]] void BrushFailed()
-{
-    AfxMessageBox(msg::kNoBrush);
-    FatalExit(1);
-}
+using dialogsupport::BrushFailed;
 
 } // namespace
 

@@ -30,6 +30,7 @@
 #include "setup/AnimalRules.h"
 #include "setup/GridScroll.h"
 #include "setup/GroupDoseLimits.h"
+#include "setup/PageControls.h"
 
 namespace {
 
@@ -72,20 +73,6 @@ int CurrentIndex(const CSystemData& data)
 int RefillCount(const CAnimalRecord& animal)
 {
     return std::clamp<int>(animal.m_nRefillCount, 0, CAnimalRecord::kRefillLogSize);
-}
-
-CString Number(long long n)
-{
-    CString text;
-    text.Format("%lld", n);
-    return text;
-}
-
-CString Volume(int ul)
-{
-    CString text;
-    text.Format("%d(ul)", ul);
-    return text;
 }
 
 // The remaining volume of animal k (flat index), 0.01 ul: what was loaded
@@ -149,36 +136,7 @@ private:
 
 // ---- labels and inputs ------------------------------------------------------------------------
 
-CStatic*& LabelSlot(V& view, UINT id)
-{
-    if (id >= 2800) return view.m_pLabel2800[id - 2800];
-    if (id >= 2700) return view.m_pLabel2700[id - 2700];
-    return view.m_pLabel2600[id - 2600];
-}
-
-// Creates label `id` unless it exists.
-void CreateLabel(V& view, UINT id, const CString& text, const CRect& rect, CFont* font)
-{
-    CStatic*& slot = LabelSlot(view, id);
-    if (slot) return;
-    slot = new CStatic;
-    slot->Create(text, WS_CHILD | WS_VISIBLE, rect, &view, id);
-    slot->SetFont(font);
-}
-
-void Show(CWnd* input, CFont* font)
-{
-    if (!input) return;
-    input->SetFont(font);
-    input->ShowWindow(SW_SHOW);
-}
-
-void ShowAt(CWnd* input, CFont* font, int x, int y, int width, int height)
-{
-    if (!input) return;
-    input->MoveWindow(x, y, width, height);
-    Show(input, font);
-}
+using namespace pagecontrols;
 
 enum class Font { Title, Info, Label };
 
@@ -304,18 +262,12 @@ void CreatePageFrame(V& view, const CSystemData& data, int page)
 
     CString calFactor;
     calFactor.Format("%d", pump.m_nCalibrationFactor);
+    CreateStudyValues(view, header);
     const struct {
         UINT id;
         CString text;
         CRect rect;
     } values[] = {
-        {2700, header.m_strStudyName, CRect(60, 75, 460, 95)},
-        {2701, header.m_strStudyNumber, CRect(530, 75, 930, 95)},
-        {2702, header.m_strCompound, CRect(60, 130, 460, 150)},
-        {2703,
-         CSystemData::FormatConcentration(header.m_nConcentration, header.m_nConcentrationUnit) +
-             CSystemData::ConcentrationUnitText(header.m_nConcentrationUnit),
-         CRect(650, 130, 750, 150)},
         {2711, CSystemData::FormatPumpSerialText(pump.m_nPumpId), CRect(470, 185, 570, 205)},
         {2704, calFactor, CRect(650, 185, 750, 205)},
     };
@@ -599,12 +551,7 @@ void RefreshVolumesOf(V& view, CSystemData& data, bool remakeGraph);
 
 void CNUVOLEXView::BuildStatusListPage()
 {
-    m_nCurrentPage = 5;
-    if (CDC* dc = GetDC()) {
-        OnEraseBkgnd(dc);
-        ReleaseDC(dc);
-    }
-    m_bBuildingPage = 1;
+    BeginPageBuild(*this, 5);
     Record data = LoadProtocol();
     CreatePageFrame(*this, *data, 5);
     ShowAdministrationRows(*this, *data);
@@ -620,12 +567,7 @@ void CNUVOLEXView::BuildStatusListPage()
 void CNUVOLEXView::BuildStatusGraphPage()
 {
     CWaitCursor wait;
-    m_nCurrentPage = 6;
-    if (CDC* dc = GetDC()) {
-        OnEraseBkgnd(dc);
-        ReleaseDC(dc);
-    }
-    m_bBuildingPage = 1;
+    BeginPageBuild(*this, 6);
     Record data = LoadProtocol();
     CreatePageFrame(*this, *data, 6);
     ShowRefillRows(*this);

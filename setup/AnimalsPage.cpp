@@ -23,6 +23,7 @@
 #include "setup/AnimalRules.h"
 #include "setup/GridScroll.h"
 #include "setup/GroupDoseLimits.h"
+#include "setup/PageControls.h"
 
 namespace {
 
@@ -73,57 +74,7 @@ bool AnimalAlarmed(const CSystemData& data, int k)
     return animals::ReservoirAlarmed(data.m_animals[k].m_nAlarmSetting, data.m_pumpSettings[k].m_nCurrentVolume);
 }
 
-CString Number(int n)
-{
-    CString text;
-    text.Format("%d", n);
-    return text;
-}
-
-CStatic*& LabelSlot(CNUVOLEXView& view, UINT id)
-{
-    if (id >= 2800) return view.m_pLabel2800[id - 2800];
-    if (id >= 2700) return view.m_pLabel2700[id - 2700];
-    return view.m_pLabel2600[id - 2600];
-}
-
-// Creates label `id` unless it exists.
-void CreateLabel(CNUVOLEXView& view, UINT id, const CString& text, const CRect& rect, CFont* font)
-{
-    CStatic*& slot = LabelSlot(view, id);
-    if (slot) return;
-    slot = new CStatic;
-    slot->Create(text, WS_CHILD | WS_VISIBLE, rect, &view, id);
-    slot->SetFont(font);
-}
-
-void SetEnabled(std::initializer_list<CWnd*> controls, bool enabled)
-{
-    for (CWnd* control : controls) {
-        if (control) control->EnableWindow(enabled);
-    }
-}
-
-void ShowInput(CWnd* input, CFont* font)
-{
-    if (!input) return;
-    input->SetFont(font);
-    input->ShowWindow(SW_SHOW);
-}
-
-void FillChoices(CComboBox* combo, std::initializer_list<const char*> items)
-{
-    if (!combo) return;
-    combo->ResetContent();
-    for (const char* item : items)
-        combo->AddString(item);
-}
-
-struct Label {
-    UINT id;
-    const char* text;
-    CRect rect;
-};
+using namespace pagecontrols;
 
 const Label kSetupCaptions[] = {
     {2622, "Edit", CRect(30, 250, 70, 264)},
@@ -171,12 +122,7 @@ int RowTop(bool refill, int r)
 
 void CNUVOLEXView::BuildAnimalsPage()
 {
-    m_nCurrentPage = 3;
-    if (CDC* dc = GetDC()) {
-        OnEraseBkgnd(dc);
-        ReleaseDC(dc);
-    }
-    m_bBuildingPage = 1;
+    BeginPageBuild(*this, 3);
     Record data = dialogsupport::LoadProtocol();
     const CProtocolHeader& header = data->m_header;
     const int group = header.HeldCurrentGroup();
@@ -219,18 +165,12 @@ void CNUVOLEXView::BuildAnimalsPage()
         10u * static_cast<std::uint32_t>(infusion::MaxFlowRate(*data)),
         CSystemData::LookupStep2To50(data->m_fundamentals.m_nMinFlowRateIndex), header.m_nConcentration,
         header.m_nGroupDoseUnit, header.m_nGroupDoseUnit, header.m_nMaxAnimalWeight, header.m_nMinAnimalWeight);
+    CreateStudyValues(*this, header);
     const struct {
         UINT id;
         CString text;
         CRect rect;
     } values[] = {
-        {2700, header.m_strStudyName, CRect(60, 75, 460, 95)},
-        {2701, header.m_strStudyNumber, CRect(530, 75, 930, 95)},
-        {2702, header.m_strCompound, CRect(60, 130, 460, 150)},
-        {2703,
-         CSystemData::FormatConcentration(header.m_nConcentration, header.m_nConcentrationUnit) +
-             CSystemData::ConcentrationUnitText(header.m_nConcentrationUnit),
-         CRect(650, 130, 750, 150)},
         {2710, limits.maxDoseText, CRect(800, 130, 950, 150)},
         {2706, Number(header.m_nAnimalsPerGroup), CRect(240, 185, 340, 205)},
         {2709, rcv ? "RCV" : "Instant", CRect(470, 185, 520, 205)},
@@ -243,22 +183,22 @@ void CNUVOLEXView::BuildAnimalsPage()
         const int y = RowTop(refill, r) + 3;
         CreateLabel(*this, 2630 + r, Number(top + r + 1), CRect(10, y, 30, y + 14), &m_fontSmall);
     }
-    ShowInput(m_pCombo2163, &m_fontTimes10);
+    Show(m_pCombo2163, &m_fontTimes10);
 
     for (int r = 0; r < rows; ++r) {
         const int y = RowTop(refill, r);
         if (m_pEdit2167[r]) m_pEdit2167[r]->MoveWindow(75, y, 130, 22);
-        ShowInput(m_pEdit2167[r], &m_fontTimes10);
+        Show(m_pEdit2167[r], &m_fontTimes10);
         if (refill) {
             for (CWnd* input :
                  std::initializer_list<CWnd*>{m_pEdit2440[r], m_pEdit2452[r], m_pEdit2464[r], m_pEdit2476[r],
                                               m_pEdit2488[r], m_pEdit2500[r], m_pEdit2512[r], m_pStatic2275[r]})
-                ShowInput(input, &m_fontTimes10);
+                Show(input, &m_fontTimes10);
         } else {
             for (CWnd* input :
                  std::initializer_list<CWnd*>{m_pEdit2179[r], m_pCombo2191[r], m_pEdit2215[r], m_pEdit2227[r],
                                               m_pEdit2251[r], m_pEdit2263[r], m_pStatic2287[r]})
-                ShowInput(input, &m_fontTimes10);
+                Show(input, &m_fontTimes10);
         }
         CreatePageButton(m_pButton3140[r], "E", 3140 + r, CRect(25, y, 45, y + 22));
         CreatePageButton(m_pButton3160[r], "C", 3160 + r, CRect(50, y, 70, y + 22));
@@ -469,20 +409,7 @@ void CNUVOLEXView::OnKillfocusAnimalWeight(UINT id)
 
 void CNUVOLEXView::ValidateAnimalIdField(int row)
 {
-    if (m_bInFieldCheck) return;
-    CWnd* receiving = GetFocus();
-    if (receiving && (receiving == m_pCancelButton || receiving == m_pButton3160[row])) return;
-    UpdateData(TRUE);
-    m_bInFieldCheck = 1;
-    if (CheckTextLength(m_strText2167[row], 1, 16)) {
-        if (receiving) {
-            receiving->SetFocus();
-        } else {
-            UpdateData(FALSE);
-            if (m_pEdit2167[row]) m_pEdit2167[row]->SetFocus();
-        }
-    }
-    m_bInFieldCheck = 0;
+    ValidateIdField(*this, m_strText2167[row], m_pEdit2167[row], m_pButton3160[row]);
 }
 
 void CNUVOLEXView::CheckDuplicateAnimalId(int row)
@@ -688,33 +615,7 @@ void CNUVOLEXView::OnSelchangeGroupSelector()
     if (m_pCombo2324) m_pCombo2324->SetCurSel(m_nSel2324);
     data.reset();
 
-    switch (page) {
-    case 3:
-        LeaveAnimalsPage();
-        break;
-    case 4:
-        LeavePumpPage();
-        break;
-    case 5:
-        LeaveStatusListPage();
-        break;
-    default:
-        LeaveStatusGraphPage();
-        break;
-    }
-    switch (newPage) {
-    case 3:
-        BuildAnimalsPage();
-        break;
-    case 4:
-        BuildPumpPage();
-        break;
-    case 5:
-        BuildStatusListPage();
-        break;
-    default:
-        BuildStatusGraphPage();
-        break;
-    }
+    pagecontrols::LeaveSelectorPage(*this, page);
+    pagecontrols::BuildSelectorPage(*this, newPage);
     SnapshotGroupValues();
 }

@@ -16,6 +16,7 @@
 #include "setup/AnimalRules.h"
 #include "setup/GridScroll.h"
 #include "setup/GroupDoseLimits.h"
+#include "setup/PageControls.h"
 #include "pump/InfusionCalc.h"
 #include "app/NuvolexView.h"
 #include "data/SystemData.h"
@@ -79,13 +80,6 @@ void StoreSelection(std::int32_t& field, int selection)
     if (selection >= 0) field = selection;
 }
 
-CString Number(int n)
-{
-    CString text;
-    text.Format("%d", n);
-    return text;
-}
-
 CString FlowText(std::uint32_t flow, std::uint32_t unit)
 {
     return flow == 0 ? CString("-") : CSystemData::FormatFlowByUnit(flow, unit);
@@ -110,36 +104,11 @@ void FillUnits(CComboBox* combo, int entryMode)
 
 void FillChoices(CComboBox* combo, std::initializer_list<const char*> items, int selection)
 {
-    if (!combo) return;
-    combo->ResetContent();
-    for (const char* item : items)
-        combo->AddString(item);
-    combo->SetCurSel(selection);
+    pagecontrols::FillChoices(combo, items);
+    if (combo) combo->SetCurSel(selection);
 }
 
-CStatic*& LabelSlot(CNUVOLEXView& view, UINT id)
-{
-    if (id >= 2800) return view.m_pLabel2800[id - 2800];
-    if (id >= 2700) return view.m_pLabel2700[id - 2700];
-    return view.m_pLabel2600[id - 2600];
-}
-
-// Creates label `id` unless it exists.
-void CreateLabel(CNUVOLEXView& view, UINT id, const CString& text, const CRect& rect, CFont* font)
-{
-    CStatic*& slot = LabelSlot(view, id);
-    if (slot) return;
-    slot = new CStatic;
-    slot->Create(text, WS_CHILD | WS_VISIBLE, rect, &view, id);
-    slot->SetFont(font);
-}
-
-void SetEnabled(std::initializer_list<CWnd*> controls, bool enabled)
-{
-    for (CWnd* control : controls) {
-        if (control) control->EnableWindow(enabled);
-    }
-}
+using namespace pagecontrols;
 
 } // namespace
 
@@ -147,12 +116,7 @@ void SetEnabled(std::initializer_list<CWnd*> controls, bool enabled)
 
 void CNUVOLEXView::BuildGroupsPage()
 {
-    m_nCurrentPage = 2;
-    if (CDC* dc = GetDC()) {
-        OnEraseBkgnd(dc);
-        ReleaseDC(dc);
-    }
-    m_bBuildingPage = 1;
+    BeginPageBuild(*this, 2);
     Record data = dialogsupport::LoadProtocol();
     const CProtocolHeader& header = data->m_header;
     m_bAllDownloaded = AllGroupsDownloaded(*data);
@@ -449,20 +413,7 @@ void CNUVOLEXView::OnKillfocusGroupDose(UINT id)
 
 void CNUVOLEXView::ValidateGroupIdField(int row)
 {
-    if (m_bInFieldCheck) return;
-    CWnd* receiving = GetFocus();
-    if (receiving && (receiving == m_pCancelButton || receiving == m_pButton3120[row])) return;
-    UpdateData(TRUE);
-    m_bInFieldCheck = 1;
-    if (CheckTextLength(m_strText2073[row], 1, 16)) {
-        if (receiving) {
-            receiving->SetFocus();
-        } else {
-            UpdateData(FALSE);
-            if (m_pEdit2073[row]) m_pEdit2073[row]->SetFocus();
-        }
-    }
-    m_bInFieldCheck = 0;
+    ValidateIdField(*this, m_strText2073[row], m_pEdit2073[row], m_pButton3120[row]);
 }
 
 void CNUVOLEXView::CheckDuplicateGroupNumber(int row)

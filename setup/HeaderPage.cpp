@@ -18,6 +18,7 @@
 #include "modes/PullDownListDlg.h"
 #include "data/SystemData.h"
 #include "resources/MessageIds.h"
+#include "setup/PageControls.h"
 
 namespace {
 
@@ -110,20 +111,7 @@ const Label kLabels[] = {
 const CRect kInstitutionRect(670, 16, 950, 36);
 const CRect kDepartmentRect(670, 36, 950, 56);
 
-CStatic*& LabelSlot(V& v, UINT id)
-{
-    return id >= 2700 ? v.m_pLabel2700[id - 2700] : v.m_pLabel2600[id - 2600];
-}
-
-// Creates the label unless it exists.
-void CreateLabel(V& v, UINT id, const CRect& rect, const CString& text, CFont* font)
-{
-    CStatic*& slot = LabelSlot(v, id);
-    if (slot) return;
-    slot = new CStatic;
-    slot->Create(text, WS_CHILD | WS_VISIBLE | SS_LEFT, rect, &v, id);
-    slot->SetFont(font);
-}
+using pagecontrols::CreateLabel;
 
 // ---- combos ----------------------------------------------------------------------------
 
@@ -172,8 +160,8 @@ void RefillPickListCombos(V& v, const CSystemData& data)
 
 void RecreateRegistrationLabels(V& v, const CUserRegistration& users)
 {
-    CreateLabel(v, 2601, kInstitutionRect, users.m_strInstitution, &v.m_fontArial11);
-    CreateLabel(v, 2700, kDepartmentRect, users.m_strDepartment, &v.m_fontArial11);
+    CreateLabel(v, 2601, users.m_strInstitution, kInstitutionRect, &v.m_fontArial11);
+    CreateLabel(v, 2700, users.m_strDepartment, kDepartmentRect, &v.m_fontArial11);
 }
 
 // ---- counts -------------------------------------------------------------------------------
@@ -214,11 +202,11 @@ void CNUVOLEXView::BuildHeaderPage()
     ShowControls({m_pStatic3000});
     Invalidate();
 
-    CreateLabel(*this, 2600, CRect(5, 5, 305, 37), "Infusion Protocol Setup", &m_fontArial20);
+    CreateLabel(*this, 2600, "Infusion Protocol Setup", CRect(5, 5, 305, 37), &m_fontArial20);
     RecreateRegistrationLabels(*this, users);
-    CreateLabel(*this, 2701, CRect(60, 200, 460, 220), users.m_strDirectorName, &m_fontArial11);
+    CreateLabel(*this, 2701, users.m_strDirectorName, CRect(60, 200, 460, 220), &m_fontArial11);
     for (const Label& label : kLabels)
-        CreateLabel(*this, label.id, label.rect, label.text, &m_fontSmall);
+        CreateLabel(*this, label.id, label.text, label.rect, &m_fontSmall);
 
     m_pEdit1051->MoveWindow(CRect(530, 365, 630, 387));
     m_pCombo1052->MoveWindow(CRect(630, 365, 710, 485));

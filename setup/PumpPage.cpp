@@ -16,6 +16,7 @@
 #include "pump/InfusionCalc.h"
 #include "pump/InfusionFormulas.h"
 #include "resources/MessageIds.h"
+#include "setup/PageControls.h"
 
 namespace {
 
@@ -50,13 +51,6 @@ std::uint32_t VolumeOfText(const CString& text)
     return CSystemData::ParseScaledDecimalToParen(text, 0);
 }
 
-CString Volume(int ul)
-{
-    CString text;
-    text.Format("%d(ul)", ul);
-    return text;
-}
-
 CString Fixed(const char* format, double value)
 {
     CString text;
@@ -64,42 +58,7 @@ CString Fixed(const char* format, double value)
     return text;
 }
 
-CStatic*& LabelSlot(CNUVOLEXView& view, UINT id)
-{
-    if (id >= 2800) return view.m_pLabel2800[id - 2800];
-    if (id >= 2700) return view.m_pLabel2700[id - 2700];
-    return view.m_pLabel2600[id - 2600];
-}
-
-void CreateLabel(CNUVOLEXView& view, UINT id, const CString& text, const CRect& rect, CFont* font)
-{
-    CStatic*& slot = LabelSlot(view, id);
-    if (slot) return;
-    slot = new CStatic;
-    slot->Create(text, WS_CHILD | WS_VISIBLE, rect, &view, id);
-    slot->SetFont(font);
-}
-
-void ShowAt(CWnd* input, CFont* font, int x, int y, int width, int height)
-{
-    if (!input) return;
-    input->MoveWindow(x, y, width, height);
-    input->SetFont(font);
-    input->ShowWindow(SW_SHOW);
-}
-
-void Show(CWnd* input, CFont* font)
-{
-    if (!input) return;
-    input->SetFont(font);
-    input->ShowWindow(SW_SHOW);
-}
-
-struct Label {
-    UINT id;
-    const char* text;
-    CRect rect;
-};
+using namespace pagecontrols;
 
 const Label kLabels[] = {
     {2601, "Study Name", CRect(60, 60, 160, 74)},
@@ -145,13 +104,8 @@ std::uint32_t AddClamped(std::uint32_t t, std::uint64_t more)
 
 void CNUVOLEXView::BuildPumpPage()
 {
-    m_nCurrentPage = 4;
     m_bPumpGraphShown = 0;
-    if (CDC* dc = GetDC()) {
-        OnEraseBkgnd(dc);
-        ReleaseDC(dc);
-    }
-    m_bBuildingPage = 1;
+    BeginPageBuild(*this, 4);
     Record data = dialogsupport::LoadProtocol();
     const int group = CurrentGroup(*data);
     const CGroupRecord& groupRecord = data->m_groups[group];
@@ -169,18 +123,12 @@ void CNUVOLEXView::BuildPumpPage()
     CreateLabel(*this, 2621, "Administration", CRect(20, 300, 120, 320), &m_fontSmall);
     CString calFactor;
     calFactor.Format("%d", pump.m_nCalibrationFactor);
+    CreateStudyValues(*this, header);
     const struct {
         UINT id;
         CString text;
         CRect rect;
     } values[] = {
-        {2700, header.m_strStudyName, CRect(60, 75, 460, 95)},
-        {2701, header.m_strStudyNumber, CRect(530, 75, 930, 95)},
-        {2702, header.m_strCompound, CRect(60, 130, 460, 150)},
-        {2703,
-         CSystemData::FormatConcentration(header.m_nConcentration, header.m_nConcentrationUnit) +
-             CSystemData::ConcentrationUnitText(header.m_nConcentrationUnit),
-         CRect(650, 130, 750, 150)},
         {2711, CSystemData::FormatPumpSerial(pump.m_nPumpId), CRect(470, 185, 570, 205)},
         {2704, calFactor, CRect(650, 185, 750, 205)},
     };
@@ -509,29 +457,6 @@ void CNUVOLEXView::OnSelchangeAnimalSelector()
     if (page == 4 && data->m_animals[CurrentIndex(*data)].m_nSetupState != 3) newPage = 3;
     data.reset();
 
-    switch (page) {
-    case 4:
-        LeavePumpPage();
-        break;
-    case 5:
-        LeaveStatusListPage();
-        break;
-    default:
-        LeaveStatusGraphPage();
-        break;
-    }
-    switch (newPage) {
-    case 3:
-        BuildAnimalsPage();
-        break;
-    case 4:
-        BuildPumpPage();
-        break;
-    case 5:
-        BuildStatusListPage();
-        break;
-    default:
-        BuildStatusGraphPage();
-        break;
-    }
+    pagecontrols::LeaveSelectorPage(*this, page);
+    pagecontrols::BuildSelectorPage(*this, newPage);
 }

@@ -5,40 +5,20 @@
 // The backgrounds stay light: the labels of the pages are transparent and
 // show them through, so the text on them must remain readable.
 #include <QDir>
-#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRadialGradient>
 #include <cstdio>
 
+#include "resources/art/PictureShapes.h"
 #include "resources/gui/Pictures.h"
 
 namespace {
 
-QFont Face(int pixels, bool bold)
-{
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-// A drop of liquid with its tip at the top, inside `box`.
-QPainterPath Drop(const QRectF& box)
-{
-    QPainterPath path;
-    const double cx = box.center().x();
-    const double r = box.width() / 2;
-    path.moveTo(cx, box.top());
-    path.cubicTo(cx + r * 0.2, box.top() + box.height() * 0.3, cx + r, box.bottom() - r * 1.3, cx + r,
-                 box.bottom() - r);
-    path.arcTo(QRectF(cx - r, box.bottom() - 2 * r, 2 * r, 2 * r), 0, -180);
-    path.cubicTo(cx - r, box.bottom() - r * 1.3, cx - r * 0.2, box.top() + box.height() * 0.3, cx, box.top());
-    return path;
-}
+using art::Drop;
+using art::Face;
 
 void PageBackground(QImage& image, QColor top, QColor bottom)
 {
@@ -204,10 +184,7 @@ int main(int argc, char** argv)
         if (!picture.icon) image = image.convertToFormat(QImage::Format_RGB32);
         const QString path =
             root.filePath(QStringLiteral("%1/%2.png").arg(picture.icon ? "icons" : "bitmaps").arg(picture.id));
-        if (!image.save(path)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            return 1;
-        }
+        if (!art::SavePicture(image, path)) return 1;
     }
     return 0;
 }

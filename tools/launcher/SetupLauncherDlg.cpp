@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/ProgramWindow.h"
 #include "platform/gui/App.h"
 #include "tools/common/Kernel.h"
 #include "tools/launcher/resources/LauncherMessageIds.h"
 #include "tools/launcher/resources/LauncherResources.h"
-#include "platform/gui/Menu.h"
 #include "tools/common/Process.h"
 #include "tools/common/Security.h"
 
@@ -19,8 +19,6 @@ namespace msg = ondarix::msg;
 constexpr UINT kIcon = 128;
 constexpr UINT kBackgroundBitmap = 131;
 constexpr int kPictureSize = 500;
-
-constexpr UINT IDM_ABOUTBOX = 16;
 
 constexpr UINT kInstallButton = 1000;
 constexpr UINT kInstallAdvancedButton = 1001;
@@ -123,15 +121,7 @@ int CSetupLauncherDlg::OnCreate(CREATESTRUCT* cs)
 BOOL CSetupLauncherDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    const CString aboutMenu = LoadStringResource(msg::kAboutMenuItem);
-    if (!aboutMenu.IsEmpty()) {
-        if (CMenu* systemMenu = GetSystemMenu(FALSE)) {
-            systemMenu->AppendMenu(MF_SEPARATOR);
-            systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, aboutMenu);
-        }
-    }
-    SetIcon(m_hIcon, TRUE);
-    SetIcon(m_hIcon, FALSE);
+    programwindow::AddAboutEntryAndIcon(*this, LoadStringResource(msg::kAboutMenuItem), m_hIcon);
 
     m_fontVersion.CreatePointFont(100, "Arial");
     m_fontLarge.CreatePointFont(150, "Arial");
@@ -162,7 +152,7 @@ BOOL CSetupLauncherDlg::OnInitDialog()
 
 void CSetupLauncherDlg::OnSysCommand(UINT id, LPARAM lParam)
 {
-    if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+    if (programwindow::IsAboutCommand(id)) {
         CLauncherAboutDlg about(this);
         about.DoModal();
     } else {

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
+#include "dialogs/ProgramWindow.h"
 #include "platform/gui/App.h"
 #include "platform/core/FileIo.h"
 #include "tools/common/Kernel.h"
-#include "platform/gui/Menu.h"
 #include "tools/updater/resources/UpdaterMessageIds.h"
 #include "tools/updater/resources/UpdaterResources.h"
 
@@ -14,7 +14,6 @@ namespace {
 namespace msg = cavorel::msg;
 
 constexpr UINT kIcon = 128;
-constexpr UINT IDM_ABOUTBOX = 16;
 
 constexpr UINT kMessageLabel = 1000;
 constexpr UINT kCurrentVersionLabel = 1001;
@@ -116,15 +115,7 @@ void CUpdaterDlg::DoDataExchange(CDataExchange* dx)
 BOOL CUpdaterDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    const CString aboutMenu = LoadStringResource(msg::kAboutMenuItem);
-    if (!aboutMenu.IsEmpty()) {
-        if (CMenu* systemMenu = GetSystemMenu(FALSE)) {
-            systemMenu->AppendMenu(MF_SEPARATOR);
-            systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, aboutMenu);
-        }
-    }
-    SetIcon(m_hIcon, TRUE);
-    SetIcon(m_hIcon, FALSE);
+    programwindow::AddAboutEntryAndIcon(*this, LoadStringResource(msg::kAboutMenuItem), m_hIcon);
 
     m_bFound = 0;
     m_bAdvancedEdition = m_bEditionOfBuild;
@@ -143,7 +134,7 @@ BOOL CUpdaterDlg::OnInitDialog()
 
 void CUpdaterDlg::OnSysCommand(UINT id, LPARAM lParam)
 {
-    if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+    if (programwindow::IsAboutCommand(id)) {
         CUpdaterAboutDlg about(this);
         about.DoModal();
     } else {

@@ -5,37 +5,18 @@
 // The column of buttons on the right stays light: the version label is
 // drawn there in black, transparent on the picture.
 #include <QDir>
-#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <cstdio>
+
+#include "resources/art/PictureShapes.h"
 
 namespace {
 
-QFont Face(int pixels, bool bold)
-{
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-// A drop of liquid with its tip at the top, inside `box`.
-QPainterPath Drop(const QRectF& box)
-{
-    QPainterPath path;
-    const double cx = box.center().x();
-    const double r = box.width() / 2;
-    path.moveTo(cx, box.top());
-    path.cubicTo(cx + r * 0.2, box.top() + box.height() * 0.3, cx + r, box.bottom() - r * 1.3, cx + r,
-                 box.bottom() - r);
-    path.arcTo(QRectF(cx - r, box.bottom() - 2 * r, 2 * r, 2 * r), 0, -180);
-    path.cubicTo(cx - r, box.bottom() - r * 1.3, cx - r * 0.2, box.top() + box.height() * 0.3, cx, box.top());
-    return path;
-}
+using art::Drop;
+using art::Face;
 
 void Background(QImage& image)
 {
@@ -80,13 +61,6 @@ void Icon(QImage& image)
     p.drawPath(Drop(QRectF(19, 12, 12, 19)));
 }
 
-bool Save(const QImage& image, const QString& path)
-{
-    if (image.save(path)) return true;
-    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -103,8 +77,8 @@ int main(int argc, char** argv)
     Background(background);
     QImage icon(32, 32, QImage::Format_ARGB32);
     Icon(icon);
-    return Save(background, root.filePath(QStringLiteral("bitmaps/131.png"))) &&
-                   Save(icon, root.filePath(QStringLiteral("icons/128.png")))
+    return art::SavePicture(background, root.filePath(QStringLiteral("bitmaps/131.png"))) &&
+                   art::SavePicture(icon, root.filePath(QStringLiteral("icons/128.png")))
                ? 0
                : 1;
 }
