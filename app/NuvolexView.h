@@ -383,8 +383,10 @@ public:
     // panes' DCs, so that CreateGraphPaneDCs makes them anew.
     void DeleteGraphPaneDCs();
     // The number of programs of the current animal's schedule of steps (0
-    // for constant flow): the program buttons shown.
+    // for constant flow): the program buttons shown. The second form counts
+    // in a protocol already loaded.
     int CountUsedPrograms();
+    static int CountUsedPrograms(const CSystemData& data);
     // Put the current animal's data into the inputs of page 5 or 6.
     void FillStatusListPage();
     void FillStatusGraphPage();

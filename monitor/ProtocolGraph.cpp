@@ -573,10 +573,15 @@ void CNUVOLEXView::DrawProtocolGraph()
 
 int CNUVOLEXView::CountUsedPrograms()
 {
-    SystemRecord data = dialogsupport::LoadSystemRecord(true);
-    const int animal = infusion::CurrentAnimalIndex(*data);
+    const SystemRecord data = dialogsupport::LoadSystemRecord(true);
+    return CountUsedPrograms(*data);
+}
+
+int CNUVOLEXView::CountUsedPrograms(const CSystemData& data)
+{
+    const int animal = infusion::CurrentAnimalIndex(data);
     if (animal < 0) return 0;
-    const CPumpSettingRecord& pump = data->m_pumpSettings[animal];
+    const CPumpSettingRecord& pump = data.m_pumpSettings[animal];
     if (pump.m_nVariableFlow == 0) return 0;
     int count = 0;
     WalkPrograms(pump, [&](int repeat, bool closing) {

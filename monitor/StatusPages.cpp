@@ -572,7 +572,7 @@ void CNUVOLEXView::BuildStatusGraphPage()
     CreatePageFrame(*this, *data, 6);
     ShowRefillRows(*this);
     CreateButtons(*this, 6);
-    const int programs = std::clamp(CountUsedPrograms(), 0, 10);
+    const int programs = std::clamp(CountUsedPrograms(*data), 0, 10);
     ShowControls({m_pStatic3001, m_pStatic3002, m_pStatic3005});
     for (int i = 0; i < 10; ++i) {
         if (!m_pButton3310[i]) continue;
@@ -960,7 +960,7 @@ void RefreshVolumesOf(V& view, CSystemData& data, bool remakeGraph)
     if (Dropped(view.m_pCombo2163) || Dropped(view.m_pCombo2324)) return;
     view.UpdateData(TRUE);
     view.m_strText2426[0] = RemainingVolumeText(data, CurrentIndex(data));
-    if (page == 6 && remakeGraph) RemakeGraph(view, std::clamp(view.CountUsedPrograms(), 0, 10));
+    if (page == 6 && remakeGraph) RemakeGraph(view, std::clamp(CNUVOLEXView::CountUsedPrograms(data), 0, 10));
     view.UpdateData(FALSE);
 }
 
