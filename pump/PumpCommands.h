@@ -1,4 +1,4 @@
-// The pump command set: every code that stands in a command list or goes out
+// The pump command set: every code that appears in a command list or goes out
 // as the first byte of a frame, and for each one row of the command table:
 // the builder of its frame, the number of empty polls after which a command
 // sent with that byte fails, and the reply that ends it.
