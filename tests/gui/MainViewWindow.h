@@ -42,12 +42,28 @@ inline void Close(CWnd& host, CNUVOLEXView* view)
 // Builds page `page` (1 to 6) of the stored protocol; false for any other number.
 inline bool BuildPage(CNUVOLEXView& view, int page)
 {
-    static constexpr void (CNUVOLEXView::*kBuilders[])() = {
-        &CNUVOLEXView::BuildHeaderPage, &CNUVOLEXView::BuildGroupsPage,     &CNUVOLEXView::BuildAnimalsPage,
-        &CNUVOLEXView::BuildPumpPage,   &CNUVOLEXView::BuildStatusListPage, &CNUVOLEXView::BuildStatusGraphPage};
-    if (page < 1 || page > 6) return false;
-    (view.*kBuilders[page - 1])();
-    return true;
+    switch (page) {
+    case 1:
+        view.BuildHeaderPage();
+        return true;
+    case 2:
+        view.BuildGroupsPage();
+        return true;
+    case 3:
+        view.BuildAnimalsPage();
+        return true;
+    case 4:
+        view.BuildPumpPage();
+        return true;
+    case 5:
+        view.BuildStatusListPage();
+        return true;
+    case 6:
+        view.BuildStatusGraphPage();
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace mainview
