@@ -158,17 +158,18 @@ protected:
         ExpectDialog(193, [](Ui& ui) { End(ui, IDOK); }); // the start hint
     }
 
-    // The next tick of the USB status probe, answered by the pump.
+    // The next USB status probe, answered by the pump: the virtual clock
+    // goes on in steps of 100 ms; once a probe waits for its reply, the next
+    // step comes only when the reply is in the port.
     void Probe()
     {
-        const size_t before = sim->Frames().size();
-        for (int i = 0; i < 31 && sim->Frames().size() == before; ++i) {
+        for (int i = 0; i < 40; ++i) {
+            const bool waiting = View()->m_bProbeRunning;
+            if (waiting) sim->WaitForQueuedInput(2, 2s);
             AdvanceTimers(100);
-            sim->WaitForFrames(before + 1, 20ms);
+            if (waiting && !View()->m_bProbeRunning) return;
         }
-        ASSERT_TRUE(sim->WaitForFrames(before + 1, 2s));
-        ASSERT_TRUE(sim->WaitForQueuedInput(2, 2s));
-        AdvanceTimers(100);
+        FAIL() << "no probe was answered";
     }
 
     // ---- 2. a new study --------------------------------------------------------------------
