@@ -244,18 +244,21 @@ void CPumpCalibrationDlg::OnOK()
     }
     m_nNewCalFactor = *factor;
     if (AfxMessageBox(msg::kAskReplaceFactor, MB_YESNO) != IDYES) return;
-    SystemRecord data = dialogsupport::LoadSystemRecord(true);
-    const int animal = infusion::CurrentAnimalIndex(*data);
-    if (animal >= 0) {
-        data->m_pumpSettings[animal].m_nValidationRotationCode =
-            static_cast<int32_t>(CSystemData::LookupCode1To19(static_cast<uint32_t>(m_nRotationIndex)));
-        CNUVOLEXDoc().SaveProtocolFile(*data);
-    }
-    data.reset();
+    StoreRotationCode();
     CloseLink();
     KillSequenceTimers();
     CInfusionModeDialog::OnOK();
     if (m_pOwner) m_pOwner->SendMessage(WM_DIALOG_RESULT, kTemplateId, 1);
+}
+
+void CPumpCalibrationDlg::StoreRotationCode()
+{
+    SystemRecord data = dialogsupport::LoadSystemRecord(true);
+    const int animal = infusion::CurrentAnimalIndex(*data);
+    if (animal < 0) return;
+    data->m_pumpSettings[animal].m_nValidationRotationCode =
+        static_cast<int32_t>(CSystemData::LookupCode1To19(static_cast<uint32_t>(m_nRotationIndex)));
+    CNUVOLEXDoc().SaveProtocolFile(*data);
 }
 
 void CPumpCalibrationDlg::OnCancel()
@@ -270,15 +273,7 @@ void CPumpCalibrationDlg::OnCancel()
 void CPumpCalibrationDlg::OnStart()
 {
     UpdateData(TRUE);
-    {
-        SystemRecord data = dialogsupport::LoadSystemRecord(true);
-        const int animal = infusion::CurrentAnimalIndex(*data);
-        if (animal >= 0) {
-            data->m_pumpSettings[animal].m_nValidationRotationCode =
-                static_cast<int32_t>(CSystemData::LookupCode1To19(static_cast<uint32_t>(m_nRotationIndex)));
-            CNUVOLEXDoc().SaveProtocolFile(*data);
-        }
-    }
+    StoreRotationCode();
     CInfusionCalc().LoadAnimalToWorking();
     CloseLink();
     KillSequenceTimers();

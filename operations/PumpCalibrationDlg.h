@@ -74,6 +74,9 @@ protected:
     void OnCancel() override;
     void OnPumpOnOff();
     void OnStart();
+    // The chosen rotation of the cam into the current animal's record (both
+    // "Accept" and "Start" keep it).
+    void StoreRotationCode();
     void OnCamRotationChange();
     void OnActualVolumeKillFocus();
     void OnTimer(UINT_PTR id);
