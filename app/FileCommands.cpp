@@ -209,10 +209,8 @@ void CNUVOLEXView::DestroyPageResources()
     for (CDialog* dialog : dialogs) {
         if (dialog && dialog->GetSafeHwnd()) dialog->DestroyWindow();
     }
-    for (CDC& dc : m_dcGraph)
-        dc.DeleteDC();
-    for (CBitmap& bitmap : m_bmGraph)
-        bitmap.DeleteObject();
+    // The graph panes' surfaces and the panes' own DCs behind them.
+    DeleteGraphPaneDCs();
 }
 
 void CNUVOLEXView::UpdateFileMenu()

@@ -1,10 +1,10 @@
 // Packed dates and durations.
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
 
-#include "data/Archive.h"
 #include "platform/core/Clock.h"
 #include "data/SystemData.h"
 
@@ -130,10 +130,25 @@ bool TakePiece(std::string_view& text, char separator, std::string_view& piece)
     return true;
 }
 
-// A piece read like the C library's atoi.
+// A piece read like the C library's atoi (leading white space, an optional
+// sign, digits up to the first other character, no digits reading 0), except
+// that a value past the 32-bit range is held at 2147483647 or its negative
+// instead of wrapping, so that the range checks of the caller refuse it.
 int ReadNumber(std::string_view piece)
 {
-    return archive::ParseNumber(std::string(piece));
+    constexpr std::int64_t kLargest = 2147483647;
+    size_t i = 0;
+    while (i < piece.size() && (piece[i] == ' ' || (piece[i] >= '\t' && piece[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < piece.size() && (piece[i] == '+' || piece[i] == '-')) {
+        negative = piece[i] == '-';
+        ++i;
+    }
+    std::int64_t value = 0;
+    for (; i < piece.size() && piece[i] >= '0' && piece[i] <= '9'; ++i)
+        value = std::min(value * 10 + (piece[i] - '0'), kLargest);
+    return static_cast<int>(negative ? -value : value);
 }
 
 int DaysInMonth(int twoDigitYear, int month)

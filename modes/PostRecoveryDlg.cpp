@@ -351,13 +351,8 @@ void CPostRecoveryDlg::OnKillfocusAdminStart()
 {
     if (m_bInCheck || !FocusStaysInDialog({IDCANCEL})) return;
     UpdateData(TRUE);
-    // No start of administration yet is allowed (it is stored as 0), and
-    // the exchange window that followed from the cleared start goes with it.
-    if (m_strAdminStart.IsEmpty()) {
-        UpdateExchangeWindow();
-        UpdateRefillTime();
-        return;
-    }
+    // An empty field is refused here like a past date; only "Next >>" takes
+    // it (as no start yet).
     if (!CheckFutureDate(kAdminStartEdit, m_strAdminStart)) return;
     UpdateExchangeWindow();
     UpdateRefillTime();

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-struct CPumpSettingRecord;
+class CPumpSettingRecord;
 class CSystemData;
 
 struct DownloadPlan {

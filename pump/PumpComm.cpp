@@ -144,8 +144,9 @@ bool CPumpComm::CheckReply()
     const PumpCommand* command = pumpcommands::Find(m_txBuffer[0]);
     switch (command ? command->reply : ReplyRule::kEcho) {
     case ReplyRule::kStatus:
-        if (first == command->replyCode) return true;
-        break;
+        // A status answer of another kind is the owner's to judge (the
+        // probe reads it as no pump there): no message, whoever asked.
+        return first == command->replyCode;
     case ReplyRule::kFixed:
         if (first == command->replyCode && m_nRxCount == command->replyLength) return true;
         break;

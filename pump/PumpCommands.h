@@ -60,7 +60,7 @@ enum class ReplyRule : uint8_t {
 };
 
 class CSystemData;
-struct CPumpSettingRecord;
+class CPumpSettingRecord;
 
 // A builder puts the frame of the command at the command index into the
 // transmit buffer: 1, or 0 with nothing written (see PumpFrames.cpp).

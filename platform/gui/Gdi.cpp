@@ -29,6 +29,7 @@ auto& g_live = *new std::unordered_set<const GdiData*>;
 auto& g_wrappers = *new std::unordered_map<const GdiData*, CGdiObject*>;
 auto& g_temporaries = *new std::unordered_map<const GdiData*, CGdiObject*>;
 int g_failBrushes = 0;
+int g_liveWindowDCs = 0;
 int g_failPens = 0;
 
 template <class T> T* NewHandle()
@@ -140,6 +141,11 @@ QColor ToQColor(COLORREF color)
 COLORREF FromQColor(const QColor& color)
 {
     return RGB(color.red(), color.green(), color.blue());
+}
+
+int LiveWindowDCs()
+{
+    return g_liveWindowDCs;
 }
 
 bool IsLiveHandle(HGDIOBJ handle)
@@ -476,6 +482,7 @@ DeviceData::DeviceData()
 
 DeviceData::~DeviceData()
 {
+    if (kind == Kind::Window) --g_liveWindowDCs;
     if (printPainter && printPainter->isActive()) printPainter->end();
 }
 
@@ -1163,6 +1170,7 @@ HDC NewWindowDevice(CWnd* wnd)
 {
     auto* d = new DeviceData;
     d->kind = DeviceData::Kind::Window;
+    ++g_liveWindowDCs;
     d->wnd = wnd;
     d->wndAlive = pf::WndAccess::Alive(wnd);
     return d;

@@ -332,6 +332,10 @@ namespace pf {
 // null), so that tests reach the paths that report it.
 void InjectGdiFailures(int brushes, int pens);
 
+// The window DCs not yet released or deleted (GetDC without ReleaseDC, and
+// the paint and client DCs in scope), so that tests can tell one that leaks.
+int LiveWindowDCs();
+
 // What a device context drew, as told to an observer (tests read texts and
 // exact call geometry this way): texts with the font and colours in force,
 // line segments with the pen, filled areas, rectangles, and the print calls.
@@ -339,7 +343,7 @@ struct DrawCall {
     enum class Kind { Text, Line, Fill, Rectangle, StartDoc, StartPage, EndPage, EndDoc };
     Kind kind = Kind::Text;
     HDC dc = nullptr;
-    CString text; // Text; the document name of StartDoc
+    CString text{}; // Text; the document name of StartDoc
     int x = 0, y = 0, x2 = 0, y2 = 0;
     // Text: the text colour; Line and Rectangle: the pen colour; Fill: the fill colour.
     COLORREF color = 0;
@@ -347,7 +351,7 @@ struct DrawCall {
     COLORREF background = 0;
     int bkMode = OPAQUE;
     int penStyle = PS_SOLID, penWidth = 1;
-    LOGFONT font; // Text
+    LOGFONT font{}; // Text
 };
 using DrawObserver = std::function<void(const DrawCall&)>;
 // Every device context reports what it draws to `observer` from now on (an

@@ -56,6 +56,16 @@ TEST(DateTimeTest, ParseDateTimeReadsTypedDates)
         {"49/01/01 00:00", 0},
         {std::string(100, ' ') + "10/03/05 09:07", 402040907}, // long piece
         {"10/03/05 09:" + std::string(100, '0') + "7", 402040907},
+        // A number past the 32-bit range is refused, not read modulo 2^32
+        // into another valid date.
+        {"10/03/05 4294967305:07", 0},
+        {"4294967306/03/05 09:07", 0},
+        {"10/4294967299/05 09:07", 0},
+        {"10/03/4294967301 09:07", 0},
+        {"10/03/05 09:4294967303", 0},
+        {"10/03/05 09:-4294967289", 0},
+        {"10/03/05 09:99999999999999999999999999999999999999", 0},
+        {"10/03/05 -99999999999999999999999999999999999999:07", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CSystemData::ParseDateTime(c.text.c_str()), c.expected) << '"' << c.text << '"';

@@ -191,13 +191,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case pumpsequence::PollResult::kFailed:
         // A quiet owner is told nothing; any other learns of the failure,
-        // except of a wrong answer to the status request, which only the
-        // (quiet) USB status probe sends.
+        // except of an answer of another kind to the status request, which
+        // is the owner's to judge.
         FUZZ_CHECK(state.m_bReplyError);
         if (owner.quiet)
             FUZZ_CHECK(!shown);
         else if (state.m_txBuffer[0] != Byte(PumpCode::kStatusRequest))
             FUZZ_CHECK(shown);
+        else if (state.m_nRxCount >= state.m_nTxLength)
+            FUZZ_CHECK(!shown);
         break;
     case pumpsequence::PollResult::kWaiting:
         break;

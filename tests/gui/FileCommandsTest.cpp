@@ -8,6 +8,7 @@
 #include "platform/gui/App.h"
 #include "platform/core/Clock.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Gdi.h"
 #include "app/DialogSupport.h"
 #include "platform/core/FileIo.h"
 #include "tests/gui/MainViewWindow.h"
@@ -444,6 +445,26 @@ TEST_F(FileCommandsTest, AStudyWithADownloadedGroupOpensOnItsStatusGraphPage)
     EXPECT_EQ(stored->m_groups[2].m_nCurrentAnimal, 0);
     EXPECT_EQ(view->m_nCurrentPage, 6);
     EXPECT_EQ(pf::WaitCursorDepth(), 0);
+}
+
+TEST_F(FileCommandsTest, NewOpenAndCloseOfAModifiedProtocolLetGoOfTheGraphPanesDCs)
+{
+    const std::string path = ParameterFile("study.nvf", Downloaded);
+    // The panes' DCs are held from their creation on.
+    const int withPanes = pf::LiveWindowDCs();
+    for (UINT command : {57600u, 57601u, 57602u}) {
+        SCOPED_TRACE(command);
+        view->m_bModified = 0;
+        view->m_strSelectedStudyPath = CString(path);
+        view->OpenSelectedStudy();
+        ASSERT_EQ(view->m_nCurrentPage, 6);
+        EXPECT_EQ(pf::LiveWindowDCs(), withPanes);
+        view->m_bModified = 1;
+        ExpectDialog(188, [](Ui& u) { u.Click(IDCANCEL); });
+        if (command == 57601) ExpectFileDialog(std::nullopt);
+        ASSERT_TRUE(ui().Command(command));
+        EXPECT_EQ(pf::LiveWindowDCs(), withPanes - 3);
+    }
 }
 
 // ---- Exit and the close box ---------------------------------------------------------------------------

@@ -148,7 +148,8 @@ TEST_F(PostRecoveryTest, DatesMustLieAhead)
     };
     const Case cases[] = {
         {kAdminStart, "26/03/10 11:00", kRemainTube, msg::kDateTimeRefused},
-        {kAdminStart, "", kRemainTube, 0}, // no start yet
+        {kAdminStart, "", kRemainTube, msg::kDateTimeRefused},
+        {kAdminStart, "", IDCANCEL, 0},
         {kAdminStart, "26/03/10 11:00", IDCANCEL, 0},
         {kRcvStart, "26/03/10 11:00", kRcvRate, msg::kDateTimeRefused},
         {kRcvStart, "26/03/10 11:00", kAdminStart, 0},                  // checked later
@@ -167,17 +168,26 @@ TEST_F(PostRecoveryTest, DatesMustLieAhead)
     }
 }
 
-TEST_F(PostRecoveryTest, ClearingTheStartOfAdministrationEmptiesTheExchangeWindow)
+TEST_F(PostRecoveryTest, AnEmptyStartOfAdministrationIsRefusedOnLeavingButStoredByNext)
 {
     Ui ui = OpenDialog();
     ASSERT_EQ(ui.Text(kExchangeFrom), "26/03/20 04:40");
     Put(ui, kAdminStart, "");
-    ui.Focus(kRemainTube); // no message: no start yet is allowed
-    EXPECT_EQ(ui.Focused(), kRemainTube);
-    EXPECT_EQ(ui.Text(kExchangeFrom), "");
-    EXPECT_EQ(ui.Text(kExchangeTo), "");
-    EXPECT_EQ(ui.Text(kRefill), "");
-    EXPECT_EQ(ui.Text(kRcvDuration), "0(days) 0:00");
+    ExpectMessageBox(msg::kDateTimeRefused, IDOK);
+    ui.Focus(kRemainTube);
+    EXPECT_EQ(ui.Focused(), kAdminStart);
+    EXPECT_EQ(ui.Text(kExchangeFrom), "26/03/20 04:40"); // nothing recomputed
+
+    // Left for "Cancel" the field is not checked; "Next >>" then stores no
+    // start yet, and no exchange window follows from it.
+    ui.Focus(IDCANCEL);
+    EXPECT_EQ(ui.Focused(), static_cast<UINT>(IDCANCEL));
+    ui.Click(IDOK);
+    EXPECT_FALSE(ui.IsOpen());
+    const auto stored = Stored();
+    EXPECT_EQ(Pump(*stored).m_nStartDateTime, 0u);
+    EXPECT_EQ(Animal(*stored).m_nExchangeFromDateTime, 0u);
+    EXPECT_EQ(Animal(*stored).m_nRefillDateTime, 0u);
 }
 
 TEST_F(PostRecoveryTest, NextStoresEverything)

@@ -597,6 +597,26 @@ TEST_F(PumpLinkTest, StatusProbeIsQuiet)
     EXPECT_TRUE(owner.commErrors.empty());
 }
 
+TEST_F(PumpLinkTest, AStatusAnswerOfAnotherKindFailsWithoutAMessageEvenWhenNotQuiet)
+{
+    owner.quiet = 0;
+    for (int first : {0x23, 0x12, 0x00}) {
+        SCOPED_TRACE(first);
+        sim.Inject({SimFaultKind::WrongFirstByte, first});
+        CPumpComm link(owner);
+        ASSERT_EQ(link.OpenPort(), 1);
+        link.BuildStatusRequest();
+        ASSERT_EQ(link.WriteFrame(), 1);
+        ASSERT_TRUE(WaitQueued(link, 2));
+        EXPECT_EQ(link.PollReply(), 1);
+        EXPECT_EQ(link.m_rxBuffer[0], first);
+        EXPECT_EQ(link.m_bReplyError, 1);
+        ExpectCommandEnded(link);
+    }
+    EXPECT_TRUE(messages.ids.empty());
+    EXPECT_TRUE(owner.commErrors.empty());
+}
+
 TEST_F(PumpLinkTest, APumpNotSeatedLeavesCommandsUnanswered)
 {
     sim.Inject({SimFaultKind::PumpNotSeated, 0, 0, -1});

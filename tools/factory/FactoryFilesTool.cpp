@@ -19,8 +19,13 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+    const char usage[] = "usage: nuvolex-factory-files [--output FOLDER]\n";
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     if (argc != 1) {
-        std::fprintf(stderr, "usage: nuvolex-factory-files [--output FOLDER]\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     factoryfiles::Installed installed = factoryfiles::InstallIntoDataFolder();
