@@ -119,20 +119,21 @@ int VersionIndex(const std::string& text)
 // holds after its version text, in file order: the header, groups 0..G-1,
 // the animals of those groups (group-major, animals 0..G-1), the working
 // record, then the per-animal pump-setting records in the animals' order.
-// `part` points into `record`, or is null when `record` is.
+// `part` points into `record`, or is null when `record` is. The pass stops
+// at the first part for which fields() returns false.
 template <class Record, class Fields> void ForEachPart(const Layout& l, Record* record, Fields&& fields)
 {
     const int G = l.version.groups;
-    fields(l.header, record ? &record->m_header : nullptr);
+    if (!fields(l.header, record ? &record->m_header : nullptr)) return;
     for (int g = 0; g < G; ++g)
-        fields(l.group, record ? &record->m_groups[g] : nullptr);
-    for (int g = 0; g < G; ++g)
-        for (int a = 0; a < G; ++a)
-            fields(l.animal, record ? &record->m_animals[CSystemData::AnimalIndex(g, a)] : nullptr);
-    fields(l.pump, record ? &record->m_working : nullptr);
+        if (!fields(l.group, record ? &record->m_groups[g] : nullptr)) return;
     for (int g = 0; g < G; ++g)
         for (int a = 0; a < G; ++a)
-            fields(l.pump, record ? &record->m_pumpSettings[CSystemData::AnimalIndex(g, a)] : nullptr);
+            if (!fields(l.animal, record ? &record->m_animals[CSystemData::AnimalIndex(g, a)] : nullptr)) return;
+    if (!fields(l.pump, record ? &record->m_working : nullptr)) return;
+    for (int g = 0; g < G; ++g)
+        for (int a = 0; a < G; ++a)
+            if (!fields(l.pump, record ? &record->m_pumpSettings[CSystemData::AnimalIndex(g, a)] : nullptr)) return;
 }
 
 // What the fields of a record held before a read, in read order; kept from
@@ -213,8 +214,12 @@ Outcome Read(const std::vector<uint8_t>& bytes, CSystemData& record)
                     f.Int() = in.Int32();
                 }
             });
+            return true;
         });
     } catch (const archive::ReadError&) {
+        // The fields read so far are put back, and the pass ends with the
+        // part that failed: a file cut short early costs no pass over the
+        // whole record.
         size_t t = 0;
         size_t i = 0;
         ForEachPart(l, &record, [&](const auto& seq, auto* part) {
@@ -225,6 +230,7 @@ Outcome Read(const std::vector<uint8_t>& bytes, CSystemData& record)
                     f.Int() = journal.ints[i++];
                 }
             });
+            return t < texts || i < ints;
         });
         throw;
     }
@@ -253,6 +259,7 @@ void Write(const CSystemData& record, archive::Writer& out)
             else
                 out.Int32(f.Int());
         });
+        return true;
     });
 }
 

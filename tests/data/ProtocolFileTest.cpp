@@ -9,6 +9,7 @@
 
 #include "tests/support/DataFileFixtures.h"
 #include "data/NuvolexDoc.h"
+#include "data/ProtocolFile.h"
 #include "data/SystemData.h"
 #include "tests/support/TestEnvironment.h"
 #include "resources/MessageIds.h"
@@ -323,6 +324,42 @@ TEST_F(ProtocolFile, DamagedOrForeignFilesLeaveTheRecordUnchanged)
     EXPECT_THROW(doc.LoadProtocolFile(*data), testsupport::FatalExitCalled);
     EXPECT_EQ(messages.ids, std::vector<unsigned>{msg::kFileCannotBeOpened});
     EXPECT_EQ(data->m_groups[0].m_strGroupId, "sentinel");
+}
+
+// A file that ends anywhere (in the header, in the first text of the second
+// group, deep in the animals, at its very end) puts back every field it had
+// read: the whole record writes the same bytes as before the read.
+TEST_F(ProtocolFile, FileEndingAnywherePutsBackEveryFieldItRead)
+{
+    PresetEveryField(*data);
+    archive::Writer before;
+    protocolfile::Write(*data, before);
+    for (const std::string version : {"File Version 0.52A", "File Version 0.22"}) {
+        // The bytes of one record part of the pattern file.
+        auto bytesOf = [&](NvfFixture::Block block, int index, int words) {
+            size_t n = 0;
+            for (int w = 0; w < words; ++w) {
+                if (!NvfFixture::Holds(version, block, w)) continue;
+                if (!NvfFixture::IsText(block, w))
+                    n += 4;
+                else if (block == NvfFixture::kHeader && w == 0)
+                    n += 1 + version.size();
+                else
+                    n += 1 + NvfFixture::PatternText(block, index, w).size();
+            }
+            return n;
+        };
+        const std::vector<uint8_t> whole = NvfFixture(version).fillPattern().bytes();
+        const size_t secondGroup = bytesOf(NvfFixture::kHeader, 0, NvfFixture::kHeaderWords) +
+                                   bytesOf(NvfFixture::kGroup, 0, NvfFixture::kGroupWords);
+        for (size_t cut : {size_t{40}, secondGroup + 2, whole.size() / 3, whole.size() - 1}) {
+            const std::vector<uint8_t> bytes(whole.begin(), whole.begin() + static_cast<long>(cut));
+            EXPECT_THROW(protocolfile::Read(bytes, *data), archive::ReadError) << version << " cut at " << cut;
+            archive::Writer after;
+            protocolfile::Write(*data, after);
+            EXPECT_TRUE(after.Bytes() == before.Bytes()) << version << " cut at " << cut;
+        }
+    }
 }
 
 // An old study opened into a record that had only the system files loaded
