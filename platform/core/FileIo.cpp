@@ -58,6 +58,13 @@ std::string FolderOf(const std::string& path)
     return path.substr(0, slash);
 }
 
+// The part of a path after its last '/'.
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 void SyncFolder(const std::string& folder)
 {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -218,13 +225,12 @@ int CreateLockedTemporary(const std::string& path, const std::string& pattern, s
 void WriteAtomicWithMode(const std::string& path, const uint8_t* data, size_t size, mode_t mode, gid_t group)
 {
     std::string folder = FolderOf(path);
-    std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
     // The temporary file is created for the owner alone (0600) and narrowed
     // at once to what the final file allows its owner: it is never open to
     // anyone the final file is not, while it fills. The open descriptor
     // writes on whatever the bits say.
     std::string tmp;
-    const int fd = CreateLockedTemporary(path, folder + "/." + base + ".tmpXXXXXX", tmp);
+    const int fd = CreateLockedTemporary(path, folder + "/." + NameOf(path) + ".tmpXXXXXX", tmp);
     auto fail = [&](const char* what) {
         int err = errno;
         ::unlink(tmp.c_str());
@@ -390,6 +396,11 @@ int RemoveStaleTemporaryFiles(const std::string& folder, const std::vector<std::
     }
     ::closedir(dir);
     return removed;
+}
+
+int RemoveStaleTemporaryFilesOf(const std::string& path)
+{
+    return RemoveStaleTemporaryFiles(FolderOf(path), {NameOf(path)}, ProgramStartTime());
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to)

@@ -94,6 +94,9 @@ int64_t ProgramStartTime();
 // (nanoseconds, as ProgramStartTime) go. Only regular files are removed,
 // never what a link leads to. Returns how many went.
 int RemoveStaleTemporaryFiles(const std::string& folder, const std::vector<std::string>& names, int64_t olderThan);
+// RemoveStaleTemporaryFiles for the saves of the one file at `path`, left
+// by programs killed before this one started.
+int RemoveStaleTemporaryFilesOf(const std::string& path);
 
 // Renames `from` over `to` in one step, replacing `to` when it exists;
 // false when `from` is missing or the rename fails (both then unchanged).
