@@ -70,16 +70,6 @@ void ExpectOneOf(const testsupport::TempDataFolder& folder, const char* name, co
                        << " bytes)";
 }
 
-// Dates a file back to a minute before this program started, as one left by
-// an earlier run (or written by a save running since before this start).
-void DateBackBeforeStart(const std::string& path)
-{
-    struct timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = fileio::ProgramStartTime() / 1000000000 - 60;
-    times[0].tv_nsec = times[1].tv_nsec = 0;
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
-}
-
 // The temporary files of saves in a folder.
 std::vector<std::string> TemporaryFiles(const std::string& folder)
 {
@@ -183,7 +173,7 @@ TEST(SaveCrash, AKilledSaveLeavesEveryFileAndBackupWhole)
     // older than the program that starts next (here: dated back before
     // this one started), and nothing is left.
     for (const std::string& path : TemporaryFiles(folder.DataFile("")))
-        DateBackBeforeStart(path);
+        ASSERT_TRUE(testsupport::DateFromProgramStart(path, -60));
     CNUVOLEXDoc().RemoveStaleTemporaryFiles();
     EXPECT_TRUE(TemporaryFiles(folder.DataFile("")).empty());
 }
@@ -223,7 +213,7 @@ TEST(SaveCrash, ASweepByAnotherProgramNeverEndsASaveInProgress)
         int held = 0;
         fileio_seam::SetBeforeRenameForTest([&](const std::string& tmp) {
             if (held++ != 0) return;
-            DateBackBeforeStart(tmp);
+            ASSERT_TRUE(testsupport::DateFromProgramStart(tmp, -60));
             const pid_t other = fork();
             ASSERT_GE(other, 0);
             if (other == 0) {

@@ -433,10 +433,7 @@ TEST_F(StartupTest, StartUpRemovesTheLeftoversOfKilledSaves)
     const std::string current = folder.DataFile(".protocol.nvf.tmpNew123");
     folder.Put(".micropump.sys.tmpAb3dE9", Bytes("left by a killed save"));
     folder.Put(".protocol.nvf.tmpNew123", Bytes("a save in progress"));
-    struct timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = fileio::ProgramStartTime() / 1000000000 - 60;
-    times[0].tv_nsec = times[1].tv_nsec = 0;
-    ASSERT_EQ(::utimensat(AT_FDCWD, stale.c_str(), times, 0), 0);
+    ASSERT_TRUE(testsupport::DateFromProgramStart(stale, -60));
     ExpectSplash();
     ExpectCautionAndStartHint();
     ASSERT_TRUE(app.InitInstance());

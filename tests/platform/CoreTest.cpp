@@ -103,10 +103,7 @@ TEST(FileIoTest, TheSweepTakesOnlyOldTemporaryFilesNobodyHoldsLocked)
     const int64_t sweepFrom = fileio::ProgramStartTime();
     auto dated = [&](const std::string& name, int64_t secondsFromSweep) {
         const std::string path = dir.Root() + "/" + name;
-        struct timespec times[2];
-        times[0].tv_sec = times[1].tv_sec = sweepFrom / 1000000000 + secondsFromSweep;
-        times[0].tv_nsec = times[1].tv_nsec = 0;
-        EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << name;
+        EXPECT_TRUE(testsupport::DateFromProgramStart(path, secondsFromSweep)) << name;
         return path;
     };
     for (const char* name : {".f.bin.tmpAAAAAA", ".f.bin.tmpBBBBBB", ".f.bin.tmpCCCCCC", ".g.bin.tmpDDDDDD", "f.bin"})

@@ -1,7 +1,6 @@
 // The updater: finding the installed program through its Uninstall entry,
 // telling its revision, what the window shows, and the update itself.
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -310,10 +309,7 @@ TEST_F(UpdaterTest, AnUpdateKilledDuringItsCopyLeavesNothingBehindTheNext)
     EXPECT_EQ(std::filesystem::file_size(left[0]), std::string("new program").size());
     EXPECT_FALSE(ProgramReplaced());
     // It was left by an earlier run of the updater than this one.
-    struct timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = fileio::ProgramStartTime() / 1000000000 - 60;
-    times[0].tv_nsec = times[1].tv_nsec = 0;
-    ASSERT_EQ(::utimensat(AT_FDCWD, left[0].c_str(), times, 0), 0);
+    ASSERT_TRUE(testsupport::DateFromProgramStart(left[0], -60));
 
     CUpdaterDlg dlg(nullptr, FALSE);
     ExpectDialog(102, [](Ui& ui) {
