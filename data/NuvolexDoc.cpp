@@ -110,20 +110,6 @@ bool FileHolds(const std::string& path, const std::vector<uint8_t>& bytes)
     return current == bytes;
 }
 
-// The part of a path after its last '/'.
-std::string NameOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Removes what saves of the data files killed mid-way left in the data
 // folder; a save another process has in progress is left alone.
 void RemoveStaleDataFolderCopies()
@@ -332,7 +318,7 @@ bool CNUVOLEXDoc::SaveRecordToFile(const CString& path, const CSystemData& recor
             // A study reached through a link is saved where the link leads,
             // so the link the user keeps still points at it.
             const std::string target = fileio::LinkTarget(path.str());
-            fileio::RemoveStaleTemporaryFiles(FolderOf(target), {NameOf(target)}, fileio::ProgramStartTime());
+            fileio::RemoveStaleTemporaryFilesOf(target);
             fileio::WriteAllAtomic(target, out.Bytes());
             return true;
         } catch (const CFileException&) {

@@ -8,8 +8,22 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace fileio_seam {
+
+namespace {
+std::function<void(const std::string&)> g_beforeRename;
+}
+
+void SetBeforeRenameForTest(std::function<void(const std::string& temporaryPath)> hook)
+{
+    g_beforeRename = std::move(hook);
+}
+
+} // namespace fileio_seam
 
 namespace fileio {
 
@@ -42,6 +56,13 @@ std::string FolderOf(const std::string& path)
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+// The part of a path after its last '/'.
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 void SyncFolder(const std::string& folder)
@@ -171,26 +192,49 @@ mode_t CurrentUmask()
     return mask;
 }
 
+// Creates the temporary file of a save of `path` from `pattern` (mkstemp's
+// form), its name in `tmp`, and locks it for as long as it is open: a sweep
+// of stale temporary files removes only a file it can lock, so a save in
+// progress in any process keeps its file. A sweep that locked the file in
+// the moment before this one did may have removed it (it looked older than
+// that sweeper's own start); the save then takes a new name. Where the file
+// system has no locks the save goes on without one, guarded by the age rule
+// of the sweep alone.
+int CreateLockedTemporary(const std::string& path, const std::string& pattern, std::string& tmp)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) Throw(path, "cannot create", errno);
+        int locked;
+        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        struct stat st;
+        if (locked != 0 || (::fstat(fd, &st) == 0 && st.st_nlink > 0)) {
+            tmp = name.data();
+            return fd;
+        }
+        ::close(fd);
+    }
+    Throw(path, "cannot create", EEXIST);
+}
+
 // WriteAllAtomic giving the new file the permission bits `mode` and, when
 // `group` is not (gid_t)-1, that group.
 void WriteAtomicWithMode(const std::string& path, const uint8_t* data, size_t size, mode_t mode, gid_t group)
 {
     std::string folder = FolderOf(path);
-    std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-    std::string tmpl = folder + "/." + base + ".tmpXXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
     // The temporary file is created for the owner alone (0600) and narrowed
     // at once to what the final file allows its owner: it is never open to
     // anyone the final file is not, while it fills. The open descriptor
     // writes on whatever the bits say.
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) Throw(path, "cannot create", errno);
-    std::string tmp(name.data());
+    std::string tmp;
+    const int fd = CreateLockedTemporary(path, folder + "/." + NameOf(path) + ".tmpXXXXXX", tmp);
     auto fail = [&](const char* what) {
         int err = errno;
-        ::close(fd);
         ::unlink(tmp.c_str());
+        ::close(fd);
         Throw(path, what, err);
     };
     if (::fchmod(fd, mode & 0600) != 0) fail("cannot set the permissions of");
@@ -208,16 +252,12 @@ void WriteAtomicWithMode(const std::string& path, const uint8_t* data, size_t si
     }
     if (::fchmod(fd, mode) != 0) fail("cannot set the permissions of");
     if (::fsync(fd) != 0) fail("cannot flush");
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        Throw(path, "cannot close", err);
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        Throw(path, "cannot replace", err);
-    }
+    if (fileio_seam::g_beforeRename) fileio_seam::g_beforeRename(tmp);
+    // Renamed while still open, so still locked: the file is never left
+    // under its temporary name without its lock while its save runs. The
+    // data is on the disk (fsync above); closing can lose nothing now.
+    if (::rename(tmp.c_str(), path.c_str()) != 0) fail("cannot replace");
+    ::close(fd);
     SyncFolder(folder);
 }
 
@@ -303,6 +343,41 @@ int64_t ProgramStartTime()
     return g_programStart;
 }
 
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the entry `name` of the folder open as `dirFd` when it is a
+// regular file last changed before `olderThan` that nobody holds locked (no
+// save is writing it). The file is unlinked while this sweep holds its lock,
+// so a save that waits for the lock finds its file gone and takes another.
+bool RemoveAbandoned(int dirFd, const char* name, int64_t olderThan)
+{
+    struct stat named;
+    if (::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        Nanoseconds(named.st_mtim) >= olderThan)
+        return false;
+    // Opened for writing where the user may (a network file system locks
+    // only such a file), else for reading; never waiting, never through a link.
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::openat(dirFd, name, O_RDWR | flags);
+    if (fd < 0) fd = ::openat(dirFd, name, O_RDONLY | flags);
+    if (fd < 0) return false;
+    bool removed = false;
+    struct stat held;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && SameFile(held, named) &&
+        Nanoseconds(held.st_mtim) < olderThan && ::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameFile(held, named))
+        removed = ::unlinkat(dirFd, name, 0) == 0;
+    ::close(fd);
+    return removed;
+}
+
+} // namespace
+
 int RemoveStaleTemporaryFiles(const std::string& folder, const std::vector<std::string>& names, int64_t olderThan)
 {
     DIR* dir = ::opendir(folder.c_str());
@@ -317,13 +392,15 @@ int RemoveStaleTemporaryFiles(const std::string& folder, const std::vector<std::
             ours = ours ||
                    (entryName.size() == prefix.size() + kSuffix && entryName.compare(0, prefix.size(), prefix) == 0);
         }
-        struct stat st;
-        if (!ours || ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (!S_ISREG(st.st_mode) || Nanoseconds(st.st_mtim) >= olderThan) continue;
-        if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
+        if (ours && RemoveAbandoned(::dirfd(dir), entry->d_name, olderThan)) ++removed;
     }
     ::closedir(dir);
     return removed;
+}
+
+int RemoveStaleTemporaryFilesOf(const std::string& path)
+{
+    return RemoveStaleTemporaryFiles(FolderOf(path), {NameOf(path)}, ProgramStartTime());
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -56,8 +57,9 @@ void ReadAllInto(const std::string& path, std::vector<uint8_t>& data);
 // over the target, so the target is always either the old file or the new
 // one, whole. The new file keeps the permission bits of the file it replaces
 // (and its group, where the user may set it); a new file gets 0666 less the
-// umask. The temporary file is never open to anyone the final file is not.
-// A link at `path` is replaced, not followed (see LinkTarget).
+// umask. The temporary file is never open to anyone the final file is not,
+// and stays locked until it has the target's name (see
+// RemoveStaleTemporaryFiles). A link at `path` is replaced, not followed (see LinkTarget).
 // Throws CFileException on any failure; the target is then unchanged.
 void WriteAllAtomic(const std::string& path, const uint8_t* data, size_t size);
 inline void WriteAllAtomic(const std::string& path, const std::vector<uint8_t>& data)
@@ -84,14 +86,29 @@ std::string LinkTarget(const std::string& path);
 // When this program started, in nanoseconds of the real-time clock.
 int64_t ProgramStartTime();
 // Removes the temporary files that a save of one of `names` in `folder`
-// left behind when it was killed (".<name>.tmpXXXXXX"), only those last
-// changed before `olderThan` (nanoseconds, as ProgramStartTime), so a save
-// another process has in progress is never touched. Only regular files are
-// removed, never what a link leads to. Returns how many went.
+// left behind when it was killed (".<name>.tmpXXXXXX"). A save holds an
+// exclusive lock (flock) on its temporary file from its creation until it
+// has its final name, so a file this sweep cannot lock is being written by
+// some process (another user's program on a shared folder, too) and is left
+// alone; as a second guard only files last changed before `olderThan`
+// (nanoseconds, as ProgramStartTime) go. Only regular files are removed,
+// never what a link leads to. Returns how many went.
 int RemoveStaleTemporaryFiles(const std::string& folder, const std::vector<std::string>& names, int64_t olderThan);
+// RemoveStaleTemporaryFiles for the saves of the one file at `path`, left
+// by programs killed before this one started.
+int RemoveStaleTemporaryFilesOf(const std::string& path);
 
 // Renames `from` over `to` in one step, replacing `to` when it exists;
 // false when `from` is missing or the rename fails (both then unchanged).
 bool ReplaceFile(const std::string& from, const std::string& to);
 
 } // namespace fileio
+
+namespace fileio_seam {
+
+// Runs in every crash-safe save once its temporary file is whole, flushed
+// and still locked, just before it takes the target's name (an empty
+// function: nothing runs). A test holds a save there.
+void SetBeforeRenameForTest(std::function<void(const std::string& temporaryPath)> hook);
+
+} // namespace fileio_seam

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QStatusTipEvent>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/gui/FileDialog.h"
@@ -42,12 +43,20 @@ CString ExecutableBaseName()
     return CString(QFile::encodeName(info.completeBaseName()).toStdString());
 }
 
+// A document is a regular file this user may read. Anything else (a pipe,
+// a device, a folder) is refused unopened where it shows as such, and the
+// open never waits: a pipe would hold the program in open() for good, before
+// any window.
 bool IsReadable(const char* path)
 {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
+    // What was opened is checked again: the name may have changed since.
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     close(fd);
-    return true;
+    return regular;
 }
 
 // The first line of a command's string: its prompt in the status bar.

@@ -70,6 +70,15 @@ void ExpectOneOf(const testsupport::TempDataFolder& folder, const char* name, co
                        << " bytes)";
 }
 
+// The temporary files of saves in a folder.
+std::vector<std::string> TemporaryFiles(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().find(".tmp") != std::string::npos) found.push_back(entry.path().string());
+    return found;
+}
+
 } // namespace
 
 TEST(SaveCrash, AKilledSaveLeavesEveryFileAndBackupWhole)
@@ -163,21 +172,72 @@ TEST(SaveCrash, AKilledSaveLeavesEveryFileAndBackupWhole)
     // A restart clears the temporary files the killed saves left: each is
     // older than the program that starts next (here: dated back before
     // this one started), and nothing is left.
-    auto leftovers = [&] {
-        std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.DataFile("")))
-            if (entry.path().filename().string().find(".tmp") != std::string::npos)
-                found.push_back(entry.path().string());
-        return found;
-    };
-    for (const std::string& path : leftovers()) {
-        struct timespec times[2];
-        times[0].tv_sec = times[1].tv_sec = fileio::ProgramStartTime() / 1000000000 - 60;
-        times[0].tv_nsec = times[1].tv_nsec = 0;
-        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
-    }
+    for (const std::string& path : TemporaryFiles(folder.DataFile("")))
+        ASSERT_TRUE(testsupport::DateFromProgramStart(path, -60));
     CNUVOLEXDoc().RemoveStaleTemporaryFiles();
-    EXPECT_TRUE(leftovers().empty());
+    EXPECT_TRUE(TemporaryFiles(folder.DataFile("")).empty());
+}
+
+// A second program on the same folder (another account on a shared data
+// folder) sweeps stale temporary files while this one is in the middle of a
+// save: at its start, or before it saves the same study. This save is held
+// between its flush and its rename, its temporary file dated back before
+// either program started, so only the lock tells the sweep it is in use.
+// The save goes through whole and nothing is left behind.
+TEST(SaveCrash, ASweepByAnotherProgramNeverEndsASaveInProgress)
+{
+    testsupport::TempDataFolder folder;
+    testsupport::RecordedMessages messages;
+    CNUVOLEXDoc doc;
+    const auto mine = DistinctRecord("mine");
+    const auto theirs = DistinctRecord("theirs");
+    const std::string study = folder.Root() + "/study.nvf";
+    struct Case {
+        const char* what;
+        std::string target;
+        std::function<void()> save;              // this program's
+        std::function<void()> otherProgramsTurn; // run in the second process
+    };
+    const Case cases[] = {
+        {"its start-up sweep of the data folder", folder.DataFile("protocol.nvf"), [&] { doc.SaveProtocolFile(*mine); },
+         [] { CNUVOLEXDoc().RemoveStaleTemporaryFiles(); }},
+        {"its save of the same study", study, [&] { EXPECT_TRUE(doc.SaveRecordToFile(CString(study), *mine)); },
+         [&] {
+             if (!CNUVOLEXDoc().SaveRecordToFile(CString(study), *theirs)) _exit(4);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc.SaveProtocolFile(*theirs);
+        ASSERT_TRUE(doc.SaveRecordToFile(CString(study), *theirs));
+        int held = 0;
+        fileio_seam::SetBeforeRenameForTest([&](const std::string& tmp) {
+            if (held++ != 0) return;
+            ASSERT_TRUE(testsupport::DateFromProgramStart(tmp, -60));
+            const pid_t other = fork();
+            ASSERT_GE(other, 0);
+            if (other == 0) {
+                // Its own saves pass the hook (`held` is no longer 0).
+                try {
+                    c.otherProgramsTurn();
+                } catch (...) {
+                    _exit(2);
+                }
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(other, &status, 0), other);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_TRUE(std::filesystem::exists(tmp));
+        });
+        c.save();
+        fileio_seam::SetBeforeRenameForTest({});
+        EXPECT_EQ(held, 1);
+        EXPECT_EQ(fileio::ReadAll(c.target), Encode(doc, "protocol.nvf", *mine));
+        EXPECT_TRUE(TemporaryFiles(folder.DataFile("")).empty());
+        EXPECT_TRUE(TemporaryFiles(folder.Root()).empty());
+    }
+    EXPECT_TRUE(messages.ids.empty());
 }
 
 // Every way of loading a damaged file, each ending as the program ends on

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "platform/gui/App.h"
 #include "platform/gui/FileDialog.h"
@@ -22,6 +23,7 @@
 #include "tests/gui/TestWindows.h"
 #include "resources/MessageIds.h"
 
+using pf::test::ExpectFileDialog;
 using pf::test::ExpectMessageBox;
 using pf::test::GuiTest;
 using pf::test::Ui;
@@ -225,13 +227,37 @@ TEST_F(AppTest, StartUpMakesDocumentFrameAndViewAndRunsTheFirstUpdate)
     EXPECT_EQ(view.Height(), client.Height() - CStatusBar::kHeight);
 }
 
+// Also a name that is no regular file, by every way a document is opened:
+// a pipe is never waited on, a device or a folder never taken.
 TEST_F(AppTest, AnUnreadableFileOnTheCommandLineEndsStartUpBeforeAnyWindow)
 {
-    app.SetCommandLine({"nuvolexa", "/no/such/folder/study.nvf"});
-    ExpectMessageBox(0, IDOK, "Failed to open the document.");
-    EXPECT_FALSE(app.InitInstance());
-    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    QTemporaryDir dir;
+    const std::string pipe = dir.filePath(QStringLiteral("pipe.nvf")).toStdString();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string unreadable[] = {"/no/such/folder/study.nvf", pipe, dir.path().toStdString(), "/dev/null"};
+    for (const std::string& path : unreadable) {
+        SCOPED_TRACE(path);
+        TestApp session;
+        session.SetCommandLine({"nuvolexa", path});
+        ExpectMessageBox(0, IDOK, "Failed to open the document.");
+        EXPECT_FALSE(session.InitInstance());
+        EXPECT_EQ(session.m_pMainWnd, nullptr);
+        EXPECT_TRUE(g_log.empty());
+    }
+
+    // Shell open and File Open once the program runs: the open document stays.
+    ASSERT_TRUE(app.InitInstance());
+    g_log.clear();
+    for (const std::string& path : unreadable) {
+        SCOPED_TRACE(path);
+        ExpectMessageBox(0, IDOK, "Failed to open the document.");
+        EXPECT_FALSE(app.OnDDECommand(CString("[open(\"" + path + "\")]")));
+        ExpectFileDialog(path);
+        ExpectMessageBox(0, IDOK, "Failed to open the document.");
+        app.OnFileOpen();
+    }
     EXPECT_TRUE(g_log.empty());
+    EXPECT_TRUE(View()->GetDocument()->GetPathName().IsEmpty());
 }
 
 TEST_F(AppTest, AFileOnTheCommandLineOpensAndGoesIntoTheRecentFileList)

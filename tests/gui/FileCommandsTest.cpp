@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/gui/App.h"
@@ -411,6 +413,29 @@ TEST_F(FileCommandsTest, AFileThatCannotBeLoadedIsNeverTakenAsTheProtocol)
     EXPECT_EQ(stored->m_registration.m_strCurrentFile, "");
     EXPECT_EQ(view->m_nCurrentPage, 0);
     EXPECT_EQ(pf::WaitCursorDepth(), 0);
+}
+
+// A name chosen in File Open (or dropped, or sent by shell open) that is no
+// regular file is refused at once: a pipe is never waited on.
+TEST_F(FileCommandsTest, AChosenNameThatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    const std::string pipe = folder.Root() + "/pipe.nvf";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string directory = folder.Root() + "/folder.nvf";
+    ASSERT_EQ(::mkdir(directory.c_str(), 0700), 0);
+    const std::string device = folder.Root() + "/device.nvf";
+    ASSERT_EQ(::symlink("/dev/null", device.c_str()), 0);
+    for (const std::string& path : {pipe, directory, device}) {
+        SCOPED_TRACE(path);
+        ExpectFileDialog(path);
+        ExpectMessageBox(msg::kFileCannotBeOpened, IDOK);
+        ASSERT_TRUE(ui().Command(57601));
+        ExpectMessageBox(msg::kFileCannotBeOpened, IDOK);
+        view->OpenProtocolPath(CString(path));
+        EXPECT_EQ(Stored()->m_registration.m_strCurrentFile, "");
+        EXPECT_EQ(view->m_nCurrentPage, 0);
+        EXPECT_EQ(pf::WaitCursorDepth(), 0);
+    }
 }
 
 TEST_F(FileCommandsTest, DropsOpenTheFirstNvfNameInExactCase)

@@ -301,15 +301,31 @@ TEST_F(StartupTest, TheFileOnTheCommandLineIsOpenedOnlyWhenItsNameEndsInNvf)
     }
 }
 
+// Also a name that is no regular file: it is refused without waiting (a
+// pipe would hold the program in open() for good, before any window, and
+// with it the single-instance lock).
 TEST_F(StartupTest, AnUnreadableFileOnTheCommandLineEndsWithCodeOne)
 {
     PutFactoryFiles();
-    app.SetCommandLine({"nuvolexa", "/no/such/folder/study.nvf"});
-    ExpectSplash();
-    ExpectMessageBox(0, IDOK, "Failed to open the document.");
-    EXPECT_FALSE(app.InitInstance());
-    EXPECT_EQ(app.StartupExitCode(), 1);
-    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    const std::string pipe = folder.Root() + "/pipe.nvf";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string pipeLink = folder.Root() + "/link to a pipe.nvf";
+    ASSERT_EQ(::symlink(pipe.c_str(), pipeLink.c_str()), 0);
+    const std::string directory = folder.Root() + "/folder.nvf";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(directory)));
+    const std::string device = folder.Root() + "/device.nvf";
+    ASSERT_EQ(::symlink("/dev/null", device.c_str()), 0);
+    for (const std::string& path :
+         {std::string("/no/such/folder/study.nvf"), pipe, pipeLink, directory, device, std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        CNUVOLEXApp session;
+        session.SetCommandLine({"nuvolexa", path});
+        ExpectSplash();
+        ExpectMessageBox(0, IDOK, "Failed to open the document.");
+        EXPECT_FALSE(session.InitInstance());
+        EXPECT_EQ(session.StartupExitCode(), 1);
+        EXPECT_EQ(session.m_pMainWnd, nullptr);
+    }
 }
 
 // A start-up that ends on an error without a window says on standard error,
@@ -417,10 +433,7 @@ TEST_F(StartupTest, StartUpRemovesTheLeftoversOfKilledSaves)
     const std::string current = folder.DataFile(".protocol.nvf.tmpNew123");
     folder.Put(".micropump.sys.tmpAb3dE9", Bytes("left by a killed save"));
     folder.Put(".protocol.nvf.tmpNew123", Bytes("a save in progress"));
-    struct timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = fileio::ProgramStartTime() / 1000000000 - 60;
-    times[0].tv_nsec = times[1].tv_nsec = 0;
-    ASSERT_EQ(::utimensat(AT_FDCWD, stale.c_str(), times, 0), 0);
+    ASSERT_TRUE(testsupport::DateFromProgramStart(stale, -60));
     ExpectSplash();
     ExpectCautionAndStartHint();
     ASSERT_TRUE(app.InitInstance());

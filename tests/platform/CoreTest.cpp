@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/CString.h"
 #include "platform/core/FileIo.h"
@@ -90,6 +93,43 @@ TEST(FileIoTest, ReplaceRenamesOverAnExistingTargetAndNeedsItsSource)
     EXPECT_EQ(fileio::ReadAll(b), std::vector<uint8_t>{1});
     EXPECT_FALSE(fileio::ReplaceFile(a, b)); // no source: the target stays
     EXPECT_EQ(fileio::ReadAll(b), std::vector<uint8_t>{1});
+}
+
+// The sweep takes only what a killed save of one of its names left: a
+// regular file, older than the time given, that nobody holds locked.
+TEST(FileIoTest, TheSweepTakesOnlyOldTemporaryFilesNobodyHoldsLocked)
+{
+    testsupport::TempDataFolder dir;
+    const int64_t sweepFrom = fileio::ProgramStartTime();
+    auto dated = [&](const std::string& name, int64_t secondsFromSweep) {
+        const std::string path = dir.Root() + "/" + name;
+        EXPECT_TRUE(testsupport::DateFromProgramStart(path, secondsFromSweep)) << name;
+        return path;
+    };
+    for (const char* name : {".f.bin.tmpAAAAAA", ".f.bin.tmpBBBBBB", ".f.bin.tmpCCCCCC", ".g.bin.tmpDDDDDD", "f.bin"})
+        testsupport::WriteFile(dir.Root() + "/" + name, {1});
+    ASSERT_EQ(::mkfifo((dir.Root() + "/.f.bin.tmpEEEEEE").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("f.bin", (dir.Root() + "/.f.bin.tmpFFFFFF").c_str()), 0);
+    const std::string abandoned = dated(".f.bin.tmpAAAAAA", -60);
+    const std::string held = dated(".f.bin.tmpBBBBBB", -60);
+    const std::vector<std::string> kept = {held,
+                                           dated(".f.bin.tmpCCCCCC", 60),  // younger than the sweep's time
+                                           dated(".g.bin.tmpDDDDDD", -60), // of another name
+                                           dated(".f.bin.tmpEEEEEE", -60), // a pipe: never opened
+                                           dated(".f.bin.tmpFFFFFF", -60), // a link: never followed
+                                           dated("f.bin", -60)};
+    // A save holds its file locked (here by an open of its own, as another process's would be).
+    const int save = ::open(held.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(save, 0);
+    ASSERT_EQ(::flock(save, LOCK_EX), 0);
+    EXPECT_EQ(fileio::RemoveStaleTemporaryFiles(dir.Root(), {"f.bin"}, sweepFrom), 1);
+    EXPECT_FALSE(fileio::PathExists(abandoned));
+    for (const std::string& path : kept)
+        EXPECT_TRUE(fileio::PathExists(path)) << path;
+    // Once the save is gone (killed) its file is stale too.
+    ::close(save);
+    EXPECT_EQ(fileio::RemoveStaleTemporaryFiles(dir.Root(), {"f.bin"}, sweepFrom), 1);
+    EXPECT_FALSE(fileio::PathExists(held));
 }
 
 TEST(MessagesTest, ShowsStringTableTextsAndRecordsThem)

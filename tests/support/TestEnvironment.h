@@ -82,6 +82,11 @@ void WriteScript(const std::string& path, const std::string& body);
 // it came.
 bool WaitForFile(const std::string& path, double seconds = 10);
 
+// Dates a file (a link itself, not what it leads to) `seconds` after this
+// program started, as fileio::ProgramStartTime tells it; a negative count
+// dates it before, as a file left by an earlier run. False when it cannot.
+bool DateFromProgramStart(const std::string& path, int64_t seconds);
+
 // Sets (or, with nullptr, removes) an environment variable for the lifetime
 // of the object.
 class ScopedEnvironment {

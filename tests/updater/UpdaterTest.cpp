@@ -1,13 +1,16 @@
 // The updater: finding the installed program through its Uninstall entry,
 // telling its revision, what the window shows, and the update itself.
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/gui/driver/GuiDriver.h"
 #include "tools/common/Kernel.h"
+#include "platform/core/FileIo.h"
 #include "platform/gui/Menu.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/updater/UpdaterDlg.h"
@@ -263,6 +266,59 @@ TEST_F(UpdaterTest, AnUpdateReplacesBothFilesWholeAndSaysSo)
     dlg.DoModal();
     EXPECT_TRUE(ProgramReplaced());
     EXPECT_FALSE(std::filesystem::exists(InstalledParameters()));
+}
+
+// An update killed while it copies the program leaves the copy's temporary
+// file, as large as the program, in the install folder. The next update
+// removes it: only the program is left there.
+TEST_F(UpdaterTest, AnUpdateKilledDuringItsCopyLeavesNothingBehindTheNext)
+{
+    PrepareUpdate();
+    const std::string program = Installed() + "Nuvolexa";
+    // The copy is held once its file is whole, before it takes the
+    // program's name; it says so and waits to be killed.
+    int copying[2];
+    ASSERT_EQ(pipe(copying), 0);
+    fileio_seam::SetBeforeRenameForTest([&copying](const std::string&) {
+        const char held = 1;
+        if (write(copying[1], &held, 1) != 1) _exit(3);
+        for (;;)
+            pause();
+    });
+    const pid_t copy = fork();
+    ASSERT_GE(copy, 0);
+    if (copy == 0) {
+        close(copying[0]);
+        CopyFileA((Medium() + "Nuvolexa").c_str(), program.c_str());
+        _exit(4);
+    }
+    fileio_seam::SetBeforeRenameForTest({});
+    close(copying[1]);
+    char held = 0;
+    ASSERT_EQ(read(copying[0], &held, 1), 1);
+    close(copying[0]);
+    ASSERT_EQ(kill(copy, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(copy, &status, 0), copy);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(Installed()))
+        if (entry.path().string() != program) left.push_back(entry.path().string());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(left[0]), std::string("new program").size());
+    EXPECT_FALSE(ProgramReplaced());
+    // It was left by an earlier run of the updater than this one.
+    ASSERT_TRUE(testsupport::DateFromProgramStart(left[0], -60));
+
+    CUpdaterDlg dlg(nullptr, FALSE);
+    ExpectDialog(102, [](Ui& ui) {
+        ExpectMessageBox(msg::kUpdateSucceeded, IDOK);
+        ui.Click(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(ProgramReplaced());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Installed()), {}), 1);
 }
 
 // An incomplete medium or target replaces nothing: every precondition of

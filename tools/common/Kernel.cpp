@@ -105,6 +105,10 @@ bool SetFileAttributesA(const char* path, uint32_t attributes)
 bool CopyFileA(const char* source, const char* target)
 {
     try {
+        // A copy killed in an earlier run (an update stopped half-way) left
+        // its temporary file, as large as the source, beside the target: it
+        // goes first. One that another copy is still writing stays.
+        fileio::RemoveStaleTemporaryFilesOf(target);
         fileio::CopyOver(source, target);
         return true;
     } catch (const CFileException& e) {

@@ -71,7 +71,9 @@ bool SetFileAttributesA(const char* path, uint32_t attributes);
 // always either its old self or the whole copy, which keeps the source's
 // permission bits. Errors: a missing source ERROR_FILE_NOT_FOUND, a missing
 // target folder ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_DISK_FULL,
-// or a read or write fault.
+// or a read or write fault. The temporary files that copies to the same
+// target killed before this program started left beside it are removed
+// first (see fileio::RemoveStaleTemporaryFiles).
 bool CopyFileA(const char* source, const char* target);
 
 namespace pf {
