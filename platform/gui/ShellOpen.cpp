@@ -128,9 +128,9 @@ ShellCommandServer::ShellCommandServer(ShellChannelListener& channel, std::funct
     : m_channel(channel), m_take(std::move(take)),
       m_listening(new QSocketNotifier(static_cast<qintptr>(channel.Fd()), QSocketNotifier::Read, this))
 {
+    // Commands handed over before the server was made wait in the queue,
+    // so the notifier tells of them as soon as the event loop runs.
     connect(m_listening, &QSocketNotifier::activated, this, [this] { AcceptWaiting(); });
-    // Commands handed over before the program took any.
-    AcceptWaiting();
 }
 
 ShellCommandServer::~ShellCommandServer()

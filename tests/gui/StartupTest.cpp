@@ -16,10 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include "data/DataFolder.h"
 #include "data/FactoryFiles.h"
@@ -563,33 +560,26 @@ bool WaitFor(const std::function<bool()>& done)
     return done();
 }
 
-// A socket file as a killed program leaves it: bound, closed, never removed.
-void LeaveStaleSocket(const std::string& path)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    path.copy(address.sun_path, sizeof(address.sun_path) - 1);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ::close(fd);
-}
-
 } // namespace
 
 // A start by the shell ("/dde") makes and shows the main window as any start
 // does. A later start given a study (a relative name, in its own working
-// folder) hands it over, and it opens in the running program. A socket a
-// killed run left beside the lock is no obstacle.
+// folder) while this one still starts up hands it over, and it opens once
+// the program runs. A socket a killed run left beside the lock is no obstacle.
 TEST_F(StartupTest, AShellStartShowsTheMainWindowAndAStudyGivenToALaterStartOpensInIt)
 {
     PutFactoryFiles();
     const std::string study = SavedStudy("study one.nvf", "From the desktop");
     // The program under test takes the lock the built program looks for.
     app.m_pszExeName = "Nuvolexa";
-    LeaveStaleSocket(std::string(std::getenv("XDG_RUNTIME_DIR")) + "/Nuvolexa.sock");
+    ASSERT_TRUE(testsupport::LeaveStaleSocket(std::string(std::getenv("XDG_RUNTIME_DIR")) + "/Nuvolexa.sock"));
     app.SetCommandLine({"nuvolexa", "/dde"});
     ExpectSplash();
-    ExpectCautionAndStartHint();
+    ExpectDialog(192, [this](Ui& ui) {
+        RunLaterStart(folder, {QStringLiteral("study one.nvf")}, QString::fromStdString(folder.Root()));
+        static_cast<CDialog*>(ui.Window())->EndDialog(IDOK);
+    });
+    ExpectDialog(193, [](Ui& ui) { static_cast<CDialog*>(ui.Window())->EndDialog(IDOK); });
     ASSERT_TRUE(app.InitInstance());
     EXPECT_EQ(app.StartupExitCode(), 0);
     CMainFrame* frame = app.MainFrame();
@@ -597,9 +587,9 @@ TEST_F(StartupTest, AShellStartShowsTheMainWindowAndAStudyGivenToALaterStartOpen
     EXPECT_TRUE(frame->IsWindowVisible());
     CNUVOLEXView* view = frame->MainView();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->m_nCurrentPage, 0);
+    // Start-up itself opened nothing.
+    EXPECT_EQ(view->GetWindowText(), "");
 
-    RunLaterStart(folder, {QStringLiteral("study one.nvf")}, QString::fromStdString(folder.Root()));
     ASSERT_TRUE(WaitFor([&] { return view->GetWindowText().str() == study; }));
     EXPECT_EQ(Stored()->m_registration.m_strCurrentFile, study);
     EXPECT_EQ(view->m_nCurrentPage, 1);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/core/ShellChannel.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -42,18 +43,6 @@ protected:
             state = pf::ReadShellCommand(fd, command);
         ::close(fd);
         return state == pf::ShellRead::Done ? command : "";
-    }
-
-    // Binds a socket at `path` and closes it without removing the file, as a
-    // killed program leaves it.
-    static void LeaveStaleSocket(const std::string& path)
-    {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        path.copy(address.sun_path, sizeof(address.sun_path) - 1);
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-        ::close(fd);
     }
 
     std::string m_root;
@@ -91,7 +80,7 @@ TEST_F(ShellChannelTest, ACommandArrivesWholeAndTheSocketIsThisUsersAlone)
 TEST_F(ShellChannelTest, ASocketAKilledRunLeftIsReplacedAndAnythingElseLeftAlone)
 {
     const std::string path = m_root + "/Nuvolexa.sock";
-    LeaveStaleSocket(path);
+    ASSERT_TRUE(testsupport::LeaveStaleSocket(path));
     // Nobody answers there: a start gives up.
     EXPECT_FALSE(pf::SendShellCommand(path, "[open(\"/data/a.nvf\")]", 0));
     {

@@ -82,6 +82,11 @@ void WriteScript(const std::string& path, const std::string& body);
 // it came.
 bool WaitForFile(const std::string& path, double seconds = 10);
 
+// Binds a Unix-domain socket at `path` (in place of whatever file is there)
+// and closes it without removing the file, as a program that was killed
+// leaves it; false when it could not be made.
+bool LeaveStaleSocket(const std::string& path);
+
 // Sets (or, with nullptr, removes) an environment variable for the lifetime
 // of the object.
 class ScopedEnvironment {
