@@ -16,7 +16,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "data/DataFolder.h"
 #include "data/FactoryFiles.h"
@@ -621,6 +624,42 @@ TEST_F(StartupTest, AStudyHandedOverWhileAChangedProtocolIsOpenAsksToSaveItFirst
     EXPECT_EQ(stored->m_registration.m_strCurrentFile, second);
     EXPECT_EQ(stored->m_header.m_strStudyName, "Second");
     EXPECT_EQ(view->m_bModified, 0);
+}
+
+// A study handed over while a modal window is up waits for it to close.
+TEST_F(StartupTest, AStudyHandedOverWhileAWindowIsModalOpensOnceItCloses)
+{
+    PutFactoryFiles();
+    const std::string study = SavedStudy("study.nvf", "Study");
+    app.m_pszExeName = "Nuvolexa";
+    ExpectSplash();
+    ExpectCautionAndStartHint();
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    CNUVOLEXView* view = frame->MainView();
+    const std::string channel = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/Nuvolexa.sock";
+
+    ExpectDialog(100, [&](Ui& about) {
+        // Handed over as a later start does, from here, so this test knows
+        // when the program has read it: it then closes the connection.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        channel.copy(address.sun_path, sizeof(address.sun_path) - 1);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        const std::string command = "[open(\"" + study + "\")]";
+        ASSERT_EQ(::send(fd, command.data(), command.size(), MSG_NOSIGNAL), static_cast<ssize_t>(command.size()));
+        ::shutdown(fd, SHUT_WR);
+        char c;
+        EXPECT_TRUE(WaitFor([&] { return ::recv(fd, &c, 1, MSG_DONTWAIT) == 0; }));
+        ::close(fd);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(view->GetWindowText(), "");
+        about.Click(IDOK);
+    });
+    ASSERT_TRUE(Ui(frame).Command(57664));
+    ASSERT_TRUE(WaitFor([&] { return view->GetWindowText().str() == study; }));
+    EXPECT_EQ(view->m_nCurrentPage, 1);
 }
 
 // Two processes of the built program on one data folder: the second ends at
