@@ -76,14 +76,22 @@ BOOL CNUVOLEXApp::InitInstance()
     m_nStartupExitCode = 0;
 
     // One instance per user: a second start ends at once, silently, and
-    // leaves the running one as it is. Without a lock it does not run at all.
+    // leaves the running one as it is; a file it was started for goes to the
+    // running one as the shell's open command. Without a lock the program
+    // does not run at all.
     auto lock = std::make_unique<pf::InstanceLock>(m_pszExeName.str());
-    if (lock->AlreadyExisted()) return FALSE;
+    if (lock->AlreadyExisted()) {
+        HandOverShellCommand(*lock);
+        return FALSE;
+    }
     if (lock->Unavailable()) {
         AfxMessageBox(msg::kNoInstanceLock, MB_ICONHAND);
         return StartupFailed(CString("The single-instance lock"), "has no private folder");
     }
     m_instanceLock = std::move(lock);
+    // The shell's commands of later starts wait beside the lock until shell
+    // open is enabled below.
+    OpenShellChannel(*m_instanceLock);
 
     // What saves killed mid-way left in the data folder; only this user's
     // one running program gets here.
@@ -162,6 +170,18 @@ BOOL CNUVOLEXApp::OnDDECommand(const CString& command)
         }
     }
     return CWinApp::OnDDECommand(command);
+}
+
+CDocument* CNUVOLEXApp::OpenDocumentFile(const char* path)
+{
+    // Once the main view is up, a file the shell opens is opened as a
+    // dropped one: a parameter file, with the running protocol closed first.
+    CMainFrame* frame = MainFrame();
+    CNUVOLEXView* view = frame ? frame->MainView() : nullptr;
+    if (!view) return CWinApp::OpenDocumentFile(path);
+    if (CNUVOLEXDoc::FormatOf(CString(path)) != CNUVOLEXDoc::FileFormat::Protocol) return nullptr;
+    view->OpenProtocolPath(CString(path));
+    return view->GetDocument();
 }
 
 void CNUVOLEXApp::OnAppAbout()

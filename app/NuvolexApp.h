@@ -29,6 +29,9 @@ public:
     // A command text ending in exactly ".nvf" is opened by the main view as
     // a parameter file; the framework's handling of the text follows in any case.
     BOOL OnDDECommand(const CString& command) override;
+    // The file of the shell's open command: the main view opens it as it
+    // opens a dropped file (only a name ending in exactly ".nvf").
+    CDocument* OpenDocumentFile(const char* path) override;
 
     void OnAppAbout();
 

@@ -29,18 +29,6 @@ bool IsSafeParent(const std::string& path)
     return (st.st_uid == ::getuid() || st.st_uid == 0) && (st.st_mode & 022) == 0;
 }
 
-std::string DataHome()
-{
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') return data;
-    std::string home;
-    if (const char* h = std::getenv("HOME"); h && h[0] == '/')
-        home = h;
-    else if (const struct passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
-        home = pw->pw_dir;
-    if (home.empty()) return "";
-    return home + "/.local/share";
-}
-
 // mkdir -p with mode 0700 for the levels it creates.
 void CreateFolders(const std::string& path)
 {
@@ -70,6 +58,18 @@ Taken TakeLock(const std::string& path, int& fd)
 }
 
 } // namespace
+
+std::string DataHome()
+{
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') return data;
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && h[0] == '/')
+        home = h;
+    else if (const struct passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+        home = pw->pw_dir;
+    if (home.empty()) return "";
+    return home + "/.local/share";
+}
 
 std::string FallbackLockDir()
 {

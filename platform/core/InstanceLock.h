@@ -14,6 +14,10 @@
 
 namespace pf {
 
+// The user's data home: $XDG_DATA_HOME when it is an absolute path, else
+// ~/.local/share; "" when there is no home folder.
+std::string DataHome();
+
 // The fallback folder, "<data home>/nuvolex-lock"; "" when no data home can be formed.
 std::string FallbackLockDir();
 

@@ -14,13 +14,17 @@
 #include <QStandardPaths>
 #include <QStatusTipEvent>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/InstanceLock.h"
+#include "platform/core/ShellChannel.h"
 #include "platform/gui/FileDialog.h"
 #include "platform/gui/GdiPrivate.h"
 #include "platform/gui/Modal.h"
 #include "platform/gui/Print.h"
+#include "platform/gui/ShellOpen.h"
 #include "platform/gui/StatusBar.h"
 #include "platform/gui/WidgetHost.h"
 
@@ -57,6 +61,20 @@ bool IsReadable(const char* path)
     const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     close(fd);
     return regular;
+}
+
+// The path of the shell's command `[verb("path")]`, surrounding blanks
+// allowed; false when `text` is no such command.
+bool ParseShellCommand(CString text, const char* verb, CString& path)
+{
+    text.Trim();
+    const CString head = CString("[") + verb + "(\"";
+    const CString tail("\")]");
+    if (text.GetLength() < head.GetLength() + tail.GetLength() || text.Left(head.GetLength()) != head ||
+        text.Right(tail.GetLength()) != tail)
+        return false;
+    path = text.Mid(head.GetLength(), text.GetLength() - head.GetLength() - tail.GetLength());
+    return true;
 }
 
 // The first line of a command's string: its prompt in the status bar.
@@ -621,17 +639,25 @@ int CWinApp::Run()
 
 BOOL CWinApp::OnDDECommand(const CString& command)
 {
-    CString text = command;
-    text.Trim();
     for (const char* verb : {"open", "print"}) {
-        const CString head = CString("[") + verb + "(\"";
-        if (text.Left(head.GetLength()) != head || text.Right(3) != "\")]") continue;
-        const CString path = text.Mid(head.GetLength(), text.GetLength() - head.GetLength() - 3);
-        if (!m_pDocTemplate || !m_pDocTemplate->OpenDocumentFile(path)) return FALSE;
+        CString path;
+        if (!ParseShellCommand(command, verb, path)) continue;
+        if (!OpenDocumentFile(path)) return FALSE;
         if (std::string(verb) == "print" && m_pMainWnd) m_pMainWnd->SendMessage(WM_COMMAND, 57608, 0);
+        // The window the file opened in comes to the front.
+        if (m_pMainWnd && m_pMainWnd->GetSafeHwnd()) {
+            m_pMainWnd->ShowWindow(SW_SHOW);
+            m_pMainWnd->GetWidget()->raise();
+            m_pMainWnd->GetWidget()->activateWindow();
+        }
         return TRUE;
     }
     return FALSE;
+}
+
+CDocument* CWinApp::OpenDocumentFile(const char* path)
+{
+    return m_pDocTemplate ? m_pDocTemplate->OpenDocumentFile(path) : nullptr;
 }
 
 std::string CWinApp::ProfilePath() const
@@ -739,7 +765,8 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& info)
                    std::find(kSwitches.begin(), kSwitches.end(), arg) != kSwitches.end()) {
             continue;
         } else if (info.m_strFileName.IsEmpty()) {
-            info.m_strFileName = CString(arg);
+            CString path;
+            info.m_strFileName = ParseShellCommand(CString(arg), "open", path) ? path : CString(arg);
             info.m_nShellCommand = CCommandLineInfo::FileOpen;
         }
     }
@@ -749,6 +776,9 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info)
 {
     switch (info.m_nShellCommand) {
     case CCommandLineInfo::FileNew:
+    case CCommandLineInfo::FileDDE:
+        // A start by the shell makes the first document and the main window
+        // as any start does; its commands follow on the shell's channel.
         if (!OnCmdMsg(57600, 0)) OnFileNew();
         return m_pMainWnd != nullptr;
     case CCommandLineInfo::FileOpen:
@@ -761,6 +791,59 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info)
 void CWinApp::EnableShellOpen()
 {
     m_bShellOpen = true;
+    if (m_shellChannel && !m_shellServer) {
+        m_shellServer = std::make_unique<pf::ShellCommandServer>(
+            *m_shellChannel, [this](std::string command) { TakeShellCommand(command); });
+    }
+}
+
+void CWinApp::OpenShellChannel(const pf::InstanceLock& lock)
+{
+    if (!lock.IsHeld()) return;
+    m_shellServer.reset();
+    m_shellChannel = std::make_unique<pf::ShellChannelListener>(pf::ShellChannelPath(lock.Path()));
+    if (!m_shellChannel->IsOpen()) m_shellChannel.reset();
+}
+
+CString CWinApp::ShellOpenCommand(const CString& path)
+{
+    return "[open(\"" + path + "\")]";
+}
+
+BOOL CWinApp::HandOverShellCommand(const pf::InstanceLock& lock)
+{
+    CCommandLineInfo info;
+    ParseCommandLine(info);
+    if (info.m_strFileName.IsEmpty() || !lock.AlreadyExisted()) return FALSE;
+    // The running program may have another working folder.
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(info.m_strFileName.str(), error);
+    if (error) return FALSE;
+    return pf::SendShellCommand(pf::ShellChannelPath(lock.Path()), ShellOpenCommand(CString(path.string())).str());
+}
+
+void CWinApp::TakeShellCommand(const std::string& command)
+{
+    m_shellCommands.emplace_back(command);
+    QMetaObject::invokeMethod(
+        m_shellServer.get(), [this] { RunShellCommands(); }, Qt::QueuedConnection);
+}
+
+void CWinApp::RunShellCommands()
+{
+    // One command at a time: one that is running takes the next ones in turn.
+    if (m_bRunningShellCommands) return;
+    if (pf::InModalLoop()) {
+        pf::WhenNoModalLoop(m_shellServer.get(), [this] { RunShellCommands(); });
+        return;
+    }
+    m_bRunningShellCommands = true;
+    while (!m_shellCommands.empty() && m_pMainWnd && m_pMainWnd->GetSafeHwnd()) {
+        const CString command = m_shellCommands.front();
+        m_shellCommands.pop_front();
+        OnDDECommand(command);
+    }
+    m_bRunningShellCommands = false;
 }
 
 void CWinApp::RegisterShellFileTypes(BOOL)
@@ -768,12 +851,26 @@ void CWinApp::RegisterShellFileTypes(BOOL)
     if (!m_pDocTemplate) return;
     const CString type = m_pDocTemplate->GetDocString(5);
     if (type.IsEmpty()) return;
-    const CString exe(ExecutablePath());
-    const CString section = CString("Document Types/") + type;
-    WriteProfileString(section, "Name", m_pDocTemplate->GetDocString(6));
-    WriteProfileString(section, "DefaultIcon", exe + ",0");
-    WriteProfileString(section, "shell/open/command", "\"" + exe + "\" \"%1\"");
-    if (m_bShellOpen) WriteProfileString(section, "shell/open/ddeexec", "[open(\"%1\")]");
+
+    // The entries an earlier version kept in the profile, where no desktop reads them.
+    const QString profile = QFile::decodeName(QByteArray::fromStdString(ProfilePath()));
+    if (!profile.isEmpty() && QFile::exists(profile)) {
+        QSettings settings(profile, QSettings::IniFormat);
+        if (settings.childGroups().contains(QStringLiteral("Document Types"))) {
+            settings.remove(QStringLiteral("Document Types"));
+            settings.sync();
+        }
+    }
+
+    pf::DesktopApplication application;
+    application.name = m_pszExeName.str();
+    application.title = m_pszAppName.str();
+    application.program = ExecutablePath();
+    application.iconResource = ":/icons/" + std::to_string(m_pDocTemplate->GetResourceId()) + ".png";
+    application.documentType = type.str();
+    application.documentName = m_pDocTemplate->GetDocString(6).str();
+    if (m_bShellOpen) application.openCommand = ShellOpenCommand("%f").str();
+    pf::RegisterDesktopApplication(pf::DataHome(), application);
 }
 
 HICON CWinApp::LoadIcon(UINT id) const

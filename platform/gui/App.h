@@ -11,6 +11,7 @@
 // is eaten even when its item is grayed (no command then).
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,12 @@ class CFrameWnd;
 class CView;
 class CSingleDocTemplate;
 class CPrintDialog;
+
+namespace pf {
+class InstanceLock;
+class ShellChannelListener;
+class ShellCommandServer;
+} // namespace pf
 
 // ---- screen metrics --------------------------------------------------------------
 
@@ -181,6 +188,8 @@ public:
     CDocument* GetDocument() const { return m_pDocument; }
     // Line `index` of the document string (window title, ..., file type id, file type name).
     CString GetDocString(int index) const;
+    // The template's resource number (its menu, accelerators, icon and document string).
+    UINT GetResourceId() const { return m_nID; }
 
 private:
     UINT m_nID;
@@ -194,6 +203,9 @@ private:
 
 // ---- command line ---------------------------------------------------------------------------
 
+// The command line: the first argument that is no switch names the file to
+// open; the shell's bracketed open command, [open("<path>")], names its path.
+// "/dde" (or "-dde") is a start by the shell, which then hands over its commands.
 class CCommandLineInfo {
 public:
     enum { FileNew, FileOpen, FileDDE, FileNothing } m_nShellCommand = FileNew;
@@ -213,6 +225,9 @@ public:
     virtual int Run();
     // The shell's commands: [open("path")] and [print("path")].
     virtual BOOL OnDDECommand(const CString& command);
+    // Opens a file for the shell's commands through the document template
+    // (the view's first update runs again); nullptr when it was not opened.
+    virtual CDocument* OpenDocumentFile(const char* path);
     const MessageMapBase* GetMessageMap() const override;
 
     // The profile: an INI file <config folder>/<key>/<program>.ini.
@@ -234,10 +249,26 @@ public:
     void SetCommandLine(std::vector<std::string> args) { m_args = std::move(args); }
     void ParseCommandLine(CCommandLineInfo& info);
     BOOL ProcessShellCommand(CCommandLineInfo& info);
+    // Shell open: the commands that later starts hand over on the channel
+    // (OpenShellChannel) reach OnDDECommand from now on, on this thread, one
+    // at a time and never inside a modal loop (they wait for it to end).
     void EnableShellOpen();
-    // Records the document type (name, open command, icon) in the profile;
-    // no file extension is bound to it.
+    // Registers the document type of the template (its type name, its icon
+    // and the open command) the desktop way: the program's desktop entry in
+    // the user's data home, whose command passes the file. No file
+    // extension or content type is bound to it, and no default application set.
     void RegisterShellFileTypes(BOOL compatibility = FALSE);
+    // Opens the shell's channel beside the single-instance lock this program
+    // holds, at once, so that a start that comes while this one still starts
+    // up can hand over its command; the command waits until EnableShellOpen.
+    void OpenShellChannel(const pf::InstanceLock& lock);
+    // For a start that finds the program running (the holder of `lock`):
+    // hands the shell's open command for the file on the command line,
+    // [open("<absolute path>")], to the running program. FALSE when the
+    // command line names no file or the command could not be handed over.
+    BOOL HandOverShellCommand(const pf::InstanceLock& lock);
+    // The shell's open command for a file.
+    static CString ShellOpenCommand(const CString& path);
 
     void DoWaitCursor(int code);
     void BeginWaitCursor() { DoWaitCursor(1); }
@@ -261,6 +292,14 @@ private:
     std::vector<CString> m_recentFiles;
     UINT m_nMaxRecentFiles = 0;
     bool m_bShellOpen = false;
+
+    // The shell's commands taken from the channel, run in order.
+    void TakeShellCommand(const std::string& command);
+    void RunShellCommands();
+    std::unique_ptr<pf::ShellChannelListener> m_shellChannel;
+    std::unique_ptr<pf::ShellCommandServer> m_shellServer;
+    std::deque<CString> m_shellCommands;
+    bool m_bRunningShellCommands = false;
 };
 
 // The application object of the running program (the one constructed last

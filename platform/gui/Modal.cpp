@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <utility>
+#include <vector>
 
 #include "platform/gui/App.h"
 #include "platform/core/Messages.h"
@@ -17,6 +19,8 @@ namespace {
 
 ModalHook g_hook;
 int g_depth = 0;
+// What waits for the outermost modal loop to end.
+std::vector<std::pair<QPointer<QObject>, std::function<void()>>> g_afterModal;
 
 // The caption of every message box: the program's title (string AFX_IDS_APP_TITLE when
 // no application object tells its name).
@@ -148,6 +152,14 @@ bool InModalLoop()
     return g_depth > 0;
 }
 
+void WhenNoModalLoop(QObject* context, std::function<void()> action)
+{
+    if (g_depth == 0)
+        QMetaObject::invokeMethod(context, std::move(action), Qt::QueuedConnection);
+    else
+        g_afterModal.emplace_back(context, std::move(action));
+}
+
 int RunModal(QDialog* window, ModalEvent event)
 {
     EnsureGuiSetup();
@@ -168,6 +180,11 @@ int RunModal(QDialog* window, ModalEvent event)
     if (previousFocus && QApplication::focusWidget() == previousFocus) previousFocus->clearFocus();
     const int result = window->exec();
     --g_depth;
+    if (g_depth == 0) {
+        for (auto& [context, action] : std::exchange(g_afterModal, {})) {
+            if (context) QMetaObject::invokeMethod(context, std::move(action), Qt::QueuedConnection);
+        }
+    }
     // The focus returns to where it was when the modal opened.
     if (previousFocus && previousFocus->isVisible() && previousFocus->isEnabled()) {
         QWidget* top = previousFocus->window();

@@ -12,6 +12,7 @@
 #include "platform/gui/WinTypes.h"
 
 class QDialog;
+class QObject;
 class CWnd;
 class MessageSink;
 
@@ -39,6 +40,10 @@ ModalHook SetModalHook(ModalHook hook);
 int RunModal(QDialog* window, ModalEvent event);
 // Whether a modal loop runs now.
 bool InModalLoop();
+// Runs `action` from the event loop once no modal loop runs: soon when none
+// does, else once the outermost one has ended. Dropped when `context` has
+// gone by then.
+void WhenNoModalLoop(QObject* context, std::function<void()> action);
 
 // Shows message boxes as real modal boxes with caption string AFX_IDS_APP_TITLE.
 MessageSink* GuiMessageSink();

@@ -273,18 +273,20 @@ TEST_F(AppTest, AFileOnTheCommandLineOpensAndGoesIntoTheRecentFileList)
     app.ExitInstance();
 
     // The profile: an INI file under the user's config folder, with the
-    // recent files and the document type (no file extension bound to it).
+    // recent files. The document type is the desktop's business (the
+    // program's desktop entry in the data home), with no file extension.
     const QString ini = QFile::decodeName(QByteArray::fromStdString(app.ProfilePath()));
     EXPECT_TRUE(ini.endsWith(QStringLiteral("/Nuvolex Vevevezava System/gui_tests.ini"))) << ini.toStdString();
     QSettings settings(ini, QSettings::IniFormat);
     EXPECT_EQ(settings.value(QStringLiteral("Recent File List/File1")).toString().toStdString(), path);
-    EXPECT_EQ(settings.value(QStringLiteral("Document Types/NUVOLEX.Document/Name")).toString(),
-              QStringLiteral("NUVOLE Document"));
-    EXPECT_TRUE(settings.value(QStringLiteral("Document Types/NUVOLEX.Document/shell/open/command"))
-                    .toString()
-                    .endsWith(QStringLiteral("\"%1\"")));
+    EXPECT_EQ(settings.childGroups(), QStringList{QStringLiteral("Recent File List")});
     for (const QString& key : settings.allKeys())
         EXPECT_FALSE(key.contains(QStringLiteral(".nvf"))) << key.toStdString();
+    QFile entry(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications/gui_tests.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QByteArray text = entry.readAll();
+    EXPECT_TRUE(text.contains("\nX-Document-Type=NUVOLEX.Document\n")) << text.toStdString();
+    EXPECT_FALSE(text.contains("MimeType")) << text.toStdString();
 
     TestApp again;
     again.SetRegistryKey("Nuvolex Vevevezava System");

@@ -240,9 +240,12 @@ TEST_F(MainFrameTest, ShellCommandsEndingInNvfOpenInTheViewAndReachTheFramework)
     // A plain path is no command the framework knows.
     EXPECT_FALSE(app.OnDDECommand("/data/study.nvf"));
     EXPECT_FALSE(app.OnDDECommand("/data/study.NVF"));
-    // The bracketed form ends in "]": only the framework sees it (and has no template here).
-    EXPECT_FALSE(app.OnDDECommand("[open(\"/data/other.nvf\")]"));
-    EXPECT_EQ(RecordingView::Opened(), std::vector<std::string>{"/data/study.nvf"});
+    // The bracketed form ends in "]": only the framework sees it, and its
+    // open reaches the main view as a dropped file does, once, and only for
+    // a name ending in exactly ".nvf".
+    EXPECT_TRUE(app.OnDDECommand("[open(\"/data/other.nvf\")]"));
+    EXPECT_FALSE(app.OnDDECommand("[open(\"/data/other.NVF\")]"));
+    EXPECT_EQ(RecordingView::Opened(), (std::vector<std::string>{"/data/study.nvf", "/data/other.nvf"}));
 }
 
 TEST_F(MainFrameTest, AboutOpensFromTheHelpMenu)

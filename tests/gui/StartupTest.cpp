@@ -1,17 +1,25 @@
 // The main program's start-up, run as scripted sessions on a temporary data
 // folder: the repair or renewal of the User Registration File's backup, the
-// version gates, the login, the start-up file, the exit codes, and the
-// single instance across two processes.
+// version gates, the login, the start-up file, the exit codes, the desktop
+// entry, and the single instance across two processes with the file a
+// later start hands over to the running one.
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "data/DataFolder.h"
 #include "data/FactoryFiles.h"
@@ -19,6 +27,7 @@
 #include "app/NuvolexApp.h"
 #include "app/NuvolexView.h"
 #include "platform/core/FileIo.h"
+#include "platform/gui/ShellOpen.h"
 #include "platform/gui/StatusBar.h"
 #include "tests/gui/UserFilesFixture.h"
 #include "resources/MessageIds.h"
@@ -60,6 +69,17 @@ protected:
         folder.Put(datafolder::kRegistrationFile, files.registration);
         folder.Put(datafolder::kFundamentalsFile, files.fundamentals);
         FinishSetup();
+    }
+    // A parameter file of the protocol version in the test's folder; its path.
+    std::string SavedStudy(const std::string& name, const char* studyName) const
+    {
+        auto study = std::make_unique<CSystemData>();
+        study->ResetToDefaults();
+        study->m_header.m_strFileVersion = "File Version 0.52A";
+        study->m_header.m_strStudyName = studyName;
+        const std::string path = folder.Root() + "/" + name;
+        EXPECT_TRUE(CNUVOLEXDoc().SaveRecordToFile(CString(path), *study));
+        return path;
     }
     std::vector<uint8_t> Sys() const { return folder.Get(datafolder::kRegistrationFile); }
     std::vector<uint8_t> Backup() const { return folder.Get(datafolder::kRegistrationBackup); }
@@ -107,10 +127,9 @@ TEST_F(StartupTest, FactoryFilesStartTheProgramAndRenewTheBackup)
     EXPECT_TRUE(frame->IsWindowVisible());
     EXPECT_EQ(frame->GetWindowText(), "Nuvolex Vevevezava System");
     EXPECT_EQ(app.GetDocTemplate()->GetDocString(5), "NUVOLEX.Document");
-    // The profile key, the shell entries (no file extension bound).
+    // The profile key.
     const QString ini = QFile::decodeName(QByteArray::fromStdString(app.ProfilePath()));
     EXPECT_TRUE(ini.contains(QStringLiteral("/Nuvolex Vevevezava System/"))) << ini.toStdString();
-    EXPECT_TRUE(QFile::exists(ini));
     EXPECT_EQ(Stored()->m_strStartupFile, "");
 }
 
@@ -277,12 +296,7 @@ TEST_F(StartupTest, ACancelledLoginEndsWithCodeZeroAndChangesNothing)
 TEST_F(StartupTest, TheFileOnTheCommandLineIsOpenedOnlyWhenItsNameEndsInNvf)
 {
     PutFactoryFiles();
-    auto study = std::make_unique<CSystemData>();
-    study->ResetToDefaults();
-    study->m_header.m_strFileVersion = "File Version 0.52A";
-    study->m_header.m_strStudyName = "From the shell";
-    const std::string saved = folder.Root() + "/saved.nvf";
-    ASSERT_TRUE(CNUVOLEXDoc().SaveRecordToFile(CString(saved), *study));
+    const std::string saved = SavedStudy("saved.nvf", "From the shell");
     for (const char* name : {"Study.NVF", "study.nvf"}) {
         SCOPED_TRACE(name);
         const std::string path = folder.Root() + "/" + name;
@@ -441,19 +455,225 @@ TEST_F(StartupTest, StartUpRemovesTheLeftoversOfKilledSaves)
     EXPECT_TRUE(QFile::exists(QString::fromStdString(current)));
 }
 
+// The document type is registered the desktop way in the user's data home:
+// the program's entry, whose command passes the file, and its icon. No file
+// type is bound and no default application set; other entries stay as they
+// are, and an unchanged registration rewrites nothing.
+TEST_F(StartupTest, TheDocumentTypeIsRegisteredAsTheProgramsDesktopEntry)
+{
+    PutFactoryFiles();
+    QTemporaryDir home;
+    testsupport::ScopedEnv dataHome("XDG_DATA_HOME", home.path().toStdString());
+    const std::string share = home.path().toStdString();
+    std::filesystem::create_directories(share + "/applications");
+    testsupport::WriteFile(share + "/applications/other.desktop", Bytes("[Desktop Entry]\nName=Other\n"));
+    testsupport::WriteFile(share + "/applications/mimeapps.list", Bytes("[Default Applications]\n"));
+    const testsupport::FolderSnapshot before = testsupport::SnapshotFolder(share);
+    // Where an earlier version kept the type: the program's profile.
+    app.SetRegistryKey("Nuvolex Vevevezava System");
+    app.m_pszExeName = "Nuvolexa";
+    app.WriteProfileString("Document Types/NUVOLEX.Document", "Name", "NUVOLE Document");
+
+    ExpectSplash();
+    ExpectCautionAndStartHint();
+    ASSERT_TRUE(app.InitInstance());
+
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string entry = share + "/applications/Nuvolexa.desktop";
+    const std::vector<uint8_t> written = testsupport::SnapshotFolder(share)["applications/Nuvolexa.desktop"].bytes;
+    EXPECT_EQ(std::string(written.begin(), written.end()), "[Desktop Entry]\n"
+                                                           "Type=Application\n"
+                                                           "Name=Nuvolex Vevevezava System\n"
+                                                           "Exec=\"" +
+                                                               program +
+                                                               "\" %f\n"
+                                                               "Icon=Nuvolexa\n"
+                                                               "Terminal=false\n"
+                                                               "X-Document-Type=NUVOLEX.Document\n"
+                                                               "X-Document-Type-Name=NUVOLE Document\n"
+                                                               "X-Shell-Open-Command=[open(\"%f\")]\n");
+    QFile icon(QStringLiteral(":/icons/128.png"));
+    ASSERT_TRUE(icon.open(QIODevice::ReadOnly));
+    const QByteArray picture = icon.readAll();
+    testsupport::FolderSnapshot after = testsupport::SnapshotFolder(share);
+    EXPECT_EQ(after["icons/hicolor/32x32/apps/Nuvolexa.png"].bytes,
+              std::vector<uint8_t>(picture.begin(), picture.end()));
+    // Those two and nothing else: no default application, no type binding.
+    after.erase("applications/Nuvolexa.desktop");
+    after.erase("icons/hicolor/32x32/apps/Nuvolexa.png");
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(app.GetProfileString("Document Types/NUVOLEX.Document", "Name"), "");
+
+    // Registered again as it stands: not a file is touched. An entry
+    // changed since is written anew.
+    const testsupport::FolderSnapshot registered = testsupport::SnapshotFolder(share);
+    app.RegisterShellFileTypes(TRUE);
+    EXPECT_EQ(testsupport::SnapshotFolder(share), registered);
+    testsupport::WriteFile(entry, Bytes("[Desktop Entry]\nExec=elsewhere %f\n"));
+    app.RegisterShellFileTypes(TRUE);
+    EXPECT_EQ(testsupport::SnapshotFolder(share)["applications/Nuvolexa.desktop"].bytes, written);
+}
+
+// The command of a desktop entry names the program as one argument,
+// whatever its path holds.
+TEST(DesktopEntryTest, TheCommandQuotesTheProgramAsDesktopEntriesNeed)
+{
+    const struct {
+        const char* program;
+        const char* exec;
+    } cases[] = {
+        {"/opt/nuvolex/Nuvolexa", R"("/opt/nuvolex/Nuvolexa" %f)"},
+        {"/home/lab user/bin/Nuvolexa", R"("/home/lab user/bin/Nuvolexa" %f)"},
+        // Quote, backquote, dollar and backslash take a backslash inside the
+        // quotes; the entry's own escapes double every backslash; a percent
+        // sign is doubled.
+        {R"(/x/"q"/`c`/$HOME/a\b/50%/N)", R"("/x/\\"q\\"/\\`c\\`/\\$HOME/a\\\\b/50%%/N" %f)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pf::DesktopExec(c.program), c.exec) << c.program;
+}
+
 #ifdef NUVOLEX_MAIN_PROGRAM
 namespace {
 
 // The built program, started on the test's data folder.
-void StartMainProgram(QProcess& process, const testsupport::TempDataFolder& folder)
+void StartMainProgram(QProcess& process, const testsupport::TempDataFolder& folder, const QStringList& arguments = {},
+                      const QString& workingFolder = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ALLUSERSPROFILE"), QString::fromStdString(folder.Root()));
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(NUVOLEX_MAIN_PROGRAM), {});
+    if (!workingFolder.isEmpty()) process.setWorkingDirectory(workingFolder);
+    process.start(QStringLiteral(NUVOLEX_MAIN_PROGRAM), arguments);
+}
+
+// A later start of the built program while the one under test runs: it
+// must end at once, silently and with code 0.
+void RunLaterStart(const testsupport::TempDataFolder& folder, const QStringList& arguments,
+                   const QString& workingFolder = {})
+{
+    QProcess later;
+    StartMainProgram(later, folder, arguments, workingFolder);
+    if (!later.waitForFinished(30000)) {
+        later.kill();
+        later.waitForFinished(5000);
+        ADD_FAILURE() << "the later start did not end";
+        return;
+    }
+    EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(later.exitCode(), 0);
+    EXPECT_TRUE(later.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(later.readAllStandardError().isEmpty());
+}
+
+// Lets the program under test take its events until `done` holds (at most 30 s).
+bool WaitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    return done();
 }
 
 } // namespace
+
+// A start by the shell ("/dde") makes and shows the main window as any start
+// does. A later start given a study (a relative name, in its own working
+// folder) while this one still starts up hands it over, and it opens once
+// the program runs. A socket a killed run left beside the lock is no obstacle.
+TEST_F(StartupTest, AShellStartShowsTheMainWindowAndAStudyGivenToALaterStartOpensInIt)
+{
+    PutFactoryFiles();
+    const std::string study = SavedStudy("study one.nvf", "From the desktop");
+    // The program under test takes the lock the built program looks for.
+    app.m_pszExeName = "Nuvolexa";
+    ASSERT_TRUE(testsupport::LeaveStaleSocket(std::string(std::getenv("XDG_RUNTIME_DIR")) + "/Nuvolexa.sock"));
+    app.SetCommandLine({"nuvolexa", "/dde"});
+    ExpectSplash();
+    ExpectDialog(192, [this](Ui& ui) {
+        RunLaterStart(folder, {QStringLiteral("study one.nvf")}, QString::fromStdString(folder.Root()));
+        static_cast<CDialog*>(ui.Window())->EndDialog(IDOK);
+    });
+    ExpectDialog(193, [](Ui& ui) { static_cast<CDialog*>(ui.Window())->EndDialog(IDOK); });
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.StartupExitCode(), 0);
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->IsWindowVisible());
+    CNUVOLEXView* view = frame->MainView();
+    ASSERT_NE(view, nullptr);
+    // Start-up itself opened nothing.
+    EXPECT_EQ(view->GetWindowText(), "");
+
+    ASSERT_TRUE(WaitFor([&] { return view->GetWindowText().str() == study; }));
+    EXPECT_EQ(Stored()->m_registration.m_strCurrentFile, study);
+    EXPECT_EQ(view->m_nCurrentPage, 1);
+    EXPECT_EQ(view->m_bModified, 0);
+}
+
+// A study handed over while a changed protocol is open: the save prompt
+// comes first, as for any opening. The shell's bracketed open command given
+// to a later start does what a file name does.
+TEST_F(StartupTest, AStudyHandedOverWhileAChangedProtocolIsOpenAsksToSaveItFirst)
+{
+    PutFactoryFiles();
+    const std::string first = SavedStudy("first.nvf", "First");
+    const std::string second = SavedStudy("second.nvf", "Second");
+    app.m_pszExeName = "Nuvolexa";
+    app.SetCommandLine({"nuvolexa", first});
+    ExpectSplash();
+    ExpectCautionAndStartHint();
+    ASSERT_TRUE(app.InitInstance());
+    CNUVOLEXView* view = app.MainFrame()->MainView();
+    ASSERT_EQ(view->GetWindowText().str(), first);
+    view->m_bModified = 1;
+
+    // "No": the changes are dropped and the other study opens.
+    ExpectDialog(188, [](Ui& ui) { ui.Click(IDCANCEL); });
+    RunLaterStart(folder, {QStringLiteral("[open(\"%1\")]").arg(QString::fromStdString(second))});
+    ASSERT_TRUE(WaitFor([&] { return view->GetWindowText().str() == second; }));
+    const auto stored = dialogsupport::LoadSystemRecord(true);
+    EXPECT_EQ(stored->m_registration.m_strCurrentFile, second);
+    EXPECT_EQ(stored->m_header.m_strStudyName, "Second");
+    EXPECT_EQ(view->m_bModified, 0);
+}
+
+// A study handed over while a modal window is up waits for it to close.
+TEST_F(StartupTest, AStudyHandedOverWhileAWindowIsModalOpensOnceItCloses)
+{
+    PutFactoryFiles();
+    const std::string study = SavedStudy("study.nvf", "Study");
+    app.m_pszExeName = "Nuvolexa";
+    ExpectSplash();
+    ExpectCautionAndStartHint();
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    CNUVOLEXView* view = frame->MainView();
+    const std::string channel = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/Nuvolexa.sock";
+
+    ExpectDialog(100, [&](Ui& about) {
+        // Handed over as a later start does, from here, so this test knows
+        // when the program has read it: it then closes the connection.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        channel.copy(address.sun_path, sizeof(address.sun_path) - 1);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        const std::string command = "[open(\"" + study + "\")]";
+        ASSERT_EQ(::send(fd, command.data(), command.size(), MSG_NOSIGNAL), static_cast<ssize_t>(command.size()));
+        ::shutdown(fd, SHUT_WR);
+        char c;
+        EXPECT_TRUE(WaitFor([&] { return ::recv(fd, &c, 1, MSG_DONTWAIT) == 0; }));
+        ::close(fd);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(view->GetWindowText(), "");
+        about.Click(IDOK);
+    });
+    ASSERT_TRUE(Ui(frame).Command(57664));
+    ASSERT_TRUE(WaitFor([&] { return view->GetWindowText().str() == study; }));
+    EXPECT_EQ(view->m_nCurrentPage, 1);
+}
 
 // Two processes of the built program on one data folder: the second ends at
 // once, silently and with code 0, and the first runs on.

@@ -7,8 +7,11 @@
 #include <fstream>
 #include <stdexcept>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/core/FileIo.h"
 
@@ -70,6 +73,20 @@ bool DateFromProgramStart(const std::string& path, int64_t seconds)
     times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(fileio::ProgramStartTime() / 1000000000 + seconds);
     times[0].tv_nsec = times[1].tv_nsec = 0;
     return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool LeaveStaleSocket(const std::string& path)
+{
+    sockaddr_un address{};
+    if (path.size() >= sizeof(address.sun_path)) return false;
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+    ::unlink(path.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return bound;
 }
 
 ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : m_name(name)

@@ -87,6 +87,11 @@ bool WaitForFile(const std::string& path, double seconds = 10);
 // dates it before, as a file left by an earlier run. False when it cannot.
 bool DateFromProgramStart(const std::string& path, int64_t seconds);
 
+// Binds a Unix-domain socket at `path` (in place of whatever file is there)
+// and closes it without removing the file, as a program that was killed
+// leaves it; false when it could not be made.
+bool LeaveStaleSocket(const std::string& path);
+
 // Sets (or, with nullptr, removes) an environment variable for the lifetime
 // of the object.
 class ScopedEnvironment {

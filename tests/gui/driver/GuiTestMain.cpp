@@ -35,11 +35,13 @@ int main(int argc, char** argv)
     const QByteArray platform = qgetenv("NUVOLEX_TEST_PLATFORM");
     qputenv("QT_QPA_PLATFORM",
             platform.isEmpty() ? QByteArray("offscreen:configfile=") + NUVOLEX_OFFSCREEN_CONFIG : platform);
-    // Private folders for the profile and the runtime lock files of this run.
+    // Private folders for the profile, the desktop entry and the runtime
+    // lock files of this run (and of the programs the tests start).
     char folder[] = "/tmp/nuvolex-gui-XXXXXX";
     if (!mkdtemp(folder)) return 2;
     setenv("XDG_RUNTIME_DIR", folder, 1);
     setenv("XDG_CONFIG_HOME", (std::string(folder) + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (std::string(folder) + "/share").c_str(), 1);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
