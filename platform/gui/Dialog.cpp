@@ -312,22 +312,29 @@ void CDialog::GotoDlgCtrl(CWnd* control)
 
 void CDialog::MoveFocus(bool forward)
 {
-    std::vector<CWnd*> stops;
-    for (const auto& control : m_controls) {
+    auto isStop = [](const CWnd* control) {
         const QWidget* w = control->GetWidget();
-        if (w && (control->GetStyle() & WS_TABSTOP) && w->isVisible() && w->isEnabled()) stops.push_back(control.get());
-    }
-    if (stops.empty()) return;
+        return w && (control->GetStyle() & WS_TABSTOP) && w->isVisible() && w->isEnabled();
+    };
+    const size_t count = m_controls.size();
+    // From the focused control, a tab stop or not (a disabled control keeps
+    // the focus): the next stop after it in creation order.
     CWnd* focus = GetFocus();
-    auto it = std::find(stops.begin(), stops.end(), focus);
-    size_t index;
-    if (it == stops.end())
-        index = forward ? 0 : stops.size() - 1;
-    else if (forward)
-        index = (static_cast<size_t>(it - stops.begin()) + 1) % stops.size();
-    else
-        index = (static_cast<size_t>(it - stops.begin()) + stops.size() - 1) % stops.size();
-    GotoDlgCtrl(stops[index]);
+    size_t from = count;
+    for (size_t i = 0; i < count; ++i) {
+        if (m_controls[i].get() == focus) from = i;
+    }
+    for (size_t step = 1; step <= count; ++step) {
+        size_t index;
+        if (from == count)
+            index = forward ? step - 1 : count - step;
+        else
+            index = forward ? (from + step) % count : (from + count - step) % count;
+        if (isStop(m_controls[index].get())) {
+            GotoDlgCtrl(m_controls[index].get());
+            return;
+        }
+    }
 }
 
 void CDialog::NextDlgCtrl()
@@ -356,6 +363,11 @@ BOOL CDialog::PreTranslateMessage(MSG* msg)
         const UINT type = button ? button->GetButtonStyle() : 0;
         if (button && button->GetParent() == this &&
             (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW)) {
+            // A disabled push button keeps the focus, but Enter does not press it.
+            if (!button->IsWindowEnabled()) {
+                QApplication::beep();
+                return TRUE;
+            }
             SendMessage(WM_COMMAND, MAKEWPARAM(button->GetDlgCtrlID(), BN_CLICKED), reinterpret_cast<LPARAM>(button));
             return TRUE;
         }

@@ -109,6 +109,13 @@ public:
                 r.viaWindow = false;
             }
             return false;
+        case QEvent::WindowActivate:
+            if (auto* widget = qobject_cast<QWidget*>(object); widget && widget->isWindow())
+                NoteWindowActivating(widget);
+            return false;
+        case QEvent::FocusIn:
+            if (auto* widget = qobject_cast<QWidget*>(object)) NoteFocusIn(widget);
+            return false;
         case QEvent::KeyPress: {
             g_lastModifiers = static_cast<QKeyEvent*>(event)->modifiers();
             auto* widget = qobject_cast<QWidget*>(object);

@@ -185,12 +185,13 @@ int RunModal(QDialog* window, ModalEvent event)
             if (context) QMetaObject::invokeMethod(context, std::move(action), Qt::QueuedConnection);
         }
     }
-    // The focus returns to where it was when the modal opened.
-    if (previousFocus && previousFocus->isVisible() && previousFocus->isEnabled()) {
+    // The focus returns to where it was when the modal opened, to a window
+    // disabled meanwhile too.
+    if (previousFocus && previousFocus->isVisible()) {
         QWidget* top = previousFocus->window();
         if (top && top->isVisible()) top->activateWindow();
         if (previousFocus && QApplication::focusWidget() != previousFocus)
-            previousFocus->setFocus(Qt::ActiveWindowFocusReason);
+            FocusEvenIfDisabled(previousFocus, Qt::ActiveWindowFocusReason);
     }
     return result;
 }

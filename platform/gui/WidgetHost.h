@@ -36,6 +36,29 @@ bool IsInEvent(const QWidget* widget);
 // the widget until the event is over.
 void NotifyDuringEvent(const QWidget* widget, const std::function<void()>& notify);
 
+// The focus stays where it is when the window that has it is disabled, or a
+// window around it: no other control takes it and no kill-focus runs, and
+// once enabled again the window is clicked and focused as before. Qt would
+// move it on to the next control of the tab order (or clear it); these keep
+// it instead. Whether `widget`, disabled just now while it is its window's
+// focus widget, keeps the focus.
+bool KeepsFocusWhileDisabled(const QWidget* widget);
+// Disables `widget`, leaving the focus on it or on the control inside it
+// that has it.
+void DisableKeepingFocus(QWidget* widget);
+// Gives the focus to `widget` even when it is disabled (as the platform's
+// focus can rest on a disabled window); with its window inactive, the widget
+// gets the focus when the window is activated.
+void FocusEvenIfDisabled(QWidget* widget, Qt::FocusReason reason);
+// The focus widget, when it is `widget` or inside it: the application's, or
+// the one `widget`'s window remembers for its next activation.
+QWidget* FocusWithin(QWidget* widget);
+// A top-level window is being activated: a disabled focus widget it
+// remembers gets the focus back (Qt's activation passes it over).
+void NoteWindowActivating(QWidget* window);
+// A widget takes the focus (before it handles the event).
+void NoteFocusIn(QWidget* widget);
+
 template <class Base> class HostWidget : public Base, public WidgetHostBase {
 public:
     template <class... Args> explicit HostWidget(Args&&... args) : Base(std::forward<Args>(args)...) {}
@@ -47,6 +70,13 @@ public:
 protected:
     bool event(QEvent* event) override { return DispatchHostEvent(this, this, event); }
     void paintEvent(QPaintEvent* event) override { DispatchHostPaint(this, event); }
+    // Qt passes the focus on from a focus widget being disabled; a window
+    // keeps it (see KeepsFocusWhileDisabled).
+    bool focusNextPrevChild(bool next) override
+    {
+        if (KeepsFocusWhileDisabled(this)) return true;
+        return Base::focusNextPrevChild(next);
+    }
 };
 
 // Access to the protected parts of CWnd for the layer's Qt-side code.

@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QPointer>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -83,6 +85,28 @@ namespace {
 
 std::vector<const QWidget*> g_inEvent;
 
+// While above 0, focus events reach the widgets' own handling only: a focus
+// the layer puts back where it was is no focus change to the windows.
+int g_quietFocus = 0;
+// A disabled widget shown as enabled to Qt's activation of its window, so
+// that it gets the focus back; disabled again as soon as it has it.
+QPointer<QWidget> g_lifted;
+
+// Whether Qt's rule disables `widget`: disabled itself, or inside a disabled parent.
+bool DisabledByItsState(const QWidget* widget)
+{
+    const QWidget* parent = widget->isWindow() ? nullptr : widget->parentWidget();
+    return widget->testAttribute(Qt::WA_ForceDisabled) || (parent && !parent->isEnabled());
+}
+
+void LowerLifted()
+{
+    if (QWidget* widget = g_lifted) {
+        g_lifted = nullptr;
+        widget->setAttribute(Qt::WA_Disabled, DisabledByItsState(widget));
+    }
+}
+
 // A message queued with PostMessage.
 class PostedMessage : public QEvent {
 public:
@@ -110,6 +134,7 @@ void CollectTree(QWidget* widget, std::vector<CWnd*>& out)
 
 bool DispatchHostEvent(WidgetHostBase* host, QWidget* widget, QEvent* event)
 {
+    bool toWindow = host->owner != nullptr;
     switch (event->type()) {
     case QEvent::ChildAdded:
     case QEvent::ChildRemoved:
@@ -117,11 +142,22 @@ bool DispatchHostEvent(WidgetHostBase* host, QWidget* widget, QEvent* event)
     case QEvent::ZOrderChange:
         NoteWindowTreeChanged();
         break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::FocusAboutToChange:
+        if (g_quietFocus > 0) toWindow = false;
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        // A disabled window may hold the focus; it takes no keys (they go on
+        // to its parent, after the pre-translation has seen them).
+        if (!widget->isEnabled()) toWindow = false;
+        break;
     default:
         break;
     }
     g_inEvent.push_back(widget);
-    bool done = host->owner && WndAccess::HostEvent(host->owner, event);
+    bool done = toWindow && WndAccess::HostEvent(host->owner, event);
     if (!done) done = host->NativeEvent(event);
     g_inEvent.pop_back();
     return done;
@@ -140,6 +176,67 @@ void ReleaseOwner(WidgetHostBase* host)
     NoteWindowTreeChanged();
     if (host->owner) WndAccess::Release(host->owner);
     host->owner = nullptr;
+}
+
+QWidget* FocusWithin(QWidget* widget)
+{
+    // An inactive window's focus is the control it gives the focus to when
+    // it is activated again (the window manager may activate it late).
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != widget->window()) focus = widget->window()->focusWidget();
+    return focus && (focus == widget || widget->isAncestorOf(focus)) ? focus : nullptr;
+}
+
+bool KeepsFocusWhileDisabled(const QWidget* widget)
+{
+    return !widget->isEnabled() && widget->isVisible() && widget->window()->focusWidget() == widget;
+}
+
+void FocusEvenIfDisabled(QWidget* widget, Qt::FocusReason reason)
+{
+    if (widget->isEnabled()) {
+        widget->setFocus(reason);
+        return;
+    }
+    // Qt gives no focus to a disabled widget: it is enabled for the moment.
+    widget->setAttribute(Qt::WA_Disabled, false);
+    widget->setFocus(reason);
+    widget->setAttribute(Qt::WA_Disabled, DisabledByItsState(widget));
+}
+
+void DisableKeepingFocus(QWidget* widget)
+{
+    if (widget == g_lifted) LowerLifted();
+    QWidget* top = widget->window();
+    QPointer<QWidget> inner = top->focusWidget();
+    if (!inner || inner == widget || !widget->isAncestorOf(inner) || !widget->isEnabled()) {
+        // The widget itself keeps it (its host declines to pass it on).
+        widget->setEnabled(false);
+        return;
+    }
+    // Qt clears the focus of a control inside a disabled window: it is put
+    // back, and the windows hear of neither change.
+    ++g_quietFocus;
+    widget->setEnabled(false);
+    if (inner && top->focusWidget() != inner) FocusEvenIfDisabled(inner, Qt::OtherFocusReason);
+    --g_quietFocus;
+}
+
+void NoteWindowActivating(QWidget* window)
+{
+    QWidget* focus = window->focusWidget();
+    if (!focus || focus->isEnabled() || !focus->isVisible()) return;
+    LowerLifted();
+    focus->setAttribute(Qt::WA_Disabled, false);
+    g_lifted = focus;
+    // Should the activation not focus it after all, it is disabled again
+    // before anything else happens.
+    QTimer::singleShot(0, focus, [] { LowerLifted(); });
+}
+
+void NoteFocusIn(QWidget* widget)
+{
+    if (widget == g_lifted) LowerLifted();
 }
 
 void NotifyDuringEvent(const QWidget* widget, const std::function<void()>& notify)
@@ -312,9 +409,8 @@ BOOL CWnd::ShowWindow(int command)
     const BOOL wasVisible = m_pWidget->isVisible();
     if (command == SW_HIDE) {
         // The focus goes back to the parent rather than on to another control.
-        QWidget* focus = QApplication::focusWidget();
-        if (focus && (focus == m_pWidget || m_pWidget->isAncestorOf(focus)) && m_pWidget->parentWidget())
-            m_pWidget->parentWidget()->setFocus(Qt::OtherFocusReason);
+        if (pf::FocusWithin(m_pWidget) && m_pWidget->parentWidget())
+            pf::FocusEvenIfDisabled(m_pWidget->parentWidget(), Qt::OtherFocusReason);
         m_pWidget->hide();
         m_dwStyle &= ~WS_VISIBLE;
     } else {
@@ -378,7 +474,10 @@ BOOL CWnd::EnableWindow(BOOL enable)
 {
     if (!m_pWidget) return FALSE;
     const BOOL wasDisabled = !m_pWidget->isEnabled();
-    m_pWidget->setEnabled(enable != FALSE);
+    if (enable)
+        m_pWidget->setEnabled(true);
+    else
+        pf::DisableKeepingFocus(m_pWidget);
     if (enable)
         m_dwStyle &= ~WS_DISABLED;
     else
@@ -417,10 +516,9 @@ BOOL CWnd::DestroyWindow()
     pf::CollectTree(widget, tree);
 
     // The focus goes back to the parent when it was inside the tree.
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && (focus == widget || widget->isAncestorOf(focus))) {
+    if (QWidget* focus = pf::FocusWithin(widget)) {
         if (QWidget* parent = widget->parentWidget(); parent && !widget->isWindow())
-            parent->setFocus(Qt::OtherFocusReason);
+            pf::FocusEvenIfDisabled(parent, Qt::OtherFocusReason);
         else
             focus->clearFocus();
     }

@@ -1,6 +1,7 @@
 // "Pump Recognition" against the simulated pump published as COM3: "Detect"
 // by the pump's state, "Enter" with and without writing the pump, re-use of
 // a pump that ran before, and the checks of the two fields.
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -1121,5 +1122,115 @@ TEST_F(FluxCalibrationTest, CancelLeadsBackWithNoVolume)
     EXPECT_EQ(Marker(), "ValidNVF");
     EXPECT_EQ(Mark(), 0);
 }
+
+// ---- The focus through the sequences -----------------------------------------------------------
+
+// Each sequence by clicks: the button that starts it is disabled while it
+// runs and keeps the focus, so no other control takes it and no field's
+// check runs on the next click ("Actual Volume" at its default would refuse
+// with 61656; the detected pump, another animal's, would show 61663).
+enum class Sequence { CalibrationPumpOn, CalibrationPumpOff, CalibrationStart, FluxPumpOff, RecognitionDetect };
+
+struct FocusCase {
+    const char* name;
+    Sequence sequence;
+    std::vector<UINT> clicked; // in order
+};
+
+class SequenceFocusTest : public FluxCalibrationTest, public ::testing::WithParamInterface<FocusCase> {
+protected:
+    void PumpOn()
+    {
+        ExpectMessageBox(msg::kAskActivatePump, IDYES);
+        ExpectMessageBox(msg::kOperationStarted, IDOK);
+        Ui(cal).Click(4);
+        CalRunToEnd();
+    }
+    void PumpOff()
+    {
+        ExpectMessageBox(msg::kAskDeactivatePump, IDYES);
+        ExpectMessageBox(msg::kOperationStopped, IDOK);
+        Ui(cal).Click(4);
+        CalRunToEnd();
+    }
+    // The dialog, brought by clicks to where the sequence starts.
+    CWnd* Start(Sequence sequence)
+    {
+        switch (sequence) {
+        case Sequence::RecognitionDetect:
+            Open();
+            Pump(PumpIdOf(4));
+            return dlg;
+        case Sequence::FluxPumpOff:
+            StartedDrive();
+            return flux;
+        default:
+            OpenCalibration();
+            Pump(PumpIdOf(0));
+            if (sequence != Sequence::CalibrationPumpOn) PumpOn();
+            if (sequence == Sequence::CalibrationStart) PumpOff();
+            return cal;
+        }
+    }
+    // Runs the sequence; the frames it sends, where they tell.
+    std::optional<std::vector<uint8_t>> Run(Sequence sequence)
+    {
+        switch (sequence) {
+        case Sequence::CalibrationPumpOn:
+            PumpOn();
+            EXPECT_EQ(Ui(cal).Text(4), "Pump OFF");
+            return std::vector<uint8_t>{0xE2, 0xE4, 0x43, 0x42, 0x8E, 0x43};
+        case Sequence::CalibrationPumpOff:
+            PumpOff();
+            EXPECT_EQ(Ui(cal).Text(4), "Pump ON");
+            return std::vector<uint8_t>{0xE2, 0xE4, 0x82};
+        case Sequence::CalibrationStart:
+            Ui(cal).Click(3);
+            EXPECT_EQ(cal->GetSafeHwnd(), nullptr);
+            EXPECT_NE(view->m_pFluxCalibrationDlg->GetSafeHwnd(), nullptr);
+            return std::nullopt;
+        case Sequence::FluxPumpOff:
+            ExpectMessageBox(msg::kOperationStopped, IDOK);
+            Ui(flux).Click(1920);
+            FluxRunToEnd();
+            return std::vector<uint8_t>{0xE2, 0xE4, 0xD2};
+        case Sequence::RecognitionDetect:
+            Detect();
+            // The progress window is gone: a click into the dialog activates it first.
+            Ui(dlg).Activate();
+            ExpectMessageBox(msg::kAskCalibrationWindow, IDNO);
+            Ui(dlg).Click(4);
+            return std::vector<uint8_t>{0xE2, 0xE4, 0xE4, 0xE4};
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_P(SequenceFocusTest, NoOtherControlTakesTheFocus)
+{
+    const FocusCase& c = GetParam();
+    CWnd* window = Start(c.sequence);
+    sim->ClearFrames();
+    pf::test::FocusLog log(window);
+    const std::optional<std::vector<uint8_t>> frames = Run(c.sequence);
+    if (frames) {
+        EXPECT_EQ(Codes(), *frames);
+    }
+    for (UINT id : log.Taken())
+        EXPECT_NE(std::find(c.clicked.begin(), c.clicked.end(), id), c.clicked.end()) << "taken by " << id;
+    if (window->GetSafeHwnd()) {
+        EXPECT_EQ(Ui(window).Focused(), c.clicked.back());
+    }
+    EXPECT_TRUE(view->commErrors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, SequenceFocusTest,
+    ::testing::Values(FocusCase{"CalibrationPumpOn", Sequence::CalibrationPumpOn, {4}},
+                      FocusCase{"CalibrationPumpOffAfterPumpOn", Sequence::CalibrationPumpOff, {4}},
+                      FocusCase{"CalibrationStartAfterPumpOnAndOff", Sequence::CalibrationStart, {3}},
+                      FocusCase{"FluxPumpOff", Sequence::FluxPumpOff, {1920}},
+                      FocusCase{"RecognitionDetectThenCalibration", Sequence::RecognitionDetect, {kDetect, 4}}),
+    testsupport::CaseName());
 
 } // namespace

@@ -283,7 +283,13 @@ TEST_P(RowEditTest, OnlyYesReopensTheDownloadedRow)
         BuildGroups(2, 3, downloaded);
     const std::vector<uint8_t> before = folder.Get("protocol.nvf");
     ExpectMessageBox(msg::kAskSure, c.answer);
-    ui.Click((c.animalsPage ? kAnimalEdit : kGroupEdit) + 1);
+    const UINT button = (c.animalsPage ? kAnimalEdit : kGroupEdit) + 1;
+    pf::test::FocusLog log;
+    ui.Click(button);
+    // No other control takes the focus: the button keeps it, or, rebuilt
+    // with the page, leaves it to the view.
+    for (UINT id : log.Taken())
+        EXPECT_TRUE(id == button || id == view->GetDlgCtrlID()) << "taken by " << id;
 
     if (c.answer != IDYES) {
         EXPECT_EQ(folder.Get("protocol.nvf"), before);

@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QUrl>
+#include <QPointer>
 #include <QPrinter>
 #include <QTest>
 #include <QWindow>
@@ -249,6 +250,26 @@ const std::vector<ShownBox>& MessageBoxesShown()
     return g_shown;
 }
 
+// ---- FocusLog --------------------------------------------------------------------------
+
+FocusLog::FocusLog(const CWnd* window)
+{
+    QPointer<QWidget> top = window ? window->GetWidget() : nullptr;
+    const bool anywhere = window == nullptr;
+    auto inside = [top, anywhere](const QWidget* widget) {
+        return anywhere || (top && widget && (widget == top || top->isAncestorOf(widget)));
+    };
+    m_connection = QObject::connect(qApp, &QApplication::focusChanged, [this, inside](QWidget* old, QWidget* now) {
+        if (CWnd* lost = CWnd::FromWidget(old); lost && inside(old)) m_lost.push_back(lost->GetDlgCtrlID());
+        if (CWnd* taken = CWnd::FromWidget(now); taken && inside(now)) m_taken.push_back(taken->GetDlgCtrlID());
+    });
+}
+
+FocusLog::~FocusLog()
+{
+    QObject::disconnect(m_connection);
+}
+
 // ---- Ui ------------------------------------------------------------------------------
 
 bool Ui::IsOpen() const
@@ -413,6 +434,18 @@ void Ui::ClickLine(UINT listId, int line, bool doubleClick)
 void Ui::Close()
 {
     if (m_window && m_window->GetWidget()) m_window->GetWidget()->window()->close();
+}
+
+void Ui::Activate()
+{
+    QWidget* top = m_window && m_window->GetWidget() ? m_window->GetWidget()->window() : nullptr;
+    if (!top) {
+        ADD_FAILURE() << "the window is not on screen";
+        return;
+    }
+    top->activateWindow();
+    QCoreApplication::processEvents();
+    if (!top->isActiveWindow()) ADD_FAILURE() << "the window was not activated";
 }
 
 bool Ui::Command(UINT id)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QImage>
+#include <QMetaObject>
 #include <functional>
 #include <optional>
 #include <string>
@@ -60,6 +61,25 @@ struct ShownBox {
 // Every message box shown since the test started, in order.
 const std::vector<ShownBox>& MessageBoxesShown();
 
+// Records the windows that take and lose the keyboard focus while it lives,
+// by their numbers: windows of the layer only (a message box's own buttons
+// are not listed), and with `window` given only those inside it.
+class FocusLog {
+public:
+    explicit FocusLog(const CWnd* window = nullptr);
+    ~FocusLog();
+    FocusLog(const FocusLog&) = delete;
+    FocusLog& operator=(const FocusLog&) = delete;
+
+    const std::vector<UINT>& Taken() const { return m_taken; }
+    const std::vector<UINT>& Lost() const { return m_lost; }
+
+private:
+    std::vector<UINT> m_taken;
+    std::vector<UINT> m_lost;
+    QMetaObject::Connection m_connection;
+};
+
 // Drives one top-level window (a dialog, or the main window).
 class Ui {
 public:
@@ -101,6 +121,9 @@ public:
     void ClickLine(UINT listId, int line, bool doubleClick = false);
     // A close request from the window manager.
     void Close();
+    // Activates the window as the window manager does (on a click into it,
+    // or when another window goes away); the test fails when it stays inactive.
+    void Activate();
 
     // The frame's menu: opens the popup holding `id` (its update pass and
     // OnInitMenuPopup run) and runs the command unless it is grayed; false when grayed.
