@@ -251,6 +251,58 @@ std::function<void(ScreenTest&)> PageStep(int page, UINT button, int next, int g
     };
 }
 
+// Every animal of the first group downloaded.
+void DownloadFirstGroup(CSystemData& d)
+{
+    for (int a = 0; a < 3; ++a)
+        d.m_animals[a].m_nSetupState = 7;
+    d.m_groups[0].m_nGroupState = 7;
+}
+
+// A recognised animal keeps the pump page, another one leads back to the Animals page.
+void AnimalSelectorOnThePumpPage(ScreenTest& t)
+{
+    StoreStudy(3);
+    t.Build(4);
+    t.ui.Select(2324, 2);
+    ASSERT_EQ(t.view->m_nCurrentPage, 4);
+    t.Check(t.ui);
+    t.ui.Select(2324, 1);
+    ASSERT_EQ(t.view->m_nCurrentPage, 3);
+    t.Check(t.ui);
+}
+
+void GroupSelectorOnTheAnimalsPage(ScreenTest& t)
+{
+    StoreStudy(3);
+    t.Build(3);
+    t.ui.Select(2163, 1);
+    ASSERT_EQ(t.view->m_nCurrentPage, 3);
+    ASSERT_EQ(t.ui.Text(2163), "G2");
+    t.Check(t.ui);
+}
+
+void GroupSelectorOnTheStatusPage(ScreenTest& t)
+{
+    StoreStudy(3, DownloadFirstGroup);
+    t.Build(6);
+    t.Check(t.ui);
+    t.ui.Select(2163, 1);
+    ASSERT_EQ(t.view->m_nCurrentPage, 3);
+    t.Check(t.ui);
+}
+
+// The row numbers follow a click on the scroll bar's lower arrow.
+void GroupsGridScroll(ScreenTest& t)
+{
+    StoreStudy(15);
+    t.Build(2);
+    t.Check(t.ui);
+    t.ui.ClickAt(920, 550);
+    ASSERT_EQ(t.ui.Text(2630), "2");
+    t.Check(t.ui);
+}
+
 // Post Recovery Mode as its own tests set it up: RCV from 26/03/11 12:00,
 // administration from 26/03/20 12:00.
 void StorePostRecovery(CSystemData& d)
@@ -272,34 +324,103 @@ void StorePostRecovery(CSystemData& d)
     p.m_nStartDateTime = 2002191200;
 }
 
-void StoreConstantFlow(CSystemData& d)
+// A later start of administration moves the exchange window.
+void PostRecoveryStartOfAdministration(ScreenTest& t)
 {
-    d.m_header.m_nCurrentGroup = kGroup;
-    d.m_groups[kGroup].m_nCurrentAnimal = kAnimal;
-    d.m_animals[kIndex].m_nDose = 1234;
-    CPumpSettingRecord& p = d.m_pumpSettings[kIndex];
-    p.m_nConstFlowRate = 170;
-    p.m_nConstDuration = 100;
-    p.m_nStartDateTime = 2002100800;
+    StoreStudy(3, StorePostRecovery);
+    Ui dialog = t.Open(t.view->m_pPostRecoveryDlg);
+    t.Check(dialog);
+    dialog.Type(1092, "26/03/21 12:00");
+    dialog.Focus(1095);
+    ASSERT_EQ(dialog.Text(1087), "26/03/21 04:40");
+    t.Check(dialog);
+}
+
+void ConstantFlowUnit(ScreenTest& t)
+{
+    StoreStudy(3, [](CSystemData& d) {
+        d.m_header.m_nCurrentGroup = kGroup;
+        d.m_groups[kGroup].m_nCurrentAnimal = kAnimal;
+        d.m_animals[kIndex].m_nDose = 1234;
+        CPumpSettingRecord& p = d.m_pumpSettings[kIndex];
+        p.m_nConstFlowRate = 170;
+        p.m_nConstDuration = 100;
+        p.m_nStartDateTime = 2002100800;
+    });
+    Ui dialog = t.Open(t.view->m_pConstantFlowDlg);
+    dialog.Focus(1966);
+    t.Check(dialog);
+    dialog.Select(1965, 1);
+    ASSERT_NE(dialog.Text(1153).Find("Day"), -1);
+    t.Check(dialog);
 }
 
 // Variable flow of 1.0 ul/hr for 24 hours, then 2.0 ul/hr for 48 hours,
 // entered as flow rates.
-void StoreVariableFlow(CSystemData& d)
+Ui OpenVariableFlow(ScreenTest& t)
 {
-    factoryfiles::InstallIntoDataFolder();
-    d.m_header.m_nCurrentGroup = kGroup;
-    d.m_header.m_nGroupEntryMode = 1;
-    d.m_groups[kGroup].m_nCurrentAnimal = kAnimal;
-    CPumpSettingRecord& p = d.m_pumpSettings[kIndex];
-    p.m_nVariableFlow = 1;
-    p.m_nStartDateTime = CSystemData::ParseDateTime("26/03/11 08:00");
-    const int steps[2][2] = {{10, 240}, {20, 480}};
-    for (int i = 0; i < 2; ++i) {
-        p.m_nStepFlowRate[i] = steps[i][0];
-        p.m_nStepDuration[i] = steps[i][1];
-        p.m_nStepActive[i] = 1;
-    }
+    StoreStudy(3, [](CSystemData& d) {
+        factoryfiles::InstallIntoDataFolder();
+        d.m_header.m_nCurrentGroup = kGroup;
+        d.m_header.m_nGroupEntryMode = 1;
+        d.m_groups[kGroup].m_nCurrentAnimal = kAnimal;
+        CPumpSettingRecord& p = d.m_pumpSettings[kIndex];
+        p.m_nVariableFlow = 1;
+        p.m_nStartDateTime = CSystemData::ParseDateTime("26/03/11 08:00");
+        const int steps[2][2] = {{10, 240}, {20, 480}};
+        for (int i = 0; i < 2; ++i) {
+            p.m_nStepFlowRate[i] = steps[i][0];
+            p.m_nStepDuration[i] = steps[i][1];
+            p.m_nStepActive[i] = 1;
+        }
+    });
+    Ui dialog = t.Open(t.view->m_pVariableFlowModeDlg);
+    t.Check(dialog);
+    return dialog;
+}
+
+void VariableFlowUnit(ScreenTest& t)
+{
+    Ui dialog = OpenVariableFlow(t);
+    dialog.Select(1939, 1);
+    ASSERT_EQ(dialog.Text(1282), "(Day(s))");
+    t.Check(dialog);
+}
+
+void VariableFlowRepeat(ScreenTest& t)
+{
+    Ui dialog = OpenVariableFlow(t);
+    dialog.Click(1283);
+    ASSERT_EQ(dialog.Text(1278), "Maximum duration for final step in infusion protocol");
+    t.Check(dialog);
+}
+
+// Behind "Result of Upload" the start page; then the status page again.
+void ResultOfUpload(ScreenTest& t)
+{
+    constexpr std::uint32_t kPumpId = 1301000100u;
+    StoreStudy(3, [](CSystemData& d) {
+        DownloadFirstGroup(d);
+        d.m_pumpSettings[1].m_nPumpId = kPumpId;
+    });
+    t.Build(5);
+    t.Check(t.ui);
+    for (int b = 0; b < 4; ++b)
+        t.view->m_replyBlocks.m_e2[1 + b] = static_cast<std::uint8_t>(kPumpId >> (8 * b));
+    t.view->m_replyBlocks.m_e2[6] = 0x82;
+    t.view->m_nUploadGroup = 0;
+    t.view->m_nUploadAnimal = 1;
+    bool shown = false;
+    ExpectDialog(CUploadResultDlg::kTemplateId, [&](Ui& result) {
+        shown = true;
+        EXPECT_EQ(t.view->m_nCurrentPage, 0);
+        t.Check(t.ui);
+        result.Click(IDCANCEL);
+    });
+    t.view->ProcessUploadResult();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(t.view->m_nCurrentPage, 5);
+    t.Check(t.ui);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -307,102 +428,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ScreenCase{"HeaderNext", PageStep(1, 1035, 2)}, ScreenCase{"GroupsNext", PageStep(2, 2071, 3)},
                       ScreenCase{"AnimalsNext", PageStep(3, 2161, 4)}, ScreenCase{"PumpBack", PageStep(4, 2320, 3)},
                       ScreenCase{"AnimalsBack", PageStep(3, 2160, 2)}, ScreenCase{"GroupsBack", PageStep(2, 2070, 1)},
-                      // An animal not recognised yet leads back to the Animals page.
-                      ScreenCase{"AnimalSelectorOnThePumpPage",
-                                 [](ScreenTest& t) {
-                                     StoreStudy(3);
-                                     t.Build(4);
-                                     t.ui.Select(2324, 1);
-                                     ASSERT_EQ(t.view->m_nCurrentPage, 3);
-                                     t.Check(t.ui);
-                                 }},
-                      ScreenCase{"GroupSelectorOnTheAnimalsPage",
-                                 [](ScreenTest& t) {
-                                     StoreStudy(3);
-                                     t.Build(3);
-                                     t.ui.Select(2163, 1);
-                                     ASSERT_EQ(t.view->m_nCurrentPage, 3);
-                                     ASSERT_EQ(t.ui.Text(2163), "G2");
-                                     t.Check(t.ui);
-                                 }},
-                      ScreenCase{"GroupsGridScroll",
-                                 [](ScreenTest& t) {
-                                     StoreStudy(15);
-                                     t.Build(2);
-                                     t.Check(t.ui);
-                                     // The scroll bar's lower arrow.
-                                     t.ui.ClickAt(920, 550);
-                                     ASSERT_EQ(t.ui.Text(2630), "2");
-                                     t.Check(t.ui);
-                                 }},
-                      ScreenCase{"PostRecoveryStartOfAdministration",
-                                 [](ScreenTest& t) {
-                                     StoreStudy(3, StorePostRecovery);
-                                     Ui dialog = t.Open(t.view->m_pPostRecoveryDlg);
-                                     t.Check(dialog);
-                                     dialog.Type(1092, "26/03/21 12:00");
-                                     dialog.Focus(1095);
-                                     ASSERT_EQ(dialog.Text(1087), "26/03/21 04:40");
-                                     t.Check(dialog);
-                                 }},
-                      ScreenCase{"ConstantFlowUnit",
-                                 [](ScreenTest& t) {
-                                     StoreStudy(3, StoreConstantFlow);
-                                     Ui dialog = t.Open(t.view->m_pConstantFlowDlg);
-                                     dialog.Focus(1966);
-                                     t.Check(dialog);
-                                     dialog.Select(1965, 1);
-                                     ASSERT_NE(dialog.Text(1153).Find("Day"), -1);
-                                     t.Check(dialog);
-                                 }},
-                      ScreenCase{"VariableFlowUnit",
-                                 [](ScreenTest& t) {
-                                     StoreStudy(3, StoreVariableFlow);
-                                     Ui dialog = t.Open(t.view->m_pVariableFlowModeDlg);
-                                     t.Check(dialog);
-                                     dialog.Select(1939, 1);
-                                     ASSERT_EQ(dialog.Text(1282), "(Day(s))");
-                                     t.Check(dialog);
-                                 }},
-                      ScreenCase{"VariableFlowRepeat",
-                                 [](ScreenTest& t) {
-                                     StoreStudy(3, StoreVariableFlow);
-                                     Ui dialog = t.Open(t.view->m_pVariableFlowModeDlg);
-                                     t.Check(dialog);
-                                     dialog.Click(1283);
-                                     ASSERT_EQ(dialog.Text(1278),
-                                               "Maximum duration for final step in infusion protocol");
-                                     t.Check(dialog);
-                                 }},
-                      ScreenCase{"ResultOfUpload",
-                                 [](ScreenTest& t) {
-                                     constexpr std::uint32_t kPumpId = 1301000100u;
-                                     StoreStudy(3, [](CSystemData& d) {
-                                         for (int a = 0; a < 3; ++a)
-                                             d.m_animals[a].m_nSetupState = 7;
-                                         d.m_groups[0].m_nGroupState = 7;
-                                         d.m_pumpSettings[1].m_nPumpId = kPumpId;
-                                     });
-                                     t.Build(5);
-                                     t.Check(t.ui);
-                                     for (int b = 0; b < 4; ++b)
-                                         t.view->m_replyBlocks.m_e2[1 + b] =
-                                             static_cast<std::uint8_t>(kPumpId >> (8 * b));
-                                     t.view->m_replyBlocks.m_e2[6] = 0x82;
-                                     t.view->m_nUploadGroup = 0;
-                                     t.view->m_nUploadAnimal = 1;
-                                     bool shown = false;
-                                     ExpectDialog(CUploadResultDlg::kTemplateId, [&](Ui& result) {
-                                         shown = true;
-                                         EXPECT_EQ(t.view->m_nCurrentPage, 0);
-                                         t.Check(t.ui);
-                                         result.Click(IDCANCEL);
-                                     });
-                                     t.view->ProcessUploadResult();
-                                     EXPECT_TRUE(shown);
-                                     EXPECT_EQ(t.view->m_nCurrentPage, 5);
-                                     t.Check(t.ui);
-                                 }}),
+                      ScreenCase{"AnimalSelectorOnThePumpPage", AnimalSelectorOnThePumpPage},
+                      ScreenCase{"GroupSelectorOnTheAnimalsPage", GroupSelectorOnTheAnimalsPage},
+                      ScreenCase{"GroupSelectorOnTheStatusPage", GroupSelectorOnTheStatusPage},
+                      ScreenCase{"GroupsGridScroll", GroupsGridScroll},
+                      ScreenCase{"PostRecoveryStartOfAdministration", PostRecoveryStartOfAdministration},
+                      ScreenCase{"ConstantFlowUnit", ConstantFlowUnit},
+                      ScreenCase{"VariableFlowUnit", VariableFlowUnit},
+                      ScreenCase{"VariableFlowRepeat", VariableFlowRepeat},
+                      ScreenCase{"ResultOfUpload", ResultOfUpload}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
