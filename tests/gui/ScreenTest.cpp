@@ -157,21 +157,8 @@ constexpr int kIndex = CSystemData::AnimalIndex(kGroup, kAnimal);
 void StoreStudy(int groups, const Edit& edit = {})
 {
     auto d = studyrecords::NewStudy(groups, 3);
-    CUserRegistration& r = d->m_registration;
-    r.m_strOperatorName[0] = "Ann";
-    r.m_nSectionNameCount = r.m_nAnimalSpeciesCount = r.m_nAnimalStrainCount = r.m_nAdministrationRouteCount = 1;
-    r.m_strSectionName[0] = "Lab";
-    r.m_strAnimalSpecies[0] = "Rat";
-    r.m_strAnimalStrain[0] = "SD";
-    r.m_strAdministrationRoute[0] = "i.v.";
-    CProtocolHeader& h = d->m_header;
-    h.m_strSectionName = "Lab";
-    h.m_strStudyDate = "26/03/10";
-    h.m_strOperator = "Ann";
-    h.m_strAnimalSpecies = "Rat";
-    h.m_strAnimalStrain = "SD";
-    h.m_nAnimalAge = 65365;
-    h.m_strAdministrationRoute = "i.v.";
+    studyrecords::CheckedHeader(*d);
+    d->m_header.m_strStudyDate = "26/03/10";
     studyrecords::NamedGroups(*d, 500);
     for (int g = 0; g < groups; ++g) {
         int a = 0;
@@ -303,25 +290,12 @@ void GroupsGridScroll(ScreenTest& t)
     t.Check(t.ui);
 }
 
-// Post Recovery Mode as its own tests set it up: RCV from 26/03/11 12:00,
-// administration from 26/03/20 12:00.
+// Post Recovery Mode as its own tests set it up.
 void StorePostRecovery(CSystemData& d)
 {
     d.m_header.m_nCurrentGroup = kGroup;
     d.m_groups[kGroup].m_nCurrentAnimal = kAnimal;
-    d.m_groups[kGroup].m_nInfusionMode = 1;
-    CAnimalRecord& a = d.m_animals[kIndex];
-    a.m_nRefillBufferVolume = 200;
-    a.m_nRefillExtraVolume = 20;
-    a.m_nRemainTubeLength = 1000;
-    a.m_nDeadVolumeChoice = 1;
-    a.m_nCatheterDiameter = 10;
-    a.m_nCatheterLength = 1000;
-    CPumpSettingRecord& p = d.m_pumpSettings[kIndex];
-    p.m_nRcvStartDateTime = 2002101200;
-    p.m_nRcvFlowRate = 100;
-    p.m_nDeadVolumeFlowRate = 150;
-    p.m_nStartDateTime = 2002191200;
+    studyrecords::PostRecoveryAnimal(d, kGroup, kIndex);
 }
 
 // A later start of administration moves the exchange window.
