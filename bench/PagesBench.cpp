@@ -4,8 +4,9 @@
 // move over the Groups page; drawing the protocol graph of a ten-step
 // animal and page 4's "Graph Screen" switch; on a downloaded study the
 // Status Manager page builds and the minute refresh of the remaining
-// volumes. Each should stay within one frame (16 ms), a mouse move that is
-// over no status cell within 1 ms.
+// volumes; the repaints that a setup page change and a field exit leave
+// (build and repaint together within the frame). Each should stay within
+// one frame (16 ms), a mouse move that is over no status cell within 1 ms.
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -188,6 +189,55 @@ void BM_RefreshRemainingVolumes(benchmark::State& state)
         state, &CNUVOLEXView::BuildStatusListPage, [](CNUVOLEXView& v) { v.RefreshRemainingVolumes(); }, true);
 }
 
+// The repaint a page change leaves pending, up to the screen: the page is
+// left and built again untimed, then the paints run (the view's background
+// and banner, every window shown).
+void PaintPending()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+template <class Change> void MeasurePaint(benchmark::State& state, void (CNUVOLEXView::*build)(), Change change)
+{
+    Pages pages;
+    (pages.view->*build)();
+    PaintPending();
+    for (auto _ : state) {
+        state.PauseTiming();
+        change(*pages.view);
+        state.ResumeTiming();
+        PaintPending();
+    }
+}
+template <class Leave> void MeasurePagePaint(benchmark::State& state, Leave leave, void (CNUVOLEXView::*build)())
+{
+    MeasurePaint(state, build, [leave, build](CNUVOLEXView& v) {
+        (v.*leave)();
+        (v.*build)();
+    });
+}
+void BM_HeaderPagePaint(benchmark::State& state)
+{
+    MeasurePagePaint(state, &CNUVOLEXView::LeaveHeaderPage, &CNUVOLEXView::BuildHeaderPage);
+}
+void BM_GroupsPagePaint(benchmark::State& state)
+{
+    MeasurePagePaint(state, &CNUVOLEXView::LeaveGroupsPage, &CNUVOLEXView::BuildGroupsPage);
+}
+void BM_AnimalsPagePaint(benchmark::State& state)
+{
+    MeasurePagePaint(state, &CNUVOLEXView::LeaveAnimalsPage, &CNUVOLEXView::BuildAnimalsPage);
+}
+void BM_PumpPagePaint(benchmark::State& state)
+{
+    MeasurePagePaint(state, &CNUVOLEXView::LeavePumpPage, &CNUVOLEXView::BuildPumpPage);
+}
+// The repaint after a field exit (the texts it changed).
+void BM_GroupDoseExitPaint(benchmark::State& state)
+{
+    MeasurePaint(state, &CNUVOLEXView::BuildGroupsPage, [](CNUVOLEXView& v) { v.ValidateGroupDoseField(0); });
+}
+
 BENCHMARK(BM_HeaderPageBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupsPageBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnimalsPageBuild)->Unit(benchmark::kMillisecond);
@@ -203,6 +253,11 @@ BENCHMARK(BM_GraphScreenSwitch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatusListPageBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatusGraphPageBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshRemainingVolumes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeaderPagePaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupsPagePaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnimalsPagePaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PumpPagePaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupDoseExitPaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

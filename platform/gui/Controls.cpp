@@ -172,6 +172,19 @@ LRESULT CStatic::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     return CWnd::DefWindowProc(msg, wParam, lParam);
 }
 
+void CStatic::FillBackground(CDC& dc, const CRect& rect, HBRUSH brush)
+{
+    if (pf::IsLiveHandle(brush) && brush->kind == BrushData::Kind::Null) {
+        // A hollow background: what the parent painted shows through, not
+        // what this static showed before.
+        QPainter painter(pf::WndAccess::Surface(this));
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()), Qt::transparent);
+        return;
+    }
+    dc.FillRect(rect, brush);
+}
+
 void CStatic::Paint(CDC& dc)
 {
     const CPoint origin = ParentOrigin(this);
@@ -208,11 +221,11 @@ void CStatic::Paint(CDC& dc)
         }
         return;
     case SS_ICON:
-        dc.FillRect(client, brush);
+        FillBackground(dc, client, brush);
         if (m_hIcon) dc.DrawIcon(0, 0, m_hIcon);
         return;
     default: {
-        dc.FillRect(client, brush);
+        FillBackground(dc, client, brush);
         int flags = Qt::AlignTop;
         flags |= type == SS_CENTER ? Qt::AlignHCenter : type == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
         if (type != SS_LEFTNOWORDWRAP && type != SS_SIMPLE) flags |= Qt::TextWordWrap;
@@ -1259,6 +1272,7 @@ void CProgressCtrl::SetRange32(int lower, int upper)
     if (auto* bar = qobject_cast<QProgressBar*>(m_pWidget)) {
         bar->setRange(std::min(lower, upper), std::max(lower, upper));
         bar->setValue(m_nPos);
+        bar->update();
     }
 }
 
@@ -1272,7 +1286,12 @@ int CProgressCtrl::SetPos(int pos)
 {
     const int previous = m_nPos;
     m_nPos = std::clamp(pos, std::min(m_nLower, m_nUpper), std::max(m_nLower, m_nUpper));
-    if (auto* bar = qobject_cast<QProgressBar*>(m_pWidget)) bar->setValue(m_nPos);
+    // The bar shows every step, also one smaller than a chunk of the style
+    // (which the widget alone would leave for a later paint).
+    if (auto* bar = qobject_cast<QProgressBar*>(m_pWidget); bar && m_nPos != previous) {
+        bar->setValue(m_nPos);
+        bar->update();
+    }
     return previous;
 }
 

@@ -36,6 +36,7 @@ protected:
 
 private:
     void Paint(CDC& dc);
+    void FillBackground(CDC& dc, const CRect& rect, HBRUSH brush);
     HBITMAP m_hBitmap = nullptr;
     HICON m_hIcon = nullptr;
     HGDIOBJ m_hOwnedPicture = nullptr;

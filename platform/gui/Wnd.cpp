@@ -298,6 +298,7 @@ CWnd::~CWnd()
     if (m_pWidget) {
         // The object goes before its window: the window goes with it, silently.
         pf::TimerService::Instance().KillAll(this);
+        if (!m_pWidget->isHidden()) RepaintParentUnder();
         QWidget* widget = m_pWidget;
         m_pHost->owner = nullptr;
         m_pWidget = nullptr;
@@ -334,10 +335,12 @@ BOOL CWnd::Attach(pf::WidgetHostBase* host, QWidget* widget, DWORD style, const 
         DestroyWindow();
         return FALSE;
     }
-    if (m_pWidget && (style & WS_VISIBLE))
+    if (m_pWidget && (style & WS_VISIBLE)) {
         m_pWidget->show();
-    else if (m_pWidget && !m_pWidget->isWindow())
+        RepaintParentUnder();
+    } else if (m_pWidget && !m_pWidget->isWindow()) {
         m_pWidget->hide(); // a child without WS_VISIBLE stays hidden when its parent shows
+    }
     return m_pWidget != nullptr;
 }
 
@@ -403,10 +406,17 @@ CWnd* CWnd::GetDescendantWindow(UINT id) const
     return nullptr;
 }
 
+void CWnd::RepaintParentUnder()
+{
+    if (!m_pWidget || m_pWidget->isWindow()) return;
+    if (CWnd* parent = GetParent()) parent->Invalidate(TRUE);
+}
+
 BOOL CWnd::ShowWindow(int command)
 {
     if (!m_pWidget) return FALSE;
     const BOOL wasVisible = m_pWidget->isVisible();
+    const bool wasHidden = m_pWidget->isHidden();
     if (command == SW_HIDE) {
         // The focus goes back to the parent rather than on to another control.
         if (pf::FocusWithin(m_pWidget) && m_pWidget->parentWidget())
@@ -417,6 +427,7 @@ BOOL CWnd::ShowWindow(int command)
         m_pWidget->show();
         m_dwStyle |= WS_VISIBLE;
     }
+    if (m_pWidget && m_pWidget->isHidden() != wasHidden) RepaintParentUnder();
     return wasVisible;
 }
 
@@ -447,8 +458,19 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL)
         m_pWidget->move(x, y);
         ResizeWidget(m_pWidget, width, height);
     } else {
+        const QRect before = m_pWidget->geometry();
         m_pWidget->setGeometry(x, y, width, PlacedHeight(height));
+        ChildPlaced(before);
     }
+}
+
+void CWnd::ChildPlaced(const QRect& before)
+{
+    if (!m_pWidget || m_pWidget->geometry() == before || m_pWidget->isHidden()) return;
+    // Its own painting lines up with the parent (pattern brushes) and
+    // fills its new size; the parent shows again where it was.
+    Invalidate(TRUE);
+    RepaintParentUnder();
 }
 
 void CWnd::MoveWindow(const CRect& rect, BOOL repaint)
@@ -459,8 +481,10 @@ void CWnd::MoveWindow(const CRect& rect, BOOL repaint)
 BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags)
 {
     if (!m_pWidget) return FALSE;
+    const QRect before = m_pWidget->geometry();
     if (!(flags & SWP_NOMOVE)) m_pWidget->move(x, y);
     if (!(flags & SWP_NOSIZE)) ResizeWidget(m_pWidget, cx, m_pWidget->isWindow() ? cy : PlacedHeight(cy));
+    if (!m_pWidget->isWindow()) ChildPlaced(before);
     if (!(flags & SWP_NOZORDER)) {
         m_pWidget->raise();
         pf::NoteWindowTreeChanged();
@@ -482,6 +506,8 @@ BOOL CWnd::EnableWindow(BOOL enable)
         m_dwStyle &= ~WS_DISABLED;
     else
         m_dwStyle |= WS_DISABLED;
+    // A window drawn by the layer shows its state (a label's grey text).
+    if (wasDisabled == m_pWidget->isEnabled()) Invalidate(TRUE);
     return wasDisabled;
 }
 
@@ -522,6 +548,7 @@ BOOL CWnd::DestroyWindow()
         else
             focus->clearFocus();
     }
+    if (!widget->isHidden()) RepaintParentUnder();
     widget->hide();
 
     std::vector<std::shared_ptr<bool>> alive;
@@ -556,9 +583,12 @@ void CWnd::DetachWidget()
 
 void CWnd::WriteText(const CString& text)
 {
+    const bool changed = text != m_strText;
     m_strText = text;
     if (m_pWidget && m_pWidget->isWindow()) m_pWidget->setWindowTitle(pf::ToQt(text));
-    if (m_pWidget) m_pWidget->update();
+    // A child paints its new text (the same text leaves it as it is); a
+    // top-level window's text is its caption, which the window manager draws.
+    if (changed && m_pWidget && !m_pWidget->isWindow()) Invalidate(TRUE);
 }
 
 void CWnd::SetFont(CFont* font, BOOL redraw)

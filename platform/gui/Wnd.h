@@ -21,6 +21,7 @@ class QWidget;
 class QEvent;
 class QPaintEvent;
 class QImage;
+class QRect;
 class CFont;
 class CMenu;
 class CDC;
@@ -241,6 +242,12 @@ protected:
 
 private:
     void DetachWidget();
+    // A child that appears, goes, moves or changes its size uncovers or
+    // covers part of its parent: the parent paints again (a paint draws its
+    // window whole, and may draw into the children it shows).
+    void RepaintParentUnder();
+    // After a child's move or size change from `before`.
+    void ChildPlaced(const QRect& before);
     struct CurrentMessage {
         UINT msg;
         WPARAM wParam;

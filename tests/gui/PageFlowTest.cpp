@@ -32,25 +32,13 @@ constexpr int kStdFlowUnit = 1;
 void StoreFiles(const Edit& edit = {})
 {
     auto d = studyrecords::NewStudy(3, 3);
+    studyrecords::CheckedHeader(*d);
     CUserRegistration& r = d->m_registration;
-    r.m_strOperatorName[0] = "Ann";
-    r.m_nSectionNameCount = r.m_nAnimalSpeciesCount = r.m_nAnimalStrainCount = r.m_nAdministrationRouteCount = 1;
-    r.m_strSectionName[0] = "Lab";
-    r.m_strAnimalSpecies[0] = "Rat";
-    r.m_strAnimalStrain[0] = "SD";
-    r.m_strAdministrationRoute[0] = "i.v.";
     r.m_nStandardTimeUnit = kStdTimeUnit;
     r.m_nStandardDoseUnit = kStdDoseUnit;
     r.m_nStandardFlowUnit = kStdFlowUnit;
-    CProtocolHeader& h = d->m_header;
-    h.m_strSectionName = "Lab";
-    h.m_strStudyDate = "13/05/07";
-    h.m_strOperator = "Ann";
-    h.m_strAnimalSpecies = "Rat";
-    h.m_strAnimalStrain = "SD";
-    h.m_nAnimalAge = 65365;
-    h.m_strAdministrationRoute = "i.v.";
-    h.m_strCompound = "Cmp";
+    d->m_header.m_strStudyDate = "13/05/07";
+    d->m_header.m_strCompound = "Cmp";
     studyrecords::NamedGroups(*d, 500);
     studyrecords::Store(*d, edit);
 }

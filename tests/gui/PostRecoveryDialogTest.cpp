@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include "tests/gui/ModeDialogFixture.h"
+#include "tests/gui/StudyRecords.h"
 #include "modes/PostRecoveryDlg.h"
 #include "resources/MessageIds.h"
 
@@ -34,28 +35,11 @@ constexpr UINT kRefill = 1938;
 
 class PostRecoveryTest : public ModeDialogTest {
 protected:
-    // RCV from 26/03/11 12:00 at 10.0 ul/hr with 220 ul of solution;
-    // administration from 26/03/20 12:00; a catheter of 1.0 x 100.0 mm
-    // (78.500 ul) behind 100.0 mm of tube (23.746 ul), flushed at 15.0 ul/hr
-    // in 410 minutes; the exchange window is 30 minutes wide.
+    // The exchange window from 26/03/20 04:40 to 05:10 (studyrecords::PostRecoveryAnimal).
     void SetUp() override
     {
         ModeDialogTest::SetUp();
-        StoreProtocol([](CSystemData& d) {
-            d.m_groups[kGroup].m_nInfusionMode = 1;
-            CAnimalRecord& a = d.m_animals[kIndex];
-            a.m_nRefillBufferVolume = 200;
-            a.m_nRefillExtraVolume = 20;
-            a.m_nRemainTubeLength = 1000;
-            a.m_nDeadVolumeChoice = 1;
-            a.m_nCatheterDiameter = 10;
-            a.m_nCatheterLength = 1000;
-            CPumpSettingRecord& p = d.m_pumpSettings[kIndex];
-            p.m_nRcvStartDateTime = 2002101200;
-            p.m_nRcvFlowRate = 100;
-            p.m_nDeadVolumeFlowRate = 150;
-            p.m_nStartDateTime = 2002191200;
-        });
+        StoreProtocol([](CSystemData& d) { studyrecords::PostRecoveryAnimal(d, kGroup, kIndex); });
     }
     Ui OpenDialog() { return Open(view->m_pPostRecoveryDlg, kAdminStart); }
 };

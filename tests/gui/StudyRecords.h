@@ -134,6 +134,49 @@ inline void RepeatedProgram(CSystemData& d, int runs)
     pump.m_nTotalDuration = 100 * (1 + runs * 3 + 1);
 }
 
+// A registration with operator "Ann" and one entry in each pick list, and a
+// header that takes them ("Lab", "Rat", "SD", "i.v."): the Header page's
+// check passes once the header has a study date.
+inline void CheckedHeader(CSystemData& d)
+{
+    CUserRegistration& r = d.m_registration;
+    r.m_strOperatorName[0] = "Ann";
+    r.m_nSectionNameCount = r.m_nAnimalSpeciesCount = r.m_nAnimalStrainCount = r.m_nAdministrationRouteCount = 1;
+    r.m_strSectionName[0] = "Lab";
+    r.m_strAnimalSpecies[0] = "Rat";
+    r.m_strAnimalStrain[0] = "SD";
+    r.m_strAdministrationRoute[0] = "i.v.";
+    CProtocolHeader& h = d.m_header;
+    h.m_strSectionName = "Lab";
+    h.m_strOperator = "Ann";
+    h.m_strAnimalSpecies = "Rat";
+    h.m_strAnimalStrain = "SD";
+    h.m_nAnimalAge = 65365;
+    h.m_strAdministrationRoute = "i.v.";
+}
+
+// Post Recovery Mode for animal `k` of a group in RCV mode `group`: RCV
+// from 26/03/11 12:00 at 10.0 ul/hr with 220 ul of solution;
+// administration from 26/03/20 12:00; a catheter of 1.0 x 100.0 mm (78.500
+// ul) behind 100.0 mm of tube (23.746 ul), flushed at 15.0 ul/hr in 410
+// minutes; the exchange window is 30 minutes wide.
+inline void PostRecoveryAnimal(CSystemData& d, int group, int k)
+{
+    d.m_groups[group].m_nInfusionMode = 1;
+    CAnimalRecord& a = d.m_animals[k];
+    a.m_nRefillBufferVolume = 200;
+    a.m_nRefillExtraVolume = 20;
+    a.m_nRemainTubeLength = 1000;
+    a.m_nDeadVolumeChoice = 1;
+    a.m_nCatheterDiameter = 10;
+    a.m_nCatheterLength = 1000;
+    CPumpSettingRecord& p = d.m_pumpSettings[k];
+    p.m_nRcvStartDateTime = 2002101200;
+    p.m_nRcvFlowRate = 100;
+    p.m_nDeadVolumeFlowRate = 150;
+    p.m_nStartDateTime = 2002191200;
+}
+
 // Changes `d` by `edit`, when given, and writes it as the registration and
 // the working protocol.
 inline void Store(CSystemData& d, const Edit& edit = {})

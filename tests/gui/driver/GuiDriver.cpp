@@ -18,8 +18,10 @@
 #include <QUrl>
 #include <QPointer>
 #include <QPrinter>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <cstdlib>
 #include <deque>
 #include <optional>
 
@@ -522,6 +524,88 @@ QImage Ui::Grab(UINT id) const
     CWnd* target = id ? Find(id) : m_window;
     if (!target || !target->GetWidget()) return {};
     return target->GetWidget()->grab().toImage();
+}
+
+namespace {
+
+// Runs the posted events and the repaints they ask for until none is left
+// (a paint may ask for another one: a window drawn into by its parent's paint).
+void RunPendingPaints()
+{
+    for (int pass = 0; pass < 4; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+QWidget* TopLevelOf(const CWnd* window)
+{
+    return window && window->GetWidget() ? window->GetWidget()->window() : nullptr;
+}
+
+} // namespace
+
+QImage Ui::Screen() const
+{
+    QWidget* top = TopLevelOf(m_window);
+    if (!top) return {};
+    RunPendingPaints();
+    QScreen* screen = top->screen();
+    return screen ? screen->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+QImage Ui::Reexposed() const
+{
+    QWidget* top = TopLevelOf(m_window);
+    if (!top) return {};
+    QList<QWidget*> widgets = top->findChildren<QWidget*>();
+    widgets.prepend(top);
+    for (QWidget* widget : widgets) {
+        if (widget->window() != top) continue;
+        CWnd* wnd = CWnd::FromWidget(widget);
+        if (wnd && wnd->GetWidget() == widget) wnd->Invalidate(TRUE);
+        widget->update();
+    }
+    return Screen();
+}
+
+::testing::AssertionResult ScreenIsCurrent(const Ui& ui)
+{
+    const QImage shown = ui.Screen();
+    const QImage current = ui.Reexposed();
+    if (shown.isNull() || shown.size() != current.size())
+        return ::testing::AssertionFailure() << "no screen image of the window";
+    QRect differs;
+    int count = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(current.constScanLine(y));
+        for (int x = 0; x < shown.width(); ++x) {
+            if (a[x] == b[x]) continue;
+            ++count;
+            differs |= QRect(x, y, 1, 1);
+        }
+    }
+    if (count == 0) return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure();
+    failure << count << " pixels of the screen are stale in (" << differs.left() << ", " << differs.top() << ") - ("
+            << differs.right() << ", " << differs.bottom() << "); windows there:";
+    QWidget* top = TopLevelOf(ui.Window());
+    for (QWidget* widget : top->findChildren<QWidget*>()) {
+        CWnd* wnd = CWnd::FromWidget(widget);
+        if (!wnd || wnd->GetWidget() != widget || !widget->isVisible() || widget->window() != top) continue;
+        const QRect area(widget->mapTo(top, QPoint(0, 0)), widget->size());
+        if (area.intersects(differs) && wnd->GetDlgCtrlID() != 0) failure << " " << wnd->GetDlgCtrlID();
+    }
+    if (const char* folder = std::getenv("NUVOLEX_STALE_SCREENS")) {
+        // Both pictures, for a look at what differs.
+        static int serial = 0;
+        const QString stem = QString::fromLocal8Bit(folder) + QStringLiteral("/screen-%1-").arg(++serial);
+        shown.save(stem + QStringLiteral("shown.png"));
+        current.save(stem + QStringLiteral("current.png"));
+        failure << " (saved as " << stem.toStdString() << "*.png)";
+    }
+    return failure;
 }
 
 // ---- fixture -------------------------------------------------------------------------

@@ -141,11 +141,23 @@ public:
     // The text of a pane of the window's status bar (59393).
     CString Pane(int index) const;
     // The pixels of the window (id 0) or of one control, with its children.
+    // The grab paints every window's kept surface as it is: what a window
+    // would show, not necessarily what the screen shows.
     QImage Grab(UINT id = 0) const;
+    // What the screen shows of the window's top-level window (the
+    // platform's backing store), once pending events and paints have run.
+    QImage Screen() const;
+    // The same after a forced re-expose: every window of the top-level
+    // window is marked for a repaint with its background and repainted.
+    QImage Reexposed() const;
 
 private:
     CWnd* m_window;
 };
+
+// Whether the screen shows the window's current look: Screen() equals
+// Reexposed(). The message names the differing area and the windows in it.
+::testing::AssertionResult ScreenIsCurrent(const Ui& ui);
 
 // The base of GUI tests: starts with no expectations and checks at the end
 // that every expected modal came.
