@@ -498,14 +498,13 @@ BOOL CWnd::EnableWindow(BOOL enable)
 {
     if (!m_pWidget) return FALSE;
     const BOOL wasDisabled = !m_pWidget->isEnabled();
-    if (enable)
+    if (enable) {
         m_pWidget->setEnabled(true);
-    else
-        pf::DisableKeepingFocus(m_pWidget);
-    if (enable)
         m_dwStyle &= ~WS_DISABLED;
-    else
+    } else {
+        pf::DisableKeepingFocus(m_pWidget);
         m_dwStyle |= WS_DISABLED;
+    }
     // A window drawn by the layer shows its state (a label's grey text).
     if (wasDisabled == m_pWidget->isEnabled()) Invalidate(TRUE);
     return wasDisabled;
